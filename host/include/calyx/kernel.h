@@ -1,0 +1,71 @@
+/* Calyx kernel services: memory, threads, process end, modules, drive C. */
+#ifndef CALYX_KERNEL_H
+#define CALYX_KERNEL_H
+
+#include <calyx/res.h>
+#include <calyx/types.h>
+
+CALYX_BEGIN_DECLS
+
+/* Memory. */
+#define PAG_READ 0x0001
+#define PAG_WRITE 0x0002
+#define PAG_EXECUTE 0x0004
+#define PAG_GUARD 0x0008
+#define PAG_COMMIT 0x0010
+#define OBJ_TILE 0x0040
+
+APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
+APIRET APIENTRY DosFreeMem(PVOID pb);
+
+/* Threads. */
+typedef VOID(APIENTRY *PFNTHREAD)(ULONG);
+#define CREATE_READY 0
+#define CREATE_SUSPENDED 1
+#define STACK_SPARSE 0
+#define STACK_COMMITTED 2
+
+APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+
+#define EXIT_THREAD 0
+#define EXIT_PROCESS 1
+VOID APIENTRY DosExit(ULONG action, ULONG result);
+
+APIRET APIENTRY DosSleep(ULONG msec);
+
+/* Modules. */
+APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
+APIRET APIENTRY DosFreeModule(HMODULE hmod);
+typedef LONG(APIENTRY *PFN)();
+APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn);
+#define PT_16BIT 0
+#define PT_32BIT 1
+APIRET APIENTRY DosQueryProcType(HMODULE hmod, ULONG ordinal, PCSZ pszName, PULONG pulproctype);
+APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+/* The CalyxResources function of a loaded module (its resources for the
+ * window system), or null when the handle names no loaded module or the
+ * module has no resources. */
+PFNCALYXRESOURCES APIENTRY CalyxModuleResources(HMODULE hmod);
+
+/* Host services behind the kernel (not part of the Calyx interface proper):
+ * the drive-C root and the mapping of Calyx paths onto it, and the count of
+ * threads started with DosCreateThread that have not ended yet. */
+const char *APIENTRY CalyxHostRoot(void);
+APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
+/* Maps "C:\\A\\B" (or "\\A\\B", relative to C:) onto the host tree; each
+ * existing component is matched without regard to case.  Answers 0, or
+ * ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE / ERROR_INVALID_NAME. */
+APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
+ULONG APIENTRY CalyxLiveThreads(void);
+/* Waits until no thread started with DosCreateThread is running, at most
+ * msec milliseconds; TRUE when none is left. */
+BOOL APIENTRY CalyxWaitThreads(ULONG msec);
+
+/* Called by DosExit(EXIT_PROCESS) before the process ends; the window
+ * system uses it to close the script transcript.  Answers the exit code. */
+typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
+VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn);
+
+CALYX_END_DECLS
+
+#endif

@@ -1,0 +1,79 @@
+// Calyx paths on the host tree: "C:\A\B" names root/A/B, each component
+// matched to an existing entry without regard to case.
+#include <calyx/kernel.h>
+
+#include <dirent.h>
+#include <strings.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The existing entry of dir whose name equals name ignoring case, or name.
+std::string matchComponent(const std::string &dir, const std::string &name) {
+    DIR *d = opendir(dir.c_str());
+    if (d == nullptr)
+        return name;
+    std::string found = name;
+    bool exact = false;
+    while (dirent *e = readdir(d)) {
+        if (strcmp(e->d_name, name.c_str()) == 0) {
+            exact = true;
+            break;
+        }
+        if (strcasecmp(e->d_name, name.c_str()) == 0)
+            found = e->d_name;
+    }
+    closedir(d);
+    return exact ? name : found;
+}
+
+} // namespace
+
+CALYX_EXTERN_C APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath) {
+    if (calyxPath == nullptr || hostPath == nullptr || cbHostPath == 0)
+        return ERROR_INVALID_PARAMETER;
+    const char *root = CalyxHostRoot();
+    if (root == nullptr)
+        return ERROR_NOT_READY;
+    const char *p = calyxPath;
+    if (p[0] != '\0' && p[1] == ':') {
+        if (p[0] != 'C' && p[0] != 'c')
+            return ERROR_INVALID_DRIVE;
+        p += 2;
+    }
+    if (strlen(p) >= 260)
+        return ERROR_FILENAME_EXCED_RANGE;
+    // Split on either slash; "." stays, ".." climbs but never above the root.
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char *q = p;; ++q) {
+        if (*q == '\\' || *q == '/' || *q == '\0') {
+            if (cur == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!cur.empty() && cur != ".") {
+                parts.push_back(cur);
+            }
+            cur.clear();
+            if (*q == '\0')
+                break;
+        } else {
+            if (static_cast<unsigned char>(*q) < 0x20 || strchr("<>|\"", *q) != nullptr)
+                return ERROR_INVALID_NAME;
+            cur += *q;
+        }
+    }
+    std::string out = root;
+    for (const auto &part : parts) {
+        std::string m = matchComponent(out, part);
+        out += '/';
+        out += m;
+    }
+    if (out.size() + 1 > cbHostPath)
+        return ERROR_BUFFER_OVERFLOW;
+    memcpy(hostPath, out.c_str(), out.size() + 1);
+    return NO_ERROR;
+}

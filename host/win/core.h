@@ -1,0 +1,156 @@
+// The window system's core: every window, its procedure and its state, the
+// posted-message queue and the dialogs built from templates.  A face shows
+// that state (Qt widgets) or answers it (a script); the core never knows
+// which one is installed.
+#pragma once
+
+#include <calyx/res.h>
+#include <calyx/win.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace calyx::win {
+
+enum class Kind {
+    Frame,
+    Client,
+    Dialog,
+    Label,
+    Entry,
+    Mle,
+    CheckBox,
+    Radio,
+    PushButton,
+    ListBox,
+    ScrollBar,
+    Menu,
+};
+
+struct Window {
+    HWND hwnd = 0;
+    Kind kind = Kind::Client;
+    ULONG id = 0;
+    HWND parent = 0;
+    HWND owner = 0;
+    PFNWP proc = nullptr;
+    ULONG classStyle = 0;
+    std::vector<HWND> children;
+
+    std::string text;
+    ULONG limit = 32;
+    bool enabled = true;
+    bool visible = true;
+    bool readOnly = false;
+    bool isDefault = false;
+    bool multiSel = false;
+    bool centered = false;
+    bool groupStart = false;
+    ULONG checked = 0;
+    std::vector<std::string> items;
+    std::vector<bool> selected;
+    LONG sbPos = 0, sbFirst = 0, sbLast = 0;
+    LONG cx = 0, cy = 0;
+    PVOID userPtr = nullptr;
+    bool invalid = false;
+
+    // Dialogs.
+    const DLGRESOURCE *tmpl = nullptr;
+    bool modal = false;
+    bool dismissed = false;
+    bool announced = false; // the face has been told it is complete
+    ULONG result = 0;
+    HWND focus = 0;
+
+    // Frames: the menu resource shown.
+    const MENURESOURCE *menu = nullptr;
+
+    void *faceData = nullptr;
+};
+
+// A presentation space: where a paint or a measurement goes.
+class PresentationSpace {
+public:
+    virtual ~PresentationSpace() = default;
+    Window *window = nullptr;
+    virtual void metrics(FONTMETRICS &fm) = 0;
+    virtual void erase() {}
+    virtual void fill(const RECTL &r, LONG color) {}
+    virtual void text(LONG x, LONG y, const std::string &s) {}
+    virtual void setColor(LONG color) {}
+};
+
+class Face {
+public:
+    virtual ~Face() = default;
+    virtual const char *name() const = 0;
+
+    // Blocks until there may be something to do: an input event handled or
+    // a posted message waiting.  The script face runs its next step here.
+    virtual void waitEvents() = 0;
+    // Any thread: a message was posted.
+    virtual void wake() {}
+
+    virtual void frameCreated(Window *frame, Window *client) {}
+    virtual void dialogCreated(Window *dlg) {}      // widgets made, before WM_INITDLG
+    virtual void dialogShown(Window *dlg) {}        // after WM_INITDLG
+    virtual void dialogIdle(Window *dlg) {}         // a modeless dialog settled
+    virtual void dialogEnded(Window *dlg) {}        // dismissed, before destruction
+    virtual void windowDestroyed(Window *w) {}
+    virtual void controlChanged(Window *ctl) {}     // text, check, items, enabled ...
+    virtual void focusChanged(Window *ctl) {}
+    virtual void scrollBarChanged(Window *sb) {}
+    virtual void titleChanged(Window *w) {}
+
+    // Painting.
+    virtual std::unique_ptr<PresentationSpace> measureSpace(Window *w) = 0;
+    virtual void invalidate(Window *w) {}
+    virtual void update(Window *w) = 0;  // paint now if invalid
+    virtual void scroll(Window *w, LONG dx, LONG dy) { invalidate(w); }
+
+    // The window thread ended its use of the window system.
+    virtual void terminate() {}
+
+    // Any thread; blocks the caller until the box is answered.
+    virtual ULONG messageBox(HWND owner, const std::string &text, const std::string &title,
+                             ULONG style) = 0;
+};
+
+// The installed face (the script face when none was installed).
+Face &face();
+void installFace(std::unique_ptr<Face> f);
+
+// Windows.
+Window *find(HWND h);
+Window *child(Window *parent, ULONG id);
+Window *create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc);
+void destroy(HWND h);
+bool isWindowThread();
+
+// Messages.
+MRESULT send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
+bool dispatchOne(); // handles one posted message; false when the queue is empty
+void pumpUntil(const std::function<bool()> &done);
+std::vector<Window *> openDialogs(); // modal and modeless, oldest first
+
+// The paint entry the faces call when a window has to be drawn; the face
+// hands in the space the window's WM_PAINT will draw into.
+void paint(Window *w, std::unique_ptr<PresentationSpace> ps);
+
+// Control changes made the way a user makes them: the control's state
+// changes and its owner gets the notification.
+void userSetText(Window *ctl, const std::string &text);
+void userClick(Window *ctl);                 // push button, check box, radio
+void userSetCheck(Window *ctl, bool on);     // check box
+void userSelect(Window *ctl, const std::vector<int> &indexes);
+void userScroll(Window *sb, USHORT cmd, SHORT pos);
+void userCommand(Window *menuOwner, ULONG id);
+void userClose(Window *frame);
+void userEscape(Window *dlg);
+
+// Text cut to the control's limit, the way a field refuses longer input.
+std::string limited(const Window *ctl, const std::string &s);
+
+} // namespace calyx::win

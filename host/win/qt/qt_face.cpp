@@ -1,0 +1,761 @@
+// The Qt face: the core's windows as real widgets.  Dialogs are laid out
+// from their templates, modal dialogs run the core's own loop (so posted
+// messages keep flowing), and a worker's message box is shown on the
+// window thread while that worker waits.
+#include "core.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <future>
+#include <map>
+
+namespace calyx::win {
+namespace win = ::calyx::win;
+
+namespace {
+
+QFont logFont() {
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setPointSize(10);
+    return f;
+}
+
+void fillMetrics(FONTMETRICS &fm, const QFont &font) {
+    QFontMetrics m(font);
+    QByteArray family = font.family().toUtf8().left(FACESIZE - 1);
+    memcpy(fm.szFamilyname, family.constData(), family.size());
+    memcpy(fm.szFacename, family.constData(), family.size());
+    fm.lEmHeight = m.height();
+    fm.lMaxAscender = m.ascent();
+    fm.lMaxDescender = m.descent();
+    fm.lAveCharWidth = m.averageCharWidth();
+    fm.lMaxCharInc = m.maxWidth();
+    fm.lEmInc = m.horizontalAdvance(QLatin1Char('M'));
+    fm.lMaxBaselineExt = m.height();
+    fm.lExternalLeading = m.leading();
+}
+
+QColor systemColour(LONG c) {
+    if (c == SYSCLR_WINDOW)
+        return QApplication::palette().color(QPalette::Base);
+    if (c == SYSCLR_WINDOWTEXT)
+        return QApplication::palette().color(QPalette::Text);
+    return Qt::white;
+}
+
+// Menu and button texts mark their mnemonic with a tilde.
+QString mnemonicText(const char *text) {
+    QString s = QString::fromUtf8(text ? text : "");
+    s.replace(QLatin1Char('&'), QLatin1String("&&"));
+    s.replace(QLatin1Char('~'), QLatin1Char('&'));
+    return s;
+}
+
+class MeasureSpace : public PresentationSpace {
+public:
+    void metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
+};
+
+class PaintSpace : public PresentationSpace {
+public:
+    PaintSpace(QPainter *p, int height) : p_(p), height_(height) {}
+    void metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
+    void erase() override { p_->eraseRect(p_->window()); }
+    void fill(const RECTL &r, LONG color) override {
+        p_->fillRect(QRect(r.xLeft, height_ - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom),
+                     systemColour(color));
+    }
+    void text(LONG x, LONG y, const std::string &s) override {
+        p_->setPen(colour_);
+        p_->drawText(QPoint(x, height_ - y), QString::fromLatin1(s.data(), static_cast<int>(s.size())));
+    }
+    void setColor(LONG c) override { colour_ = systemColour(c); }
+
+private:
+    QPainter *p_;
+    int height_;
+    QColor colour_ = systemColour(SYSCLR_WINDOWTEXT);
+};
+
+USHORT virtualKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    case Qt::Key_PageUp:
+        return VK_PAGEUP;
+    case Qt::Key_PageDown:
+        return VK_PAGEDOWN;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Home:
+        return VK_HOME;
+    case Qt::Key_End:
+        return VK_END;
+    case Qt::Key_Escape:
+        return VK_ESC;
+    case Qt::Key_Return:
+        return VK_NEWLINE;
+    case Qt::Key_Enter:
+        return VK_ENTER;
+    case Qt::Key_Tab:
+        return VK_TAB;
+    case Qt::Key_Space:
+        return VK_SPACE;
+    default:
+        return 0;
+    }
+}
+
+class ClientWidget : public QWidget {
+public:
+    explicit ClientWidget(HWND h) : hwnd_(h) {
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFont(logFont());
+        setMinimumSize(200, 100);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        Window *w = win::find(hwnd_);
+        if (!w)
+            return;
+        QPainter p(this);
+        p.setFont(logFont());
+        p.setBackground(systemColour(SYSCLR_WINDOW));
+        paint(w, std::make_unique<PaintSpace>(&p, height()));
+    }
+    void resizeEvent(QResizeEvent *) override {
+        if (Window *w = win::find(hwnd_)) {
+            w->cx = width();
+            w->cy = height();
+            send(hwnd_, WM_SIZE, MPVOID, MPFROM2SHORT(width(), height()));
+        }
+    }
+    void keyPressEvent(QKeyEvent *e) override { key(e, 0); }
+    void keyReleaseEvent(QKeyEvent *e) override { key(e, KC_KEYUP); }
+
+private:
+    void key(QKeyEvent *e, USHORT up) {
+        USHORT vk = virtualKey(e->key());
+        USHORT flags = up | (vk ? KC_VIRTUALKEY : 0) | (e->text().isEmpty() ? 0 : KC_CHAR);
+        USHORT ch = e->text().isEmpty() ? 0 : e->text().at(0).unicode();
+        send(hwnd_, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
+    }
+    HWND hwnd_;
+};
+
+class FrameWidget : public QMainWindow {
+public:
+    explicit FrameWidget(HWND h) : hwnd_(h) {}
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        // Closing goes through the window's own procedures.
+        e->ignore();
+        userClose(win::find(hwnd_));
+    }
+
+private:
+    HWND hwnd_;
+};
+
+class DialogWidget : public QDialog {
+public:
+    explicit DialogWidget(HWND h, QWidget *parent) : QDialog(parent), hwnd_(h) {}
+    void reject() override { userEscape(win::find(hwnd_)); }
+
+protected:
+    void closeEvent(QCloseEvent *e) override {
+        e->ignore();
+        WinPostMsg(hwnd_, WM_CLOSE, MPVOID, MPVOID);
+    }
+
+private:
+    HWND hwnd_;
+};
+
+QIcon programIcon() {
+    QPixmap pm(32, 32);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(70, 90, 120));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(2, 12, 28, 12, 3, 3);
+    p.setBrush(Qt::white);
+    p.drawRect(8, 4, 16, 9);
+    p.drawRect(8, 20, 16, 9);
+    p.setPen(QColor(70, 90, 120));
+    for (int y = 23; y < 29; y += 2)
+        p.drawLine(10, y, 22, y);
+    return QIcon(pm);
+}
+
+class QtFace : public Face {
+public:
+    QtFace(int *pargc, char **argv) {
+        if (!QApplication::instance())
+            app_ = new QApplication(*pargc, argv);
+        QApplication::setApplicationName(QStringLiteral("PrnProbe"));
+        QApplication::setWindowIcon(programIcon());
+    }
+    const char *name() const override { return "qt"; }
+
+    void waitEvents() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+
+    void wake() override {
+        if (auto *d = QAbstractEventDispatcher::instance(qApp->thread()))
+            d->wakeUp();
+    }
+
+    void frameCreated(Window *frame, Window *client) override {
+        auto *fw = new FrameWidget(frame->hwnd);
+        fw->setWindowTitle(frame->text.empty() ? QStringLiteral("Print Probe Console")
+                                               : QString::fromUtf8(frame->text.c_str()));
+        fw->setWindowIcon(programIcon());
+        frame->faceData = fw;
+        widgets_[frame->hwnd] = fw;
+        if (frame->menu)
+            buildMenu(fw->menuBar(), frame, frame->menu->items, frame->menu->count);
+
+        auto *central = new QWidget;
+        auto *grid = new QGridLayout(central);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setSpacing(0);
+        if (client) {
+            auto *cw = new ClientWidget(client->hwnd);
+            client->faceData = cw;
+            widgets_[client->hwnd] = cw;
+            grid->addWidget(cw, 0, 0);
+        }
+        for (HWND c : frame->children) {
+            Window *sb = win::find(c);
+            if (!sb || sb->kind != Kind::ScrollBar)
+                continue;
+            bool vertical = sb->id == FID_VERTSCROLL;
+            auto *bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal);
+            sb->faceData = bar;
+            widgets_[sb->hwnd] = bar;
+            bar->setFocusPolicy(Qt::NoFocus);
+            grid->addWidget(bar, vertical ? 0 : 1, vertical ? 1 : 0);
+            HWND hsb = sb->hwnd;
+            QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, hsb, bar, vertical](int a) {
+                onScrollAction(hsb, bar, vertical, a);
+            });
+            QObject::connect(bar, &QScrollBar::sliderReleased, bar, [hsb, bar, vertical] {
+                if (vertical)
+                    return;
+                userScroll(win::find(hsb), SB_SLIDERPOSITION, static_cast<SHORT>(bar->sliderPosition()));
+                if (Window *w = win::find(hsb))
+                    bar->setSliderPosition(w->sbPos);
+            });
+            scrollBarChanged(sb);
+        }
+        fw->setCentralWidget(central);
+        fw->resize(820, 560);
+        if (frame->visible)
+            fw->show();
+        if (client && client->faceData)
+            static_cast<QWidget *>(client->faceData)->setFocus();
+    }
+
+    void dialogCreated(Window *dlg) override {
+        QWidget *parent = nullptr;
+        for (HWND o = dlg->owner; o && !parent;) {
+            Window *ow = win::find(o);
+            if (!ow)
+                break;
+            if (ow->kind == Kind::Frame || ow->kind == Kind::Dialog)
+                parent = widget(ow->hwnd);
+            o = ow->parent != HWND_DESKTOP ? ow->parent : ow->owner;
+        }
+        auto *d = new DialogWidget(dlg->hwnd, parent ? parent->window() : nullptr);
+        d->setWindowTitle(QString::fromUtf8(dlg->text.c_str()));
+        d->setMinimumWidth(std::max(dlg->cx * 2, 260));
+        dlg->faceData = d;
+        widgets_[dlg->hwnd] = d;
+        layoutDialog(dlg, d);
+    }
+
+    void dialogShown(Window *dlg) override {
+        auto *d = static_cast<DialogWidget *>(widget(dlg->hwnd));
+        if (!d)
+            return;
+        d->setWindowModality(dlg->modal ? Qt::ApplicationModal : Qt::NonModal);
+        d->show();
+        d->raise();
+        d->activateWindow();
+        if (Window *f = win::find(dlg->focus))
+            focusChanged(f);
+    }
+
+    void dialogEnded(Window *dlg) override {
+        if (QWidget *d = widget(dlg->hwnd))
+            d->hide();
+    }
+
+    void windowDestroyed(Window *w) override {
+        auto it = widgets_.find(w->hwnd);
+        if (it == widgets_.end())
+            return;
+        QPointer<QWidget> qw = it->second;
+        widgets_.erase(it);
+        w->faceData = nullptr;
+        bool top = w->kind == Kind::Dialog || w->kind == Kind::Frame;
+        if (qw && top) {
+            qw->hide();
+            qw->deleteLater();
+        }
+    }
+
+    void controlChanged(Window *ctl) override {
+        QWidget *qw = widget(ctl->hwnd);
+        if (!qw)
+            return;
+        QSignalBlocker block(qw);
+        qw->setEnabled(ctl->enabled);
+        switch (ctl->kind) {
+        case Kind::Label:
+            static_cast<QLabel *>(qw)->setText(QString::fromUtf8(ctl->text.c_str()));
+            break;
+        case Kind::Entry: {
+            auto *e = static_cast<QLineEdit *>(qw);
+            e->setMaxLength(static_cast<int>(std::min<ULONG>(ctl->limit, 32767)));
+            QString t = QString::fromLatin1(ctl->text.c_str());
+            if (e->text() != t)
+                e->setText(t);
+            e->setReadOnly(ctl->readOnly);
+            break;
+        }
+        case Kind::Mle: {
+            auto *e = static_cast<QPlainTextEdit *>(qw);
+            QString t = QString::fromLatin1(ctl->text.c_str());
+            if (e->toPlainText() != t)
+                e->setPlainText(t);
+            e->setReadOnly(ctl->readOnly);
+            break;
+        }
+        case Kind::CheckBox:
+        case Kind::Radio:
+            static_cast<QAbstractButton *>(qw)->setChecked(ctl->checked != 0);
+            static_cast<QAbstractButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
+            break;
+        case Kind::PushButton:
+            static_cast<QPushButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
+            static_cast<QPushButton *>(qw)->setDefault(ctl->isDefault);
+            break;
+        case Kind::ListBox: {
+            auto *l = static_cast<QListWidget *>(qw);
+            if (l->count() != static_cast<int>(ctl->items.size()) || !sameItems(l, ctl)) {
+                l->clear();
+                for (auto &i : ctl->items)
+                    l->addItem(QString::fromLatin1(i.c_str()));
+            }
+            for (int i = 0; i < l->count(); ++i)
+                l->item(i)->setSelected(ctl->selected[i]);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    void focusChanged(Window *ctl) override {
+        if (QWidget *qw = widget(ctl->hwnd))
+            qw->setFocus();
+    }
+
+    void scrollBarChanged(Window *sb) override {
+        auto *bar = static_cast<QScrollBar *>(widget(sb->hwnd));
+        if (!bar)
+            return;
+        QSignalBlocker block(bar);
+        bar->setRange(sb->sbFirst, sb->sbLast);
+        bar->setValue(sb->sbPos);
+        bar->setSliderPosition(sb->sbPos);
+        bar->setEnabled(sb->enabled);
+        bar->setPageStep(sb->id == FID_VERTSCROLL ? 10 : 80);
+    }
+
+    void titleChanged(Window *w) override {
+        if (QWidget *qw = widget(w->hwnd))
+            qw->setWindowTitle(QString::fromUtf8(w->text.c_str()));
+    }
+
+    std::unique_ptr<PresentationSpace> measureSpace(Window *) override {
+        return std::make_unique<MeasureSpace>();
+    }
+
+    void invalidate(Window *w) override {
+        if (QWidget *qw = widget(w->hwnd))
+            qw->update();
+    }
+
+    void update(Window *w) override {
+        if (!w->invalid)
+            return;
+        if (QWidget *qw = widget(w->hwnd); qw && qw->isVisible())
+            qw->repaint();
+    }
+
+    void scroll(Window *w, LONG dx, LONG dy) override {
+        if (QWidget *qw = widget(w->hwnd))
+            qw->scroll(dx, -dy);
+    }
+
+    ULONG messageBox(HWND owner, const std::string &text, const std::string &title,
+                     ULONG style) override {
+        if (QThread::currentThread() == qApp->thread())
+            return boxOnWindowThread(owner, text, title, style);
+        // A worker: the box is shown by the window thread, the worker waits.
+        std::promise<ULONG> answer;
+        std::future<ULONG> result = answer.get_future();
+        QMetaObject::invokeMethod(qApp, [this, owner, text, title, style, &answer] {
+            QMessageBox *box = makeBox(owner, text, title, style);
+            box->setWindowModality(Qt::NonModal);
+            QObject::connect(box, &QMessageBox::finished, box, [box, &answer](int) {
+                answer.set_value(answerOf(box));
+                box->deleteLater();
+            });
+            box->show();
+        }, Qt::QueuedConnection);
+        wake();
+        return result.get();
+    }
+
+private:
+    QWidget *widget(HWND h) {
+        auto it = widgets_.find(h);
+        return it == widgets_.end() ? nullptr : it->second.data();
+    }
+
+    static bool sameItems(QListWidget *l, Window *ctl) {
+        for (int i = 0; i < l->count(); ++i)
+            if (l->item(i)->text() != QString::fromLatin1(ctl->items[i].c_str()))
+                return false;
+        return true;
+    }
+
+    void buildMenu(QWidget *bar, Window *frame, const MENURESITEM *items, ULONG count) {
+        HWND hframe = frame->hwnd;
+        for (ULONG i = 0; i < count; ++i) {
+            const MENURESITEM &it = items[i];
+            if (it.style & MIS_SEPARATOR) {
+                if (auto *m = qobject_cast<QMenu *>(bar))
+                    m->addSeparator();
+                continue;
+            }
+            if (it.style & MIS_SUBMENU) {
+                QMenu *sub = new QMenu(mnemonicText(it.text), bar);
+                if (auto *mb = qobject_cast<QMenuBar *>(bar))
+                    mb->addMenu(sub);
+                else
+                    static_cast<QMenu *>(bar)->addMenu(sub);
+                buildMenu(sub, frame, it.sub, it.count);
+                continue;
+            }
+            QAction *a = new QAction(mnemonicText(it.text), bar);
+            a->setData(static_cast<int>(it.id));
+            LONG id = it.id;
+            QObject::connect(a, &QAction::triggered, a, [hframe, id] {
+                userCommand(win::find(hframe), static_cast<ULONG>(id));
+            });
+            bar->addAction(a);
+        }
+    }
+
+    void onScrollAction(HWND hsb, QScrollBar *bar, bool vertical, int action) {
+        USHORT cmd = 0;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            cmd = SB_LINEUP;
+            break;
+        case QAbstractSlider::SliderSingleStepAdd:
+            cmd = SB_LINEDOWN;
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            cmd = SB_PAGEUP;
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            cmd = SB_PAGEDOWN;
+            break;
+        case QAbstractSlider::SliderMove:
+            if (!vertical)
+                return; // the horizontal view follows the slider when it is let go
+            cmd = SB_SLIDERTRACK;
+            break;
+        default:
+            return;
+        }
+        userScroll(win::find(hsb), cmd, static_cast<SHORT>(bar->sliderPosition()));
+        if (Window *w = win::find(hsb))
+            bar->setSliderPosition(w->sbPos);
+    }
+
+    QWidget *makeControl(Window *w) {
+        QWidget *qw = nullptr;
+        HWND h = w->hwnd;
+        switch (w->kind) {
+        case Kind::Label: {
+            auto *l = new QLabel(QString::fromUtf8(w->text.c_str()));
+            if (w->centered)
+                l->setAlignment(Qt::AlignCenter);
+            qw = l;
+            break;
+        }
+        case Kind::Entry: {
+            auto *e = new QLineEdit;
+            QObject::connect(e, &QLineEdit::textEdited, e, [h](const QString &t) {
+                userSetText(win::find(h), t.toLatin1().toStdString());
+            });
+            qw = e;
+            break;
+        }
+        case Kind::Mle: {
+            auto *e = new QPlainTextEdit;
+            e->setMinimumHeight(70);
+            QObject::connect(e, &QPlainTextEdit::textChanged, e, [h, e] {
+                Window *w = win::find(h);
+                std::string t = e->toPlainText().toLatin1().toStdString();
+                if (w && w->text != t) {
+                    if (t.size() > w->limit) {
+                        QSignalBlocker b(e);
+                        e->setPlainText(QString::fromLatin1(w->text.c_str()));
+                        return;
+                    }
+                    userSetText(w, t);
+                }
+            });
+            qw = e;
+            break;
+        }
+        case Kind::CheckBox:
+        case Kind::Radio: {
+            QAbstractButton *b;
+            if (w->kind == Kind::CheckBox) {
+                b = new QCheckBox;
+            } else {
+                auto *r = new QRadioButton;
+                r->setAutoExclusive(false);
+                b = r;
+            }
+            QObject::connect(b, &QAbstractButton::clicked, b, [this, h, b] {
+                Window *w = win::find(h);
+                if (!w)
+                    return;
+                QSignalBlocker block(b);
+                b->setChecked(w->checked != 0); // the core decides the state
+                userClick(w);
+            });
+            qw = b;
+            break;
+        }
+        case Kind::PushButton: {
+            auto *b = new QPushButton;
+            b->setAutoDefault(false);
+            QObject::connect(b, &QPushButton::clicked, b, [h] { userClick(win::find(h)); });
+            qw = b;
+            break;
+        }
+        case Kind::ListBox: {
+            auto *l = new QListWidget;
+            l->setSelectionMode(w->multiSel ? QAbstractItemView::MultiSelection
+                                            : QAbstractItemView::SingleSelection);
+            l->setMinimumHeight(90);
+            QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] {
+                std::vector<int> idx;
+                for (int i = 0; i < l->count(); ++i)
+                    if (l->item(i)->isSelected())
+                        idx.push_back(i);
+                userSelect(win::find(h), idx);
+            });
+            qw = l;
+            break;
+        }
+        default:
+            break;
+        }
+        if (qw) {
+            w->faceData = qw;
+            widgets_[w->hwnd] = qw;
+            controlChanged(w);
+        }
+        return qw;
+    }
+
+    // Label and field rows, check box and field rows, buttons at the bottom.
+    void layoutDialog(Window *dlg, QDialog *d) {
+        auto *outer = new QVBoxLayout(d);
+        auto *grid = new QGridLayout;
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        outer->addLayout(grid);
+        outer->addStretch(1);
+        outer->addLayout(buttons);
+        int row = 0;
+        std::vector<Window *> controls;
+        for (HWND c : dlg->children)
+            if (Window *w = win::find(c))
+                controls.push_back(w);
+        for (size_t i = 0; i < controls.size(); ++i) {
+            Window *w = controls[i];
+            QWidget *qw = makeControl(w);
+            if (!qw)
+                continue;
+            if (w->kind == Kind::PushButton) {
+                buttons->addWidget(qw);
+                continue;
+            }
+            Window *next = i + 1 < controls.size() ? controls[i + 1] : nullptr;
+            bool isField = next && (next->kind == Kind::Entry || next->kind == Kind::Mle ||
+                                    next->kind == Kind::ListBox);
+            bool pairs = isField && !w->centered &&
+                         (w->kind == Kind::Label || w->kind == Kind::CheckBox);
+            if (pairs) {
+                grid->addWidget(qw, row, 0, Qt::AlignLeft | Qt::AlignTop);
+                grid->addWidget(makeControl(next), row, 1);
+                ++i;
+            } else if (w->kind == Kind::Entry || w->kind == Kind::Mle || w->kind == Kind::ListBox) {
+                grid->addWidget(qw, row, 1);
+            } else {
+                grid->addWidget(qw, row, 0, 1, 2);
+            }
+            ++row;
+        }
+        grid->setColumnStretch(1, 1);
+    }
+
+    QMessageBox *makeBox(HWND owner, const std::string &text, const std::string &title, ULONG style) {
+        QWidget *parent = nullptr;
+        for (auto &[h, w] : widgets_)
+            if (h == owner && w)
+                parent = w->window();
+        auto *box = new QMessageBox(parent);
+        box->setWindowTitle(QString::fromUtf8(title.c_str()));
+        box->setText(QString::fromLatin1(text.c_str()));
+        switch (style & 0x00F0) {
+        case MB_ICONEXCLAMATION:
+            box->setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONQUESTION:
+            box->setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONASTERISK:
+            box->setIcon(QMessageBox::Information);
+            break;
+        case MB_ICONHAND:
+            box->setIcon(QMessageBox::Critical);
+            break;
+        default:
+            box->setIcon(QMessageBox::NoIcon);
+            break;
+        }
+        using B = QMessageBox;
+        switch (style & 0x000F) {
+        case MB_OKCANCEL:
+            box->setStandardButtons(B::Ok | B::Cancel);
+            break;
+        case MB_RETRYCANCEL:
+            box->setStandardButtons(B::Retry | B::Cancel);
+            break;
+        case MB_ABORTRETRYIGNORE:
+            box->setStandardButtons(B::Abort | B::Retry | B::Ignore);
+            break;
+        case MB_YESNO:
+            box->setStandardButtons(B::Yes | B::No);
+            break;
+        case MB_YESNOCANCEL:
+            box->setStandardButtons(B::Yes | B::No | B::Cancel);
+            break;
+        case MB_CANCEL:
+            box->setStandardButtons(B::Cancel);
+            break;
+        default:
+            box->setStandardButtons(B::Ok);
+            break;
+        }
+        return box;
+    }
+
+    static ULONG answerOf(QMessageBox *box) {
+        switch (box->standardButton(box->clickedButton())) {
+        case QMessageBox::Ok:
+            return MBID_OK;
+        case QMessageBox::Cancel:
+            return MBID_CANCEL;
+        case QMessageBox::Yes:
+            return MBID_YES;
+        case QMessageBox::No:
+            return MBID_NO;
+        case QMessageBox::Abort:
+            return MBID_ABORT;
+        case QMessageBox::Retry:
+            return MBID_RETRY;
+        case QMessageBox::Ignore:
+            return MBID_IGNORE;
+        default: { // closed without a button: the box's escape answer
+            auto buttons = box->standardButtons();
+            if (buttons & QMessageBox::Cancel)
+                return MBID_CANCEL;
+            if (buttons & QMessageBox::No)
+                return MBID_NO;
+            return MBID_OK;
+        }
+        }
+    }
+
+    ULONG boxOnWindowThread(HWND owner, const std::string &text, const std::string &title, ULONG style) {
+        QMessageBox *box = makeBox(owner, text, title, style);
+        box->setWindowModality(Qt::ApplicationModal);
+        bool done = false;
+        ULONG answer = MBID_OK;
+        QObject::connect(box, &QMessageBox::finished, box, [&](int) {
+            answer = answerOf(box);
+            done = true;
+        });
+        box->show();
+        pumpUntil([&] { return done; });
+        box->hide();
+        box->deleteLater();
+        return answer;
+    }
+
+    QApplication *app_ = nullptr;
+    std::map<HWND, QPointer<QWidget>> widgets_;
+};
+
+} // namespace
+
+void installQtFace(int *pargc, char **argv) { installFace(std::make_unique<QtFace>(pargc, argv)); }
+
+} // namespace calyx::win
