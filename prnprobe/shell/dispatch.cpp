@@ -384,7 +384,6 @@ const CommandRow kCommandTable[] = {
     {12012, 9601, GetDrivDataDlgProc, nullptr, nullptr}, // ~2 From File
     {12013, 9620, DcPostDevModeDlgProc, nullptr, nullptr}, // ~M.DevPostDeviceModes
     {12014, 9630, DcPostEscapeDlgProc, nullptr, nullptr}, // ~N.DevPostEscape
-    {3, 400, AboutDlgProc, nullptr, nullptr}, // ~About
     {2, 0, nullptr, nullptr, Quit}, // ~Quit
     {3, 400, AboutDlgProc, nullptr, nullptr}, // ~About
 };

@@ -1,0 +1,198 @@
+// The Qt face under the offscreen platform: the real main window with the
+// menu of the resources, About opened and closed through the widgets, a
+// worker's message box that leaves the window thread running, and a
+// screenshot of the window saved in the build tree.
+#include "shell/prnprobe.h"
+
+#include <calyx/host.h>
+#include <calyx/res.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+
+namespace {
+
+std::atomic<ULONG> g_workerAnswer{0};
+
+VOID APIENTRY BoxWorker(ULONG) {
+    HAB hab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(hab, 0);
+    WinCancelShutdown(hmq, TRUE);
+    g_workerAnswer = WinMessageBox(HWND_DESKTOP, vhwnd, "from a worker\nsecond line", "Worker", 0,
+                                   MB_OK | MB_MOVEABLE);
+    WinDestroyMsgQueue(hmq);
+    WinTerminate(hab);
+}
+
+QString tildeText(const char *t) {
+    QString s = QString::fromUtf8(t);
+    s.replace('~', '&');
+    return s;
+}
+
+// Compares a live menu with its resource, item by item.
+void compareMenu(const QList<QAction *> &actions, const MENURESITEM *items, ULONG count, int &compared) {
+    ASSERT_EQ(static_cast<ULONG>(actions.size()), count);
+    for (ULONG i = 0; i < count; ++i) {
+        QAction *a = actions[i];
+        if (items[i].style & MIS_SEPARATOR) {
+            EXPECT_TRUE(a->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(a->text(), tildeText(items[i].text));
+        if (items[i].style & MIS_SUBMENU) {
+            ASSERT_NE(a->menu(), nullptr) << items[i].text;
+            compareMenu(a->menu()->actions(), items[i].sub, items[i].count, compared);
+        } else {
+            EXPECT_EQ(a->data().toInt(), items[i].id);
+            ++compared;
+        }
+    }
+}
+
+QMainWindow *mainWindow() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *m = qobject_cast<QMainWindow *>(w))
+            return m;
+    return nullptr;
+}
+
+template <class T> T *visibleTop(const QString &title) {
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible() && t->windowTitle() == title)
+            return t;
+    return nullptr;
+}
+
+QAction *findAction(QList<QAction *> actions, int id) {
+    for (QAction *a : actions) {
+        if (a->menu()) {
+            if (QAction *found = findAction(a->menu()->actions(), id))
+                return found;
+        } else if (!a->isSeparator() && a->data().toInt() == id) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
+    static char arg0[] = "qt_face_test", a1[] = "--fresh", a2[] = "-platform", a3[] = "offscreen";
+    static char *argv[] = {arg0, a1, a2, a3, nullptr};
+    int argc = 4;
+    CalyxHostStartup(&argc, argv);
+    ASSERT_NE(QApplication::instance(), nullptr);
+
+    vhab = WinInitialize(0);
+    HMQ hmq = WinCreateMsgQueue(vhab, 0);
+    WinRegisterClass(vhab, "Prnprobe", ClientWndProc, CS_SIZEREDRAW, 0);
+    ULONG flags = 0x4CFF;
+    HWND client;
+    hwndFrame = WinCreateStdWindow(HWND_DESKTOP, WS_VISIBLE, &flags, "Prnprobe", nullptr, 0, NULLHANDLE,
+                                   1, &client);
+    QMainWindow *main = mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->windowIcon().isNull());
+
+    int compared = 0;
+    const MENURESOURCE *menu = CalyxFindMenu(NULLHANDLE, 1);
+    compareMenu(main->menuBar()->actions(), menu->items, menu->count, compared);
+    EXPECT_GT(compared, 230);
+
+    // A few lines in the log, so the picture shows the painted log.
+    numlines = 0;
+    LogPrintf("PrnProbe on the Calyx host");
+    LogPrintf("SplQueryQueue Err=0, cbNeeded=0");
+    LogPrintf("   pszName = VXQUEUE1");
+    LogPublish();
+
+    std::vector<std::string> seen;
+    int stage = 0;
+    bool finished = false;
+    ULONG indexWhileBoxShown = 0;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        switch (stage) {
+        case 0: // open About through the menu
+            findAction(main->menuBar()->actions(), 3)->trigger();
+            stage = 1;
+            break;
+        case 1: // About is up, inside its modal loop
+            if (QDialog *about = visibleTop<QDialog>("About Prnprobe")) {
+                for (QLabel *l : about->findChildren<QLabel *>())
+                    seen.push_back(l->text().toStdString());
+                QString dir = QString::fromUtf8(SCREENSHOT_DIR);
+                QDir().mkpath(dir);
+                EXPECT_TRUE(main->grab().save(dir + "/main-window.png"));
+                EXPECT_TRUE(about->grab().save(dir + "/about.png"));
+                QPushButton *ok = about->findChild<QPushButton *>();
+                ASSERT_NE(ok, nullptr);
+                EXPECT_EQ(ok->text(), QStringLiteral("&OK"));
+                ok->click();
+                stage = 2;
+            }
+            break;
+        case 2: // About gone: a worker shows a box
+            if (!visibleTop<QDialog>("About Prnprobe")) {
+                TID tid;
+                ASSERT_EQ(DosCreateThread(&tid, BoxWorker, 0, 0, 65536), 0u);
+                stage = 3;
+            }
+            break;
+        case 3: // while the worker waits on its box, the window still handles commands
+            if (QMessageBox *box = visibleTop<QMessageBox>("Worker")) {
+                EXPECT_EQ(box->text(), QStringLiteral("from a worker\nsecond line"));
+                WinPostMsg(client, WM_COMMAND, MPFROMSHORT(12008), MPVOID);
+                stage = 4;
+            }
+            break;
+        case 4:
+            if (ulIndex == 12008) {
+                indexWhileBoxShown = ulIndex;
+                EXPECT_EQ(CalyxLiveThreads(), 1u); // the worker still waits
+                visibleTop<QMessageBox>("Worker")->button(QMessageBox::Ok)->click();
+                stage = 5;
+            }
+            break;
+        case 5:
+            if (CalyxLiveThreads() == 0) {
+                finished = true;
+                main->close(); // through WM_CLOSE and the loop
+                stage = 6;
+            }
+            break;
+        default:
+            break;
+        }
+    });
+    poll.start();
+    QTimer::singleShot(20000, [&] { WinPostMsg(client, WM_QUIT, MPVOID, MPVOID); });
+
+    QMSG q;
+    while (WinGetMsg(vhab, &q, NULLHANDLE, 0, 0))
+        WinDispatchMsg(vhab, &q);
+    poll.stop();
+
+    EXPECT_TRUE(finished) << "stopped at stage " << stage;
+    EXPECT_EQ(seen, (std::vector<std::string>{"About Prnprobe", "Used to test the 32-bit spooler calls",
+                                              "and allow the results to be displayed"}));
+    EXPECT_EQ(indexWhileBoxShown, 12008u);
+    EXPECT_EQ(g_workerAnswer.load(), static_cast<ULONG>(MBID_OK));
+    WinDestroyWindow(hwndFrame);
+    WinDestroyMsgQueue(hmq);
+}
+
+} // namespace
