@@ -1,0 +1,45 @@
+# calyx_module(<target> <NAME> <EXT> [DIR <dir>] [FILE <file>] [SHARED_IMAGE])
+#
+# Lays a module target out where the host's loader finds it: after the
+# target builds, its file is copied to <dir>/<NAME>.<EXT> (default dir: the
+# build's module folder CALYX_MODULE_DIR), for example VXGRE.DLL or
+# HPPD.PDR.  FILE gives the file name as a whole instead (a test can lay out
+# a lower-case vxlower.dll).
+#
+# SHARED_IMAGE is for host libraries that the program also links at load
+# time (VXSPL): the module folder gets a symbolic link to the library
+# instead of a copy, so that loading the module by name finds the library
+# already mapped in the process (one image, one state) rather than mapping
+# a second copy of it.
+#
+# The layout step is the target <target>_layout (built with "all"); tests
+# that load the module add it to their dependencies.
+#
+# Modules laid out as copies are linked with -Bsymbolic: each is loaded
+# with local binding, and its export table must point at its own entry
+# points even where the program exports functions of the same names.
+function(calyx_module target name ext)
+  cmake_parse_arguments(ARG "SHARED_IMAGE" "DIR;FILE" "" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CALYX_MODULE_DIR})
+  endif()
+  if(ARG_FILE)
+    set(file ${ARG_FILE})
+  else()
+    set(file ${name}.${ext})
+  endif()
+  set(out ${ARG_DIR}/${file})
+  if(ARG_SHARED_IMAGE)
+    set(lay ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}> ${out})
+  else()
+    target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
+    set(lay ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${target}> ${out})
+  endif()
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${ARG_DIR}
+    COMMAND ${lay}
+    DEPENDS ${target}
+    COMMENT "Laying out module ${file}"
+    VERBATIM)
+  add_custom_target(${target}_layout ALL DEPENDS ${out})
+endfunction()

@@ -1,0 +1,11 @@
+// Test module VXUNDEF: imports an entry that no loaded object provides.
+#include <calyx/module.h>
+
+extern "C" int vxNoSuchEntry(void);
+
+namespace {
+LONG APIENTRY UndefOne() { return vxNoSuchEntry(); }
+const CALYXEXPORT kUndefExports[] = {CALYX_EXPORT_ENTRY(1, "UNDEFONE", UndefOne)};
+} // namespace
+
+CALYX_EXPORT_TABLE(kUndefExports);
