@@ -8,14 +8,8 @@
 #ifndef CALYX_SPLPRIV_H
 #define CALYX_SPLPRIV_H
 
-#include <calyx/types.h>
-
-#if defined(__has_include)
-#if __has_include(<calyx/bidi.h>)
 #include <calyx/bidi.h>
-#define CALYX_SPLPRIV_HAVE_BIDI 1
-#endif
-#endif
+#include <calyx/types.h>
 
 CALYX_BEGIN_DECLS
 
@@ -118,16 +112,6 @@ typedef APIRET(APIENTRY *PFNSPLQUERYCONTROLPANEL)(PCSZ, PCSZ, PCSZ, PCSZ, ULONG,
 typedef APIRET(APIENTRY *PFNSPLDISPLAYCONTROLPANEL)(PCSZ, PCSZ, PCSZ, PCSZ, HAB, ULONG);
 typedef LONG(APIENTRY *PDEVPOSTESCAPE_FUNC)(PCSZ, PCSZ, PCSZ, PCSZ, ULONG, ULONG, PBYTE, ULONG, PBYTE);
 typedef LONG(APIENTRY *PFNGRE32ENTRY4)(PVOID, PVOID, PVOID, ULONG);
-
-#ifndef CALYX_SPLPRIV_HAVE_BIDI
-/* The Prt calls, until calyx/bidi.h declares them. */
-APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                         ULONG cbInData, PVOID pOutData, PULONG pcbOutData);
-APIRET APIENTRY PrtSet(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                       ULONG cbInData);
-APIRET APIENTRY PrtAbortDoc(HFILE hFile, PVOID pchData, ULONG cbData, ULONG ulFlags);
-APIRET APIENTRY PrtNewPage(HFILE hFile, ULONG ulPageNumber);
-#endif
 
 CALYX_END_DECLS
 
