@@ -6,7 +6,14 @@
 #include <calyx/module.h>
 #include <calyx/splpriv.h>
 
+#include <strings.h>
+
 #include <cstring>
+
+#ifdef VXGRE_ASK_SPOOLER
+#include <calyx/kernel.h>
+#include <calyx/spl.h>
+#endif
 
 #ifndef NERR_DriverNotFound
 #define NERR_DriverNotFound 2166
@@ -31,9 +38,37 @@ bool driverPart(const char *pszName, char (&out)[kMaxDriverName]) {
     return true;
 }
 
+// 0 when the spooler has the driver installed, else the code to answer.
 APIRET knownDriver(const char *pszDriver) {
 #ifdef VXGRE_ASK_SPOOLER
-    return vxgreQueryDriver(pszDriver);
+    // Level 0 of the driver enumeration: one 41-character name record each.
+    constexpr ULONG kNameRecord = 41;
+    ULONG cReturned = 0, cTotal = 0, cbNeeded = 0;
+    APIRET rc = SplEnumDriver(nullptr, 0, nullptr, 0, &cReturned, &cTotal, &cbNeeded, nullptr);
+    if (rc != NO_ERROR && rc != ERROR_MORE_DATA && rc != NERR_BufTooSmall)
+        return rc;
+    if (cbNeeded == 0)
+        return NERR_DriverNotFound;
+    ULONG cbBuf = cbNeeded;
+    PVOID pBuf = nullptr;
+    rc = DosAllocMem(&pBuf, cbBuf, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    if (rc != NO_ERROR)
+        return rc;
+    rc = SplEnumDriver(nullptr, 0, pBuf, cbBuf, &cReturned, &cTotal, &cbNeeded, nullptr);
+    APIRET answer = rc == NO_ERROR ? NERR_DriverNotFound : rc;
+    if (rc == NO_ERROR) {
+        const char *names = static_cast<const char *>(pBuf);
+        ULONG fit = cbBuf / kNameRecord;
+        for (ULONG i = 0; i < cReturned && i < fit; ++i) {
+            const char *name = names + i * kNameRecord;
+            if (strnlen(name, kNameRecord) < kNameRecord && strcasecmp(name, pszDriver) == 0) {
+                answer = NO_ERROR;
+                break;
+            }
+        }
+    }
+    DosFreeMem(pBuf);
+    return answer;
 #else
     return strcmp(pszDriver, "XKENULL") == 0 ? NO_ERROR : NERR_DriverNotFound;
 #endif
