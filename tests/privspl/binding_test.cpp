@@ -86,13 +86,15 @@ protected:
         if (hReduced_ != NULLHANDLE)
             DosFreeModule(hReduced_);
         CalyxSetModulePath(nullptr);
+        unsetenv("CALYX_LIBPATH");
         std::error_code ec;
         fs::remove_all(root_, ec);
     }
-    // Puts the reduced VXSPL alone on the module path and holds one
-    // reference to it, so that its record lives between calls.
+    // Puts the reduced VXSPL first on the module path (the host's modules
+    // stay behind it) and holds one reference to it, so that its record
+    // lives between calls.
     VXTESTRECORD *UseReduced() {
-        EXPECT_EQ(CalyxSetModulePath(PRIVSPL_REDUCED_DIR), NO_ERROR);
+        setenv("CALYX_LIBPATH", PRIVSPL_REDUCED_DIR, 1);
         CHAR fail[80];
         EXPECT_EQ(DosLoadModule(fail, sizeof fail, "VXSPL", &hReduced_), NO_ERROR);
         PFN pfn = nullptr;
@@ -108,6 +110,8 @@ protected:
 TEST_F(Binding, MissingOrdinalAnswers182AndTheLibraryIsStillFreed) {
     VXTESTRECORD *rec = UseReduced();
     ASSERT_NE(rec, nullptr);
+    // The host's other modules are still found behind the reduced spooler.
+    EXPECT_EQ(MyDevPostEscape(nullptr, "", "", "", DEVPE_QUERYSIZE, 0, nullptr, 0, nullptr), ERROR_INVALID_PARAMETER);
     for (const auto &w : AllWrappers()) {
         bool missing = false;
         for (const char *m : kMissingFromReduced)
