@@ -727,6 +727,15 @@ APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, U
 APIRET APIENTRY PrtSet(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
                        ULONG cbInData);
 
+/* Host service behind the spooler (not part of the Calyx interface proper):
+ * the one range of low addresses out of which the spooler hands out the
+ * strings whose addresses PRTALERT carries.  Answers TRUE with the range's
+ * first address and its length in bytes when the spooler has such a range
+ * (every byte of it stays readable for the life of the process), FALSE
+ * otherwise.  Readers of PRTALERT read through an address only when it lies
+ * inside this range (or inside their own answer buffer). */
+BOOL APIENTRY CalyxBidiAddressArena(PULONG pulBase, PULONG pcbArena);
+
 CALYX_END_DECLS
 
 /* ------------------------------------------------------------------------
