@@ -41,8 +41,9 @@ bool driverPart(const char *pszName, char (&out)[kMaxDriverName]) {
 // 0 when the spooler has the driver installed, else the code to answer.
 APIRET knownDriver(const char *pszDriver) {
 #ifdef VXGRE_ASK_SPOOLER
-    // Level 0 of the driver enumeration: one 41-character name record each.
-    constexpr ULONG kNameRecord = 41;
+    // Level 0 of the driver enumeration: one name record of DRIVNLEN + 1
+    // characters each.
+    constexpr ULONG kNameRecord = DRIVNLEN + 1;
     ULONG cReturned = 0, cTotal = 0, cbNeeded = 0;
     APIRET rc = SplEnumDriver(nullptr, 0, nullptr, 0, &cReturned, &cTotal, &cbNeeded, nullptr);
     if (rc != NO_ERROR && rc != ERROR_MORE_DATA && rc != NERR_BufTooSmall)
