@@ -1,4 +1,5 @@
 // Kernel services: committed memory, threads and the drive-C mapping.
+#include <calyx/bidi.h>
 #include <calyx/kernel.h>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,28 @@ TEST(DriveCRoot, AnUnwritableRootIsRefused) {
     EXPECT_NE(CalyxSetHostRoot("/proc/no/such/root"), 0u);
     EXPECT_EQ(CalyxSetHostRoot(""), 87u);
     EXPECT_EQ(CalyxSetHostRoot(nullptr), 87u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LowMemory, ArenaAddressesFitIn32BitsAndStayInsideTheArena) {
+    ULONG base = 0, size = 0;
+    ASSERT_TRUE(CalyxBidiAddressArena(&base, &size));
+    EXPECT_GT(size, 0u);
+    for (ULONG cb : {1u, 17u, 4096u}) {
+        auto *p = static_cast<char *>(CalyxLowAlloc(cb));
+        ASSERT_NE(p, nullptr);
+        auto a = reinterpret_cast<uintptr_t>(p);
+        EXPECT_LE(a + cb, 0xFFFFFFFFu);
+        EXPECT_GE(a, base);
+        EXPECT_LE(a + cb, static_cast<uintptr_t>(base) + size);
+        EXPECT_EQ(p[cb - 1], 0);
+        p[cb - 1] = 'x';
+    }
+    EXPECT_EQ(CalyxLowAlloc(0), nullptr);
+    EXPECT_EQ(CalyxLowAlloc(size), nullptr);
 }
 
 } // namespace

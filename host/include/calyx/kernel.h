@@ -61,6 +61,11 @@ ULONG APIENTRY CalyxLiveThreads(void);
  * msec milliseconds; TRUE when none is left. */
 BOOL APIENTRY CalyxWaitThreads(ULONG msec);
 
+/* Storage from the low-memory arena, whose addresses fit in 32 bits (for
+ * answers that carry an address in a 32-bit field); zero-filled; never
+ * unmapped, reused round the ring; null when cb is 0 or too large. */
+PVOID APIENTRY CalyxLowAlloc(ULONG cb);
+
 /* Called by DosExit(EXIT_PROCESS) before the process ends; the window
  * system uses it to close the script transcript.  Answers the exit code. */
 typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
