@@ -55,6 +55,7 @@ struct Run {
     long long started = 0;  // just before the spawn
     long long ended = 0;    // the process has been reaped
     long long painted = -1; // the child's "paint" line
+    long long framed = -1;  // the child's "frame" line
     long hwm = -1, rss = -1;
     long maxrssKb = 0; // from the kernel's accounting of the reaped child
     int status = -1;
@@ -142,6 +143,8 @@ Run spawnAndWait(const std::vector<std::string> &args, const std::vector<std::st
     while (std::getline(lines, l)) {
         if (l.rfind("paint ", 0) == 0)
             r.painted = atoll(l.c_str() + 6);
+        else if (l.rfind("frame ", 0) == 0)
+            r.framed = atoll(l.c_str() + 6);
         else if (l.rfind("mem ", 0) == 0)
             sscanf(l.c_str(), "mem hwm=%ld rss=%ld", &r.hwm, &r.rss);
     }
@@ -204,24 +207,29 @@ bool startup(const Setup &s, int rounds, bool pinned, FILE *out) {
     CPU_ZERO(&now);
     sched_getaffinity(0, sizeof now, &now);
     int cpus = CPU_COUNT(&now);
-    fprintf(out, "\n[startup] spawn to the end of the first paint, Qt face, offscreen; %d rounds, %s\n", rounds,
-            cpus == 1 ? "bound to one CPU" : ("free to use " + std::to_string(cpus) + " CPUs").c_str());
-    std::vector<double> prog, base, paired;
-    auto once = [&](bool program) -> double {
+    std::string mode = cpus == 1 ? "one CPU" : std::to_string(cpus) + " CPUs";
+    fprintf(out, "\n[startup] spawn to the first paint, Qt face, offscreen; %d rounds, %s\n", rounds,
+            cpus == 1 ? "bound to one CPU" : ("free to use " + mode).c_str());
+    struct Times {
+        double paint, frame;
+    };
+    auto once = [&](bool program) -> Times {
         Run r = program ? spawnAndWait(programArgs(s), withIdle(0)) : spawnAndWait(baselineArgs(), withIdle(0));
-        if (!r.ok || r.painted < 0) {
-            fprintf(stderr, "bench: %s run failed (status %d, painted %s)\n", program ? "program" : "baseline",
-                    r.status, r.painted < 0 ? "no" : "yes");
-            return -1;
+        if (!r.ok || r.painted < 0 || r.framed < 0) {
+            fprintf(stderr, "bench: %s run failed (status %d, paint %s, frame %s)\n",
+                    program ? "program" : "baseline", r.status, r.painted < 0 ? "missing" : "seen",
+                    r.framed < 0 ? "missing" : "seen");
+            return {-1, -1};
         }
-        return ms(r.painted - r.started);
+        return {ms(r.painted - r.started), ms(r.framed - r.started)};
     };
     for (int i = 0; i < 3; ++i) { // warm the caches: not counted
         once(true);
         once(false);
     }
+    std::vector<double> progPaint, basePaint, pairedPaint, progFrame, baseFrame, pairedFrame;
     for (int i = 0; i < rounds; ++i) {
-        double p, b;
+        Times p, b;
         if (i % 2 == 0) {
             p = once(true);
             b = once(false);
@@ -229,19 +237,29 @@ bool startup(const Setup &s, int rounds, bool pinned, FILE *out) {
             b = once(false);
             p = once(true);
         }
-        if (p < 0 || b < 0)
+        if (p.paint < 0 || b.paint < 0)
             return false;
-        prog.push_back(p);
-        base.push_back(b);
-        paired.push_back(p / b);
+        progPaint.push_back(p.paint);
+        basePaint.push_back(b.paint);
+        pairedPaint.push_back(p.paint / b.paint);
+        progFrame.push_back(p.frame);
+        baseFrame.push_back(b.frame);
+        pairedFrame.push_back(p.frame / b.frame);
         if (g_raw)
-            fprintf(out, "    round %2d: program %.3f ms, baseline %.3f ms\n", i, p, b);
+            fprintf(out, "    round %2d: program %.3f / %.3f ms, baseline %.3f / %.3f ms (paint / frame)\n", i,
+                    p.paint, p.frame, b.paint, b.frame);
     }
-    Summary sp = summarize(prog), sb = summarize(base);
-    shellbench::printRow(out, "program (bench main of prnprobe)", sp, "ms");
-    shellbench::printRow(out, "baseline (minimal Qt program, same menu)", sb, "ms");
-    shellbench::printGoal(out, cpus == 1 ? "startup program/baseline, one CPU" : "startup program/baseline",
-                          sp.median / sb.median, summarize(paired), 1.3);
+    auto label = [&](const char *what) { return std::string(what) + ", " + mode; };
+    Summary spp = summarize(progPaint), sbp = summarize(basePaint);
+    Summary spf = summarize(progFrame), sbf = summarize(baseFrame);
+    shellbench::printRow(out, label("program, client painted").c_str(), spp, "ms");
+    shellbench::printRow(out, label("baseline, client painted").c_str(), sbp, "ms");
+    shellbench::printRow(out, label("program, first frame done").c_str(), spf, "ms");
+    shellbench::printRow(out, label("baseline, first frame done").c_str(), sbf, "ms");
+    shellbench::printGoal(out, label("startup to client paint").c_str(), spp.median / sbp.median,
+                          summarize(pairedPaint), 1.3);
+    shellbench::printGoal(out, label("startup to first frame").c_str(), spf.median / sbf.median,
+                          summarize(pairedFrame), 1.3);
     return true;
 }
 

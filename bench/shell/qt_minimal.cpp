@@ -2,8 +2,8 @@
 // needs to show the program's main window.  It walks the program's menu
 // resource (the same tree, compiled in from prnprobe/resources/menu.cpp) into
 // a QMainWindow's menu bar, gives the window the program's size, paints one
-// frame of its central widget and reports on standard output exactly what
-// the program's bench main reports (see report.h).
+// frame and reports on standard output exactly what the program's bench
+// main reports (see report.h).
 #include "resources/resources.h"
 
 #include "report.h"
@@ -62,15 +62,19 @@ protected:
         if (painted_)
             return;
         painted_ = true;
-        shellbench::reportPaint();
-        if (idle_ == 0) {
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-        } else {
-            QTimer::singleShot(static_cast<int>(idle_), qApp, [] {
+        shellbench::reportMark("paint");
+        // Back in the event loop once the rest of the first frame is done.
+        QTimer::singleShot(0, qApp, [idle = idle_] {
+            shellbench::reportMark("frame");
+            if (idle == 0) {
+                QCoreApplication::quit();
+                return;
+            }
+            QTimer::singleShot(static_cast<int>(idle), qApp, [] {
                 shellbench::reportMemory();
                 QCoreApplication::quit();
             });
-        }
+        });
     }
 
 private:

@@ -1,5 +1,9 @@
 // What the two start-up programs of the benchmark (the program's bench main
-// and the minimal Qt program) tell the harness on standard output.
+// and the minimal Qt program) tell the harness on standard output:
+//
+//   paint <CLOCK_MONOTONIC ns>   the client area's first paint has ended
+//   frame <CLOCK_MONOTONIC ns>   the first frame is done, back in the loop
+//   mem hwm=<kB> rss=<kB>        after SHELLBENCH_IDLE_MS of idling
 #pragma once
 
 #include <unistd.h>
@@ -36,9 +40,12 @@ inline unsigned idleMs() {
     return v ? static_cast<unsigned>(strtoul(v, nullptr, 10)) : 0;
 }
 
-inline void reportPaint() {
+// "paint": the client area's first paint has ended.  "frame": the event
+// that painted the first frame (menu bar, client, scroll bars) has been
+// handled and the program is back in its event loop.
+inline void reportMark(const char *what) {
     char line[64];
-    snprintf(line, sizeof line, "paint %lld\n", monotonicNs());
+    snprintf(line, sizeof line, "%s %lld\n", what, monotonicNs());
     writeLine(line);
 }
 
