@@ -1,0 +1,39 @@
+// Reading and writing memory the caller of a spooler call hands over.
+//
+// Every pointer a caller gives the spooler is untrusted.  These helpers
+// copy through the kernel (process_vm_readv / process_vm_writev on the
+// process itself), so an address that is not mapped, or not writable,
+// gives ERROR_INVALID_PARAMETER instead of a fault.  Where the kernel
+// refuses those calls altogether, they fall back to plain copies.
+#ifndef VXSPL_CALLERMEM_H
+#define VXSPL_CALLERMEM_H
+
+#include <calyx/types.h>
+
+#include <stddef.h>
+#include <string>
+
+namespace vxspl {
+
+// Copies cb bytes from the caller's address p into dst.
+APIRET ReadCaller(const void *p, void *dst, size_t cb);
+
+// Copies cb bytes from src to the caller's address p.
+APIRET WriteCaller(void *p, const void *src, size_t cb);
+
+// Writes one ULONG to a caller's address; a null address gives 87.
+APIRET WriteCallerUlong(PULONG p, ULONG value);
+
+// Reads a zero-terminated text of at most cchMax characters (without the
+// zero) from the caller's address p.  A text whose zero is not found in
+// the first cchMax + 1 bytes gives ERROR_INVALID_PARAMETER, as does an
+// address that cannot be read.  A null address is the caller's to judge:
+// it gives ERROR_INVALID_PARAMETER here.
+APIRET ReadCallerString(const char *p, size_t cchMax, std::string &out);
+
+// As ReadCallerString, but the text must end inside the cb bytes at p.
+APIRET ReadCallerStringIn(const char *p, size_t cb, size_t cchMax, std::string &out);
+
+} // namespace vxspl
+
+#endif

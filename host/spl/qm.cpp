@@ -1,0 +1,410 @@
+// The queue manager: spooler handles that turn written bytes into jobs.
+//
+// SplQmStartDoc commits the job's row (status spooling, owned by this
+// process) and creates its spool file; SplQmWrite appends to the file;
+// SplQmEndDoc commits the job as queued with its size.  A job is the
+// caller's once SplQmEndDoc has answered its identifier: the row is
+// committed then and the file's bytes were written before.  A process that
+// dies while spooling leaves a spooling row; the next process that opens
+// the store removes it with its file.
+#include "callermem.h"
+#include "emit.h"
+#include "spooler.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+
+using namespace vxspl;
+
+namespace {
+
+struct Session {
+    std::string queue;
+    std::string driver, datatype, comment, qproc, qprocParms, user;
+    Bytes drivdata;
+    bool hold = false;
+    uint16_t jobId = 0;   // the job being spooled, 0 when none
+    uint16_t lastJob = 0; // the last job this handle ended
+    int fd = -1;
+    uint64_t written = 0;
+    uint64_t maxBytes = 0; // 0: no limit
+    uint32_t pages = 0;
+};
+
+std::map<ULONG, Session> &sessions() {
+    static auto *m = new std::map<ULONG, Session>;
+    return *m;
+}
+ULONG g_nextHandle = 1;
+
+Session *find(HSPL h) {
+    if (h == 0 || h > 0x7FFFFFFF)
+        return nullptr;
+    auto it = sessions().find(static_cast<ULONG>(h));
+    return it == sessions().end() ? nullptr : &it->second;
+}
+
+bool enter() { return TheStore().Enter() == NO_ERROR; }
+
+void closeFile(Session &s) {
+    if (s.fd >= 0)
+        close(s.fd);
+    s.fd = -1;
+}
+
+// Drops the job being spooled (row and file).
+bool dropDoc(Session &ss) {
+    if (ss.jobId == 0)
+        return false;
+    uint16_t id = ss.jobId;
+    closeFile(ss);
+    ss.jobId = 0;
+    ss.written = 0;
+    ss.pages = 0;
+    APIRET rc = Change([&](Store &s) -> APIRET { return s.FindJob(id) != nullptr ? s.DropJob(id) : NO_ERROR; });
+    unlink(TheStore().SpoolPath(id).c_str());
+    return rc == NO_ERROR;
+}
+
+bool startDoc(Session &ss, const std::string &doc) {
+    if (ss.jobId != 0)
+        return false;
+    if (!enter())
+        return false;
+    uint16_t made = 0;
+    int fd = -1;
+    APIRET rc = Change([&](Store &s) -> APIRET {
+        Queue *q = s.FindQueue(ss.queue);
+        if (q == nullptr)
+            return NERR_QNotFound;
+        if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
+            return NERR_QFull;
+        uint16_t id = s.NewJobId();
+        if (id == 0)
+            return NERR_QFull;
+        auto j = std::make_unique<Job>();
+        j->id = id;
+        j->queue = q->name;
+        j->seq = s.NextSeq();
+        j->user = ss.user;
+        j->status = PRJ_QS_SPOOLING;
+        j->submitted = Now();
+        j->document = doc;
+        j->comment = ss.comment;
+        j->notify = ss.user;
+        j->datatype = ss.datatype;
+        j->qproc = ss.qproc.empty() ? q->prproc : ss.qproc;
+        j->qprocParms = ss.qprocParms;
+        j->driver = ss.driver.empty() ? q->driver : ss.driver;
+        j->drivdata = ss.drivdata.empty() ? q->drivdata : ss.drivdata;
+        std::vector<std::string> printers = SplitList(q->printers);
+        j->printer = printers.empty() ? std::string() : printers.front();
+        Device *d = j->printer.empty() ? nullptr : s.FindDevice(j->printer);
+        j->port = d != nullptr ? d->port : std::string();
+        j->ownerPid = getpid();
+        ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
+        // The file is made inside the transaction: if the process dies
+        // before the commit, the next opening removes the file no row owns.
+        fd = open(s.SpoolPath(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return ERROR_CANNOT_MAKE;
+        APIRET w = s.SaveJob(*j);
+        if (w != NO_ERROR) {
+            close(fd);
+            fd = -1;
+            unlink(s.SpoolPath(id).c_str());
+            return w;
+        }
+        q->jobs.push_back(j.get());
+        s.jobs[id] = std::move(j);
+        made = id;
+        return NO_ERROR;
+    });
+    if (rc != NO_ERROR) {
+        if (fd >= 0) {
+            close(fd);
+            unlink(TheStore().SpoolPath(made).c_str());
+        }
+        return false;
+    }
+    ss.jobId = made;
+    ss.fd = fd;
+    ss.written = 0;
+    ss.pages = 0;
+    return true;
+}
+
+ULONG endDoc(Session &ss) {
+    if (ss.jobId == 0 || !enter())
+        return 0;
+    uint16_t id = ss.jobId;
+    APIRET rc = Change([&](Store &s) -> APIRET {
+        Job *j = s.FindJob(id);
+        if (j == nullptr)
+            return NERR_JobNotFound;
+        j->status = static_cast<uint16_t>((j->status & ~PRJ_QSTATUS) | (ss.hold ? PRJ_QS_PAUSED : PRJ_QS_QUEUED));
+        j->size = ss.written > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(ss.written);
+        j->pagesSpooled = ss.pages == 0 && ss.written > 0 ? 1 : ss.pages;
+        j->ownerPid = 0;
+        return s.SaveJob(*j);
+    });
+    closeFile(ss);
+    ss.jobId = 0;
+    if (rc != NO_ERROR) {
+        // The row is gone (the store was reset) or could not be written:
+        // there is no job to answer.
+        unlink(TheStore().SpoolPath(id).c_str());
+        return 0;
+    }
+    ss.lastJob = id;
+    return id;
+}
+
+// "USER=name" and "HOLD", separated by blanks.
+void spoolerParams(const std::string &parms, Session &ss) {
+    size_t i = 0;
+    while (i < parms.size()) {
+        while (i < parms.size() && parms[i] == ' ')
+            ++i;
+        size_t j = parms.find(' ', i);
+        if (j == std::string::npos)
+            j = parms.size();
+        std::string word = parms.substr(i, j - i);
+        if (word.size() > 5 && SameName(word.substr(0, 5), "USER="))
+            ss.user = word.substr(5, 32);
+        else if (SameName(word, "HOLD"))
+            ss.hold = true;
+        i = j;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) {
+    if (pulReserved == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> guard(Lock());
+    APIRET rc = TheStore().Enter();
+    if (rc != NO_ERROR)
+        return rc;
+    return WriteCallerUlong(pulReserved, 0);
+}
+
+CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
+    if (lCount < 1 || lCount > QMOPEN_MAX_COUNT || pqmdopData == nullptr)
+        return NULLHANDLE;
+    std::string token;
+    if (pszToken != nullptr && ReadCallerString(pszToken, SPL_TEXT_MAX, token) != NO_ERROR)
+        return NULLHANDLE;
+    PSZ fields[QMOPEN_MAX_COUNT] = {};
+    if (ReadCaller(pqmdopData, fields, static_cast<size_t>(lCount) * sizeof(PSZ)) != NO_ERROR)
+        return NULLHANDLE;
+    std::string address;
+    if (ReadName(fields[0], address) != NO_ERROR)
+        return NULLHANDLE;
+    Session ss;
+    // "QUEUE", or "COMPUTER\QUEUE" for this machine.
+    size_t slash = address.rfind('\\');
+    if (slash != std::string::npos) {
+        std::string computer = address.substr(0, slash);
+        if (CheckComputer(computer.c_str()) != NO_ERROR)
+            return NULLHANDLE;
+        address.erase(0, slash + 1);
+    }
+    ss.queue = address;
+    std::optional<std::string> t[QMOPEN_MAX_COUNT];
+    for (LONG i = 1; i < lCount; ++i) {
+        if (i == 2)
+            continue;
+        if (ReadText(fields[i], t[i]) != NO_ERROR)
+            return NULLHANDLE;
+    }
+    if (lCount > 2 && fields[2] != nullptr && ReadDrivData(fields[2], ss.drivdata) != NO_ERROR)
+        return NULLHANDLE;
+    ss.driver = t[1].value_or("");
+    ss.datatype = t[3].value_or("");
+    if (ss.datatype.empty())
+        ss.datatype = SPL_DEFAULT_DATATYPE;
+    if (ss.datatype.size() > DTLEN)
+        return NULLHANDLE;
+    ss.comment = t[4].value_or("");
+    ss.qproc = t[5].value_or("");
+    ss.qprocParms = t[6].value_or("");
+    ss.user = DefaultUser();
+    spoolerParams(t[7].value_or(""), ss);
+
+    std::lock_guard<std::mutex> guard(Lock());
+    if (!enter())
+        return NULLHANDLE;
+    Store &s = TheStore();
+    Queue *q = s.FindQueue(ss.queue);
+    if (q == nullptr)
+        return NULLHANDLE;
+    ss.queue = q->name;
+    if (!ss.qproc.empty() && s.FindQProc(ss.qproc) == nullptr)
+        return NULLHANDLE;
+    ULONG h = g_nextHandle;
+    for (int tries = 0; tries < 0x10000 && sessions().count(h) != 0; ++tries)
+        h = h >= 0x7FFFFFFF ? 1 : h + 1;
+    if (sessions().count(h) != 0)
+        return NULLHANDLE;
+    g_nextHandle = h >= 0x7FFFFFFF ? 1 : h + 1;
+    sessions().emplace(h, std::move(ss));
+    return h;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
+    std::string doc;
+    if (pszDocName != nullptr && ReadCallerString(pszDocName, SPL_TEXT_MAX, doc) != NO_ERROR)
+        return FALSE;
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    return ss != nullptr && startDoc(*ss, doc) ? TRUE : FALSE;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr || lCount < 0)
+        return FALSE;
+    if (lCount == 0)
+        return TRUE;
+    if (pData == nullptr)
+        return FALSE;
+    // Data written before a document was started opens one without a name.
+    if (ss->jobId == 0 && !startDoc(*ss, std::string()))
+        return FALSE;
+    if (ss->maxBytes != 0 && ss->written + static_cast<uint64_t>(lCount) > ss->maxBytes)
+        return FALSE;
+    const char *p = static_cast<const char *>(pData);
+    size_t left = static_cast<size_t>(lCount);
+    while (left > 0) {
+        // The kernel reads the caller's bytes: a bad address gives EFAULT.
+        ssize_t n = write(ss->fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return FALSE;
+        p += n;
+        left -= static_cast<size_t>(n);
+        ss->written += static_cast<uint64_t>(n);
+    }
+    return TRUE;
+}
+
+CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    return ss != nullptr ? endDoc(*ss) : 0;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr || ss->jobId == 0 || !enter())
+        return FALSE;
+    return dropDoc(*ss) ? TRUE : FALSE;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr)
+        return FALSE;
+    if (ss->jobId != 0 && enter())
+        dropDoc(*ss);
+    closeFile(*ss);
+    sessions().erase(static_cast<ULONG>(hspl));
+    return TRUE;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr)
+        return FALSE;
+    BOOL ok = TRUE;
+    if (ss->jobId != 0 && endDoc(*ss) == 0)
+        ok = FALSE;
+    closeFile(*ss);
+    sessions().erase(static_cast<ULONG>(hspl));
+    return ok;
+}
+
+CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr || ulPageNumber == 0)
+        return FALSE;
+    if (ss->jobId == 0 && !startDoc(*ss, std::string()))
+        return FALSE;
+    ++ss->pages;
+    return TRUE;
+}
+
+CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr)
+        return VXERR_SPL_INV_HSPL;
+    if (ulLevel != 0)
+        return ERROR_INVALID_LEVEL;
+    if (pcbNeeded == nullptr || (pBuf == nullptr && cbBuf != 0))
+        return ERROR_INVALID_PARAMETER;
+    uint16_t id = ss->jobId != 0 ? ss->jobId : ss->lastJob;
+    if (id == 0)
+        return VXERR_SPL_INV_JOB_ID;
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    std::string computer = host, queue = ss->queue;
+    return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) {
+        QMJOBINFO r{};
+        r.ulJobID = id;
+        r.pszComputerName = v.str(computer);
+        r.pszQueueName = v.str(queue);
+        v.put(&r, sizeof r);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Host calls.
+
+CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
+    std::lock_guard<std::mutex> guard(Lock());
+    if (enter())
+        for (auto &kv : sessions())
+            if (kv.second.jobId != 0)
+                dropDoc(kv.second);
+    for (auto &kv : sessions())
+        closeFile(kv.second);
+    sessions().clear();
+    TheStore().Close();
+}
+
+CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
+    std::lock_guard<std::mutex> guard(Lock());
+    APIRET rc = TheStore().Enter();
+    if (rc != NO_ERROR)
+        return rc;
+    rc = Change([](Store &s) -> APIRET {
+        APIRET w = s.Wipe();
+        return w != NO_ERROR ? w : s.LayDefaults();
+    });
+    if (rc != NO_ERROR)
+        return rc;
+    TheStore().RemoveSpoolFiles();
+    // Documents being spooled lost their jobs with the rest.
+    for (auto &kv : sessions()) {
+        closeFile(kv.second);
+        kv.second.jobId = 0;
+        kv.second.lastJob = 0;
+    }
+    return NO_ERROR;
+}
+
+} // extern "C"

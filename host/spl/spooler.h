@@ -1,0 +1,398 @@
+// The spooler's inside: the objects it keeps, the store that keeps them
+// (an SQLite database and spool files under the host root, mirrored in
+// memory), and the helpers every call shares (argument checks, answer
+// packing).
+//
+// Every exported call takes the one spooler lock, makes sure the store is
+// open for the current host root and up to date with what other processes
+// committed (PRAGMA data_version), and answers from the objects in memory.
+// A change runs in one write transaction (BEGIN IMMEDIATE): the objects in
+// memory are brought up to date inside it, changed, written back row by
+// row and committed; if anything fails the transaction is rolled back and
+// the objects are read again from the database.
+#ifndef VXSPL_SPOOLER_H
+#define VXSPL_SPOOLER_H
+
+#include <calyx/spl.h>
+
+#include "callermem.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vxspl {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---------------------------------------------------------------------------
+// Objects.
+
+struct Job {
+    uint16_t id = 0;
+    std::string queue;
+    int64_t seq = 0; // order in the queue
+    uint16_t priority = PRJ_DEF_PRIORITY;
+    std::string user;
+    uint16_t status = PRJ_QS_QUEUED;
+    uint32_t submitted = 0;
+    uint32_t size = 0;
+    std::string comment, document, notify, datatype, parms, statusText, qproc, qprocParms, driver;
+    Bytes drivdata;
+    std::string printer, port;
+    uint32_t pagesSpooled = 0, pagesSent = 0, pagesPrinted = 0, timePrinted = 0, extStatus = 0;
+    uint32_t startPage = 0, endPage = 0;
+    int64_t ownerPid = 0; // the process spooling it, while it spools
+};
+
+struct Queue {
+    std::string name;
+    int64_t seq = 0;
+    uint16_t priority = PRQ_DEF_PRIORITY, startTime = 0, untilTime = 0, type = 0, status = PRQ_ACTIVE;
+    std::string sepfile, prproc, parms, comment, printers, driver;
+    Bytes drivdata;
+    std::string remoteComputer, remoteQueue;
+    uint32_t settings = 0, timeoutBackup = 0, maxJobs = 0, maxPages = 0, maxKB = 0;
+    std::string ports, backupComputer, backupQueue, queueSetup;
+    std::vector<Job *> jobs; // in queue order
+};
+
+struct Device {
+    std::string name;
+    int64_t seq = 0;
+    std::string port, comment, drivers;
+    uint16_t timeout = 0, status = PRD_ACTIVE;
+};
+
+struct Driver {
+    std::string name;
+    int64_t seq = 0;
+    std::string path, devices; // device names the driver offers, separated by commas
+    Bytes drivdata;             // the driver's default job settings
+};
+
+struct Prop {
+    std::string key;
+    Bytes value;
+};
+
+// The driver properties of one printer ("" for the driver's defaults).
+struct PropSet {
+    std::string printer, driver;
+    std::vector<Prop> props;
+};
+
+struct Port {
+    std::string name;
+    int64_t seq = 0;
+    std::optional<std::string> driver, path;
+};
+
+struct QProc {
+    std::string name;
+    int64_t seq = 0;
+    std::string path, datatypes;
+};
+
+bool SameName(std::string_view a, std::string_view b);
+
+// ---------------------------------------------------------------------------
+// The store.
+
+class Store {
+public:
+    Store();
+    ~Store();
+
+    // Makes sure the store is open for the current host root and that the
+    // objects in memory match the database.  0, or NERR_SpoolerNotRunning.
+    APIRET Enter();
+    // Closes the database (CalyxSplClose).
+    void Close();
+
+    // A write transaction.  Begin takes the database's write lock and
+    // brings the objects up to date; Commit makes the change durable;
+    // Rollback undoes it (and reads the objects again if any was changed).
+    APIRET Begin();
+    APIRET Commit();
+    void Rollback();
+
+    // Lays the factory defaults (inside a write transaction).
+    APIRET LayDefaults();
+    // Removes every object (inside a write transaction).
+    APIRET Wipe();
+    // Removes every spool file.
+    void RemoveSpoolFiles();
+
+    // Look-ups; null when absent.
+    Queue *FindQueue(std::string_view name);
+    Job *FindJob(uint16_t id);
+    Job *FindJobIn(Queue &q, ULONG id);
+    Device *FindDevice(std::string_view name);
+    Driver *FindDriver(std::string_view name);
+    Port *FindPort(std::string_view name);
+    QProc *FindQProc(std::string_view name);
+    PropSet *FindProps(std::string_view printer, std::string_view driver);
+
+    // Object lists, in creation order.
+    std::vector<std::unique_ptr<Queue>> queues;
+    std::unordered_map<uint16_t, std::unique_ptr<Job>> jobs;
+    std::vector<std::unique_ptr<Device>> devices;
+    std::vector<std::unique_ptr<Driver>> drivers;
+    std::vector<std::unique_ptr<Port>> ports;
+    std::vector<std::unique_ptr<QProc>> qprocs;
+    std::vector<std::unique_ptr<PropSet>> propsets;
+
+    // Changes, inside a write transaction: each writes its object's row.
+    APIRET SaveQueue(const Queue &q);
+    APIRET DropQueue(const std::string &name);
+    APIRET SaveJob(const Job &j);
+    APIRET DropJob(uint16_t id);
+    APIRET SaveDevice(const Device &d);
+    APIRET DropDevice(const std::string &name);
+    APIRET SaveDriver(const Driver &d);
+    APIRET SavePort(const Port &p);
+    APIRET SaveQProc(const QProc &p);
+    APIRET SaveProps(const PropSet &ps);
+
+    // A new object's place in the creation order.
+    int64_t NextSeq();
+    // A free job identifier (1 to 65535), or 0 when every one is taken.
+    uint16_t NewJobId();
+
+    // The spool file of a job: its host path and its drive-C name.
+    std::string SpoolPath(uint16_t id) const;
+    static std::string SpoolCalyxName(uint16_t id);
+    const std::string &SpoolDir() const { return spoolDir_; }
+
+    // Re-reads every object from the database.
+    APIRET Reload();
+
+    sqlite3 *db() const { return db_; }
+
+private:
+    APIRET open(const std::string &root);
+    APIRET createSchema();
+    APIRET removeOrphans();
+    bool changedElsewhere();
+    sqlite3_stmt *stmt(const char *sql);
+    APIRET exec(const char *sql);
+
+    sqlite3 *db_ = nullptr;
+    std::string root_;
+    std::string spoolDir_;
+    long pid_ = 0;
+    int64_t dataVersion_ = -1;
+    bool inWrite_ = false;
+    bool dirty_ = false;
+    std::unordered_map<const char *, sqlite3_stmt *> stmts_;
+};
+
+// The spooler: its lock and its store.
+std::mutex &Lock();
+Store &TheStore();
+
+// Runs a change in a write transaction: commits when fn answers 0, rolls
+// back otherwise.
+template <class F> APIRET Change(F &&fn) {
+    Store &s = TheStore();
+    APIRET rc = s.Begin();
+    if (rc != NO_ERROR)
+        return rc;
+    rc = fn(s);
+    if (rc == NO_ERROR)
+        return s.Commit();
+    s.Rollback();
+    return rc;
+}
+
+// ---------------------------------------------------------------------------
+// Argument checks.
+
+// The computer name: null or empty is this machine, so is its own name (with
+// or without the leading double backslash); any other gives
+// ERROR_BAD_NETPATH; an unreadable or over-long one ERROR_INVALID_PARAMETER.
+APIRET CheckComputer(PCSZ psz);
+// An object name: 1 to SPL_TEXT_MAX characters; null, empty, unreadable or
+// over-long gives ERROR_INVALID_PARAMETER.
+APIRET ReadName(PCSZ psz, std::string &out);
+// A text field of a record: null gives nothing (the field is kept);
+// unreadable or over-long gives ERROR_INVALID_PARAMETER.
+APIRET ReadText(PCSZ psz, std::optional<std::string> &out, size_t cchMax = SPL_TEXT_MAX);
+// A DRIVDATA the caller points at: 40 to SPL_MAX_DRIVDATA bytes by its cb.
+APIRET ReadDrivData(const void *p, Bytes &out, size_t cbLimit = SPL_MAX_DRIVDATA);
+// A name the spooler can keep for a new object: 1 to cchMax characters,
+// printable, without blanks, commas, backslashes, slashes or colons.
+bool ValidNewName(const std::string &name, size_t cchMax);
+
+// The items of a comma-separated list, trimmed of blanks, empty ones left out.
+std::vector<std::string> SplitList(const std::string &list);
+// "DRIVER.Device" -> "DRIVER".
+std::string DriverPart(const std::string &driverDotDevice);
+
+// The user the spooler files jobs under when the caller names none.
+std::string DefaultUser();
+uint32_t Now();
+
+// ---------------------------------------------------------------------------
+// Answers.
+
+inline size_t Round8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
+
+// First pass over an answer: counts its bytes.
+struct Sizer {
+    size_t fixed = 0, blobs = 0, strings = 0;
+    void put(const void *, size_t n) { fixed += n; }
+    PSZ str(const std::string &s) {
+        strings += s.size() + 1;
+        return nullptr;
+    }
+    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
+    PDRIVDATA blob(const Bytes &b) {
+        if (!b.empty())
+            blobs += Round8(b.size());
+        return nullptr;
+    }
+    PVOID bytes(const Bytes &b) {
+        strings += b.size();
+        return nullptr;
+    }
+    size_t total() const { return fixed + blobs + strings; }
+};
+
+// Second pass: writes the records at the front, the driver data after them
+// and the texts last; pointers are made for the caller's buffer at base.
+struct Writer {
+    uint8_t *buf;
+    uintptr_t base;
+    size_t fixedPos = 0, blobPos, strPos;
+    Writer(uint8_t *b, uintptr_t bs, size_t fixedSize, size_t blobSize)
+        : buf(b), base(bs), blobPos(fixedSize), strPos(fixedSize + blobSize) {}
+    void put(const void *p, size_t n) {
+        memcpy(buf + fixedPos, p, n);
+        fixedPos += n;
+    }
+    PSZ str(const std::string &s) {
+        memcpy(buf + strPos, s.data(), s.size());
+        buf[strPos + s.size()] = 0;
+        PSZ r = reinterpret_cast<PSZ>(base + strPos);
+        strPos += s.size() + 1;
+        return r;
+    }
+    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
+    PDRIVDATA blob(const Bytes &b) {
+        if (b.empty())
+            return nullptr;
+        size_t n = Round8(b.size());
+        memcpy(buf + blobPos, b.data(), b.size());
+        memset(buf + blobPos + b.size(), 0, n - b.size());
+        PDRIVDATA r = reinterpret_cast<PDRIVDATA>(base + blobPos);
+        blobPos += n;
+        return r;
+    }
+    PVOID bytes(const Bytes &b) {
+        if (!b.empty())
+            memcpy(buf + strPos, b.data(), b.size());
+        PVOID r = reinterpret_cast<PVOID>(base + strPos);
+        strPos += b.size();
+        return r;
+    }
+};
+
+// A scratch area for building answers, reused from call to call.
+uint8_t *Staging(size_t cb);
+
+// A query: emit(v) emits the whole answer.  Answers 0, NERR_BufTooSmall
+// (with the size needed) or ERROR_INVALID_PARAMETER (a bad buffer or
+// needed-size address).
+template <class F> APIRET DeliverQuery(PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
+    Sizer s;
+    emit(s);
+    size_t need = s.total();
+    if (need > 0xFFFFFFFFu)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+        return ERROR_INVALID_PARAMETER;
+    if (cbBuf < need || pBuf == nullptr)
+        return NERR_BufTooSmall;
+    uint8_t *stage = Staging(need);
+    if (stage == nullptr)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    Writer w(stage, reinterpret_cast<uintptr_t>(pBuf), s.fixed, s.blobs);
+    emit(w);
+    return WriteCaller(pBuf, stage, need);
+}
+
+// An enumeration of n entries: emit(v, i) emits entry i (its records and
+// what they point to).  Whole entries are written while they fit.
+template <class F>
+APIRET DeliverEnum(size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                   F &&emit) {
+    Sizer all;
+    size_t fit = 0;
+    Sizer fitSize;
+    bool full = false;
+    for (size_t i = 0; i < n; ++i) {
+        Sizer one;
+        emit(one, i);
+        all.fixed += one.fixed;
+        all.blobs += one.blobs;
+        all.strings += one.strings;
+        if (!full && all.total() <= cbBuf) {
+            fit = i + 1;
+            fitSize = all;
+        } else {
+            full = true;
+        }
+    }
+    size_t need = all.total();
+    if (need > 0xFFFFFFFFu)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (pBuf == nullptr)
+        fit = 0;
+    if (WriteCallerUlong(pcReturned, static_cast<ULONG>(fit)) != NO_ERROR ||
+        WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||
+        WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+        return ERROR_INVALID_PARAMETER;
+    if (fit > 0) {
+        size_t cb = fitSize.total();
+        uint8_t *stage = Staging(cb);
+        if (stage == nullptr)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        Writer w(stage, reinterpret_cast<uintptr_t>(pBuf), fitSize.fixed, fitSize.blobs);
+        for (size_t i = 0; i < fit; ++i)
+            emit(w, i);
+        if (WriteCaller(pBuf, stage, cb) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+    }
+    if (n == 0 || fit == n)
+        return NO_ERROR;
+    return fit == 0 ? NERR_BufTooSmall : ERROR_MORE_DATA;
+}
+
+// A fixed-width name record of cb characters (the name cut to cb - 1).
+template <class V> void PutNameRecord(V &v, const std::string &name, size_t cb) {
+    char rec[64] = {};
+    size_t n = name.size() < cb - 1 ? name.size() : cb - 1;
+    memcpy(rec, name.data(), n);
+    v.put(rec, cb);
+}
+
+// Checks shared by every enumeration: the count and size addresses, the
+// reserved argument and the buffer.
+APIRET CheckEnumArgs(PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                     PVOID pReserved);
+
+} // namespace vxspl
+
+#endif

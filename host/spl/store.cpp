@@ -1,0 +1,949 @@
+// The spooler's store: the SQLite database SPOOL\SPOOL.DB under the host
+// root (write-ahead log, one transaction per change) and the objects it
+// holds, mirrored in memory.
+#include "spooler.h"
+
+#include <calyx/kernel.h>
+
+#include <dirent.h>
+#include <errno.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace vxspl {
+
+namespace {
+
+// Rows are written with every column; the column orders below are the
+// orders of the SELECTs in Reload.
+const char *const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
+    "CREATE TABLE IF NOT EXISTS queues(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, priority INTEGER,"
+    " start_time INTEGER, until_time INTEGER, type INTEGER, status INTEGER, sepfile TEXT, prproc TEXT,"
+    " parms TEXT, comment TEXT, printers TEXT, driver TEXT, drivdata BLOB, remote_computer TEXT,"
+    " remote_queue TEXT, settings INTEGER, timeout_backup INTEGER, max_jobs INTEGER, max_pages INTEGER,"
+    " max_kb INTEGER, ports TEXT, backup_computer TEXT, backup_queue TEXT, queue_setup TEXT)",
+    "CREATE TABLE IF NOT EXISTS jobs(id INTEGER PRIMARY KEY, queue TEXT COLLATE NOCASE, seq INTEGER,"
+    " priority INTEGER, user TEXT, status INTEGER, submitted INTEGER, size INTEGER, comment TEXT,"
+    " document TEXT, notify TEXT, datatype TEXT, parms TEXT, status_text TEXT, qproc TEXT,"
+    " qproc_parms TEXT, driver TEXT, drivdata BLOB, printer TEXT, port TEXT, pages_spooled INTEGER,"
+    " pages_sent INTEGER, pages_printed INTEGER, time_printed INTEGER, ext_status INTEGER,"
+    " start_page INTEGER, end_page INTEGER, owner_pid INTEGER)",
+    "CREATE TABLE IF NOT EXISTS devices(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, port TEXT,"
+    " comment TEXT, drivers TEXT, timeout INTEGER, status INTEGER)",
+    "CREATE TABLE IF NOT EXISTS drivers(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
+    " devices TEXT, drivdata BLOB)",
+    "CREATE TABLE IF NOT EXISTS driver_props(printer TEXT COLLATE NOCASE, driver TEXT COLLATE NOCASE,"
+    " idx INTEGER, key TEXT, value BLOB, PRIMARY KEY(printer, driver, idx))",
+    "CREATE TABLE IF NOT EXISTS ports(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, driver TEXT,"
+    " path TEXT)",
+    "CREATE TABLE IF NOT EXISTS qprocs(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
+    " datatypes TEXT)",
+};
+
+constexpr int kSchemaVersion = 1;
+
+void bindText(sqlite3_stmt *st, int i, const std::string &s) {
+    sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+}
+void bindOptText(sqlite3_stmt *st, int i, const std::optional<std::string> &s) {
+    if (s)
+        bindText(st, i, *s);
+    else
+        sqlite3_bind_null(st, i);
+}
+void bindBlob(sqlite3_stmt *st, int i, const Bytes &b) {
+    if (b.empty())
+        sqlite3_bind_null(st, i);
+    else
+        sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+}
+void bindInt(sqlite3_stmt *st, int i, int64_t v) { sqlite3_bind_int64(st, i, v); }
+
+std::string colText(sqlite3_stmt *st, int i) {
+    const unsigned char *p = sqlite3_column_text(st, i);
+    return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)))
+             : std::string();
+}
+std::optional<std::string> colOptText(sqlite3_stmt *st, int i) {
+    if (sqlite3_column_type(st, i) == SQLITE_NULL)
+        return std::nullopt;
+    return colText(st, i);
+}
+Bytes colBlob(sqlite3_stmt *st, int i) {
+    const void *p = sqlite3_column_blob(st, i);
+    int n = sqlite3_column_bytes(st, i);
+    if (p == nullptr || n <= 0)
+        return {};
+    const uint8_t *b = static_cast<const uint8_t *>(p);
+    return Bytes(b, b + n);
+}
+int64_t colInt(sqlite3_stmt *st, int i) { return sqlite3_column_int64(st, i); }
+
+bool processGone(int64_t pid) {
+    if (pid <= 0 || pid > 0x7FFFFFFF)
+        return true;
+    return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+bool makeDir(const std::string &path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
+
+} // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z')
+            x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z')
+            y = static_cast<unsigned char>(y - 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+Store::Store() = default;
+
+Store::~Store() {
+    // The store lives until the process ends; closing the database here
+    // would race with other static destructors, and the operating system
+    // releases its locks.
+}
+
+sqlite3_stmt *Store::stmt(const char *sql) {
+    auto it = stmts_.find(sql);
+    if (it != stmts_.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    stmts_.emplace(sql, st);
+    return st;
+}
+
+APIRET Store::exec(const char *sql) {
+    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+void Store::Close() {
+    for (auto &kv : stmts_)
+        sqlite3_finalize(kv.second);
+    stmts_.clear();
+    if (db_ != nullptr)
+        sqlite3_close_v2(db_);
+    db_ = nullptr;
+    root_.clear();
+    spoolDir_.clear();
+    dataVersion_ = -1;
+    inWrite_ = false;
+    dirty_ = false;
+    queues.clear();
+    jobs.clear();
+    devices.clear();
+    drivers.clear();
+    ports.clear();
+    qprocs.clear();
+    propsets.clear();
+}
+
+APIRET Store::Enter() {
+    const char *root = CalyxHostRoot();
+    if (root == nullptr || *root == '\0')
+        return NERR_SpoolerNotRunning;
+    if (db_ != nullptr && pid_ != static_cast<long>(getpid())) {
+        // A child of a process that had the store open: the parent's
+        // connection is not this process's to use or to close.
+        stmts_.clear();
+        db_ = nullptr;
+        root_.clear();
+    }
+    if (db_ == nullptr || root_ != root) {
+        Close();
+        APIRET rc = open(root);
+        if (rc != NO_ERROR) {
+            Close();
+            return rc;
+        }
+        return NO_ERROR;
+    }
+    if (changedElsewhere())
+        return Reload();
+    return NO_ERROR;
+}
+
+bool Store::changedElsewhere() {
+    sqlite3_stmt *st = stmt("PRAGMA data_version");
+    if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
+        return true;
+    int64_t v = colInt(st, 0);
+    sqlite3_reset(st);
+    if (v == dataVersion_)
+        return false;
+    dataVersion_ = v;
+    return true;
+}
+
+APIRET Store::open(const std::string &root) {
+    char spool[CCHMAXPATH * 4];
+    if (CalyxMapPath("C:\\SPOOL", spool, sizeof spool) != NO_ERROR)
+        return NERR_SpoolerNotRunning;
+    if (!makeDir(spool))
+        return NERR_SpoolerNotRunning;
+    spoolDir_ = spool;
+    std::string dbPath = spoolDir_ + "/SPOOL.DB";
+    char mapped[CCHMAXPATH * 4];
+    if (CalyxMapPath("C:\\SPOOL\\SPOOL.DB", mapped, sizeof mapped) == NO_ERROR)
+        dbPath = mapped;
+    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK)
+        return NERR_SpoolerNotRunning;
+    pid_ = static_cast<long>(getpid());
+    root_ = root;
+    sqlite3_busy_timeout(db_, 15000);
+    // Write-ahead log: readers never wait for the writer, and a change is
+    // safe once its commit returned, whatever happens to the process
+    // afterwards.  NORMAL synchronisation keeps that against the process
+    // being killed; only a crash of the whole machine can lose the last
+    // commits.
+    if (exec("PRAGMA journal_mode=WAL") != NO_ERROR || exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
+        return NERR_SpoolerNotRunning;
+    APIRET rc = createSchema();
+    if (rc != NO_ERROR)
+        return rc;
+    // removeOrphans reads every object inside its transaction.
+    return removeOrphans();
+}
+
+APIRET Store::createSchema() {
+    if (exec("BEGIN IMMEDIATE") != NO_ERROR)
+        return NERR_SpoolerNotRunning;
+    inWrite_ = true;
+    for (const char *sql : kSchema) {
+        if (exec(sql) != NO_ERROR) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+    }
+    sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='schema'");
+    bool fresh = st == nullptr || sqlite3_step(st) != SQLITE_ROW;
+    if (st != nullptr)
+        sqlite3_reset(st);
+    if (fresh) {
+        sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?1)");
+        if (put == nullptr) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+        bindInt(put, 1, kSchemaVersion);
+        if (sqlite3_step(put) != SQLITE_DONE) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+        APIRET rc = Reload();
+        if (rc == NO_ERROR)
+            rc = LayDefaults();
+        if (rc != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+    }
+    return Commit();
+}
+
+// Jobs left spooling by a process that is gone, and spool files that no
+// job owns (a process killed between writing a file and committing).
+APIRET Store::removeOrphans() {
+    APIRET rc = Begin();
+    if (rc != NO_ERROR)
+        return rc;
+    std::vector<uint16_t> dead;
+    for (auto &kv : jobs) {
+        const Job &j = *kv.second;
+        if ((j.status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && processGone(j.ownerPid))
+            dead.push_back(j.id);
+    }
+    for (uint16_t id : dead) {
+        if (DropJob(id) != NO_ERROR) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+        unlink(SpoolPath(id).c_str());
+    }
+    if (DIR *d = opendir(spoolDir_.c_str())) {
+        while (struct dirent *e = readdir(d)) {
+            const char *n = e->d_name;
+            size_t len = strlen(n);
+            if (len != 9 || strcasecmp(n + 5, ".SPL") != 0)
+                continue;
+            char *end = nullptr;
+            long id = strtol(n, &end, 10);
+            if (end != n + 5 || id < 1 || id > 65535)
+                continue;
+            if (jobs.find(static_cast<uint16_t>(id)) == jobs.end())
+                unlink((spoolDir_ + "/" + n).c_str());
+        }
+        closedir(d);
+    }
+    if (dead.empty()) {
+        Rollback();
+        return NO_ERROR;
+    }
+    return Commit();
+}
+
+APIRET Store::Begin() {
+    if (db_ == nullptr)
+        return NERR_SpoolerNotRunning;
+    if (!inWrite_) {
+        if (exec("BEGIN IMMEDIATE") != NO_ERROR)
+            return NERR_SpoolerNotRunning;
+        inWrite_ = true;
+    }
+    dirty_ = false;
+    if (changedElsewhere()) {
+        APIRET rc = Reload();
+        if (rc != NO_ERROR) {
+            exec("ROLLBACK");
+            inWrite_ = false;
+            return rc;
+        }
+    }
+    return NO_ERROR;
+}
+
+APIRET Store::Commit() {
+    if (exec("COMMIT") != NO_ERROR) {
+        Rollback();
+        return NERR_SpoolerNotRunning;
+    }
+    inWrite_ = false;
+    dirty_ = false;
+    return NO_ERROR;
+}
+
+void Store::Rollback() {
+    exec("ROLLBACK");
+    inWrite_ = false;
+    if (dirty_) {
+        dirty_ = false;
+        Reload();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Reading everything.
+
+APIRET Store::Reload() {
+    std::vector<std::unique_ptr<Queue>> nq;
+    std::unordered_map<uint16_t, std::unique_ptr<Job>> nj;
+    std::vector<std::unique_ptr<Device>> nd;
+    std::vector<std::unique_ptr<Driver>> ndr;
+    std::vector<std::unique_ptr<Port>> np;
+    std::vector<std::unique_ptr<QProc>> nqp;
+    std::vector<std::unique_ptr<PropSet>> nps;
+
+    sqlite3_stmt *st = stmt("SELECT name, seq, priority, start_time, until_time, type, status, sepfile, prproc,"
+                            " parms, comment, printers, driver, drivdata, remote_computer, remote_queue, settings,"
+                            " timeout_backup, max_jobs, max_pages, max_kb, ports, backup_computer, backup_queue,"
+                            " queue_setup FROM queues ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto q = std::make_unique<Queue>();
+        q->name = colText(st, 0);
+        q->seq = colInt(st, 1);
+        q->priority = static_cast<uint16_t>(colInt(st, 2));
+        q->startTime = static_cast<uint16_t>(colInt(st, 3));
+        q->untilTime = static_cast<uint16_t>(colInt(st, 4));
+        q->type = static_cast<uint16_t>(colInt(st, 5));
+        q->status = static_cast<uint16_t>(colInt(st, 6));
+        q->sepfile = colText(st, 7);
+        q->prproc = colText(st, 8);
+        q->parms = colText(st, 9);
+        q->comment = colText(st, 10);
+        q->printers = colText(st, 11);
+        q->driver = colText(st, 12);
+        q->drivdata = colBlob(st, 13);
+        q->remoteComputer = colText(st, 14);
+        q->remoteQueue = colText(st, 15);
+        q->settings = static_cast<uint32_t>(colInt(st, 16));
+        q->timeoutBackup = static_cast<uint32_t>(colInt(st, 17));
+        q->maxJobs = static_cast<uint32_t>(colInt(st, 18));
+        q->maxPages = static_cast<uint32_t>(colInt(st, 19));
+        q->maxKB = static_cast<uint32_t>(colInt(st, 20));
+        q->ports = colText(st, 21);
+        q->backupComputer = colText(st, 22);
+        q->backupQueue = colText(st, 23);
+        q->queueSetup = colText(st, 24);
+        nq.push_back(std::move(q));
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT id, queue, seq, priority, user, status, submitted, size, comment, document, notify, datatype,"
+              " parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port, pages_spooled, pages_sent,"
+              " pages_printed, time_printed, ext_status, start_page, end_page, owner_pid FROM jobs ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    std::vector<Job *> ordered;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto j = std::make_unique<Job>();
+        int64_t id = colInt(st, 0);
+        if (id < 1 || id > 65535)
+            continue;
+        j->id = static_cast<uint16_t>(id);
+        j->queue = colText(st, 1);
+        j->seq = colInt(st, 2);
+        j->priority = static_cast<uint16_t>(colInt(st, 3));
+        j->user = colText(st, 4);
+        j->status = static_cast<uint16_t>(colInt(st, 5));
+        j->submitted = static_cast<uint32_t>(colInt(st, 6));
+        j->size = static_cast<uint32_t>(colInt(st, 7));
+        j->comment = colText(st, 8);
+        j->document = colText(st, 9);
+        j->notify = colText(st, 10);
+        j->datatype = colText(st, 11);
+        j->parms = colText(st, 12);
+        j->statusText = colText(st, 13);
+        j->qproc = colText(st, 14);
+        j->qprocParms = colText(st, 15);
+        j->driver = colText(st, 16);
+        j->drivdata = colBlob(st, 17);
+        j->printer = colText(st, 18);
+        j->port = colText(st, 19);
+        j->pagesSpooled = static_cast<uint32_t>(colInt(st, 20));
+        j->pagesSent = static_cast<uint32_t>(colInt(st, 21));
+        j->pagesPrinted = static_cast<uint32_t>(colInt(st, 22));
+        j->timePrinted = static_cast<uint32_t>(colInt(st, 23));
+        j->extStatus = static_cast<uint32_t>(colInt(st, 24));
+        j->startPage = static_cast<uint32_t>(colInt(st, 25));
+        j->endPage = static_cast<uint32_t>(colInt(st, 26));
+        j->ownerPid = colInt(st, 27);
+        ordered.push_back(j.get());
+        nj[j->id] = std::move(j);
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT name, seq, port, comment, drivers, timeout, status FROM devices ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto d = std::make_unique<Device>();
+        d->name = colText(st, 0);
+        d->seq = colInt(st, 1);
+        d->port = colText(st, 2);
+        d->comment = colText(st, 3);
+        d->drivers = colText(st, 4);
+        d->timeout = static_cast<uint16_t>(colInt(st, 5));
+        d->status = static_cast<uint16_t>(colInt(st, 6));
+        nd.push_back(std::move(d));
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT name, seq, path, devices, drivdata FROM drivers ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto d = std::make_unique<Driver>();
+        d->name = colText(st, 0);
+        d->seq = colInt(st, 1);
+        d->path = colText(st, 2);
+        d->devices = colText(st, 3);
+        d->drivdata = colBlob(st, 4);
+        ndr.push_back(std::move(d));
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        std::string printer = colText(st, 0), driver = colText(st, 1);
+        if (nps.empty() || !SameName(nps.back()->printer, printer) || !SameName(nps.back()->driver, driver)) {
+            auto ps = std::make_unique<PropSet>();
+            ps->printer = printer;
+            ps->driver = driver;
+            nps.push_back(std::move(ps));
+        }
+        // A set with no properties keeps one row with a null key.
+        if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+            nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT name, seq, driver, path FROM ports ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto p = std::make_unique<Port>();
+        p->name = colText(st, 0);
+        p->seq = colInt(st, 1);
+        p->driver = colOptText(st, 2);
+        p->path = colOptText(st, 3);
+        np.push_back(std::move(p));
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    st = stmt("SELECT name, seq, path, datatypes FROM qprocs ORDER BY seq");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        auto p = std::make_unique<QProc>();
+        p->name = colText(st, 0);
+        p->seq = colInt(st, 1);
+        p->path = colText(st, 2);
+        p->datatypes = colText(st, 3);
+        nqp.push_back(std::move(p));
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+
+    queues = std::move(nq);
+    jobs = std::move(nj);
+    devices = std::move(nd);
+    drivers = std::move(ndr);
+    ports = std::move(np);
+    qprocs = std::move(nqp);
+    propsets = std::move(nps);
+    for (Job *j : ordered) {
+        if (Queue *q = FindQueue(j->queue))
+            q->jobs.push_back(j);
+    }
+    return NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// Look-ups.
+
+Queue *Store::FindQueue(std::string_view name) {
+    for (auto &q : queues)
+        if (SameName(q->name, name))
+            return q.get();
+    return nullptr;
+}
+
+Job *Store::FindJob(uint16_t id) {
+    auto it = jobs.find(id);
+    return it == jobs.end() ? nullptr : it->second.get();
+}
+
+Job *Store::FindJobIn(Queue &q, ULONG id) {
+    if (id < 1 || id > 65535)
+        return nullptr;
+    Job *j = FindJob(static_cast<uint16_t>(id));
+    return j != nullptr && SameName(j->queue, q.name) ? j : nullptr;
+}
+
+Device *Store::FindDevice(std::string_view name) {
+    for (auto &d : devices)
+        if (SameName(d->name, name))
+            return d.get();
+    return nullptr;
+}
+
+Driver *Store::FindDriver(std::string_view name) {
+    for (auto &d : drivers)
+        if (SameName(d->name, name))
+            return d.get();
+    return nullptr;
+}
+
+Port *Store::FindPort(std::string_view name) {
+    for (auto &p : ports)
+        if (SameName(p->name, name))
+            return p.get();
+    return nullptr;
+}
+
+QProc *Store::FindQProc(std::string_view name) {
+    for (auto &p : qprocs)
+        if (SameName(p->name, name))
+            return p.get();
+    return nullptr;
+}
+
+PropSet *Store::FindProps(std::string_view printer, std::string_view driver) {
+    for (auto &ps : propsets)
+        if (SameName(ps->printer, printer) && SameName(ps->driver, driver))
+            return ps.get();
+    return nullptr;
+}
+
+int64_t Store::NextSeq() {
+    int64_t m = 0;
+    for (auto &q : queues)
+        m = std::max(m, q->seq);
+    for (auto &d : devices)
+        m = std::max(m, d->seq);
+    for (auto &d : drivers)
+        m = std::max(m, d->seq);
+    for (auto &p : ports)
+        m = std::max(m, p->seq);
+    for (auto &p : qprocs)
+        m = std::max(m, p->seq);
+    for (auto &q : queues)
+        if (!q->jobs.empty())
+            m = std::max(m, q->jobs.back()->seq);
+    return m + 1;
+}
+
+uint16_t Store::NewJobId() {
+    int64_t next = 1;
+    sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='next_job'");
+    if (st != nullptr && sqlite3_step(st) == SQLITE_ROW)
+        next = colInt(st, 0);
+    if (st != nullptr)
+        sqlite3_reset(st);
+    if (next < 1 || next > 65535)
+        next = 1;
+    for (int tries = 0; tries < 65535; ++tries) {
+        uint16_t id = static_cast<uint16_t>(next);
+        next = next >= 65535 ? 1 : next + 1;
+        if (jobs.find(id) == jobs.end()) {
+            sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('next_job', ?1)");
+            if (put == nullptr)
+                return 0;
+            bindInt(put, 1, next);
+            if (sqlite3_step(put) != SQLITE_DONE)
+                return 0;
+            dirty_ = true;
+            return id;
+        }
+    }
+    return 0;
+}
+
+std::string Store::SpoolPath(uint16_t id) const {
+    char name[16];
+    snprintf(name, sizeof name, "/%05u.SPL", static_cast<unsigned>(id));
+    return spoolDir_ + name;
+}
+
+std::string Store::SpoolCalyxName(uint16_t id) {
+    char name[32];
+    snprintf(name, sizeof name, "C:\\SPOOL\\%05u.SPL", static_cast<unsigned>(id));
+    return name;
+}
+
+void Store::RemoveSpoolFiles() {
+    if (DIR *d = opendir(spoolDir_.c_str())) {
+        while (struct dirent *e = readdir(d)) {
+            size_t len = strlen(e->d_name);
+            if (len > 4 && strcasecmp(e->d_name + len - 4, ".SPL") == 0)
+                unlink((spoolDir_ + "/" + e->d_name).c_str());
+        }
+        closedir(d);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing rows.
+
+APIRET Store::SaveQueue(const Queue &q) {
+    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO queues(name, seq, priority, start_time, until_time, type, status,"
+                            " sepfile, prproc, parms, comment, printers, driver, drivdata, remote_computer,"
+                            " remote_queue, settings, timeout_backup, max_jobs, max_pages, max_kb, ports,"
+                            " backup_computer, backup_queue, queue_setup) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
+                            " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, q.name);
+    bindInt(st, 2, q.seq);
+    bindInt(st, 3, q.priority);
+    bindInt(st, 4, q.startTime);
+    bindInt(st, 5, q.untilTime);
+    bindInt(st, 6, q.type);
+    bindInt(st, 7, q.status);
+    bindText(st, 8, q.sepfile);
+    bindText(st, 9, q.prproc);
+    bindText(st, 10, q.parms);
+    bindText(st, 11, q.comment);
+    bindText(st, 12, q.printers);
+    bindText(st, 13, q.driver);
+    bindBlob(st, 14, q.drivdata);
+    bindText(st, 15, q.remoteComputer);
+    bindText(st, 16, q.remoteQueue);
+    bindInt(st, 17, q.settings);
+    bindInt(st, 18, q.timeoutBackup);
+    bindInt(st, 19, q.maxJobs);
+    bindInt(st, 20, q.maxPages);
+    bindInt(st, 21, q.maxKB);
+    bindText(st, 22, q.ports);
+    bindText(st, 23, q.backupComputer);
+    bindText(st, 24, q.backupQueue);
+    bindText(st, 25, q.queueSetup);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::DropQueue(const std::string &name) {
+    sqlite3_stmt *st = stmt("DELETE FROM queues WHERE name=?1");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, name);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::SaveJob(const Job &j) {
+    sqlite3_stmt *st =
+        stmt("INSERT OR REPLACE INTO jobs(id, queue, seq, priority, user, status, submitted, size, comment, document,"
+             " notify, datatype, parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port,"
+             " pages_spooled, pages_sent, pages_printed, time_printed, ext_status, start_page, end_page, owner_pid)"
+             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,"
+             " ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindInt(st, 1, j.id);
+    bindText(st, 2, j.queue);
+    bindInt(st, 3, j.seq);
+    bindInt(st, 4, j.priority);
+    bindText(st, 5, j.user);
+    bindInt(st, 6, j.status);
+    bindInt(st, 7, j.submitted);
+    bindInt(st, 8, j.size);
+    bindText(st, 9, j.comment);
+    bindText(st, 10, j.document);
+    bindText(st, 11, j.notify);
+    bindText(st, 12, j.datatype);
+    bindText(st, 13, j.parms);
+    bindText(st, 14, j.statusText);
+    bindText(st, 15, j.qproc);
+    bindText(st, 16, j.qprocParms);
+    bindText(st, 17, j.driver);
+    bindBlob(st, 18, j.drivdata);
+    bindText(st, 19, j.printer);
+    bindText(st, 20, j.port);
+    bindInt(st, 21, j.pagesSpooled);
+    bindInt(st, 22, j.pagesSent);
+    bindInt(st, 23, j.pagesPrinted);
+    bindInt(st, 24, j.timePrinted);
+    bindInt(st, 25, j.extStatus);
+    bindInt(st, 26, j.startPage);
+    bindInt(st, 27, j.endPage);
+    bindInt(st, 28, j.ownerPid);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::DropJob(uint16_t id) {
+    sqlite3_stmt *st = stmt("DELETE FROM jobs WHERE id=?1");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindInt(st, 1, id);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    auto it = jobs.find(id);
+    if (it != jobs.end()) {
+        Job *j = it->second.get();
+        if (Queue *q = FindQueue(j->queue))
+            q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
+        jobs.erase(it);
+    }
+    return NO_ERROR;
+}
+
+APIRET Store::SaveDevice(const Device &d) {
+    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO devices(name, seq, port, comment, drivers, timeout, status)"
+                            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, d.name);
+    bindInt(st, 2, d.seq);
+    bindText(st, 3, d.port);
+    bindText(st, 4, d.comment);
+    bindText(st, 5, d.drivers);
+    bindInt(st, 6, d.timeout);
+    bindInt(st, 7, d.status);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::DropDevice(const std::string &name) {
+    sqlite3_stmt *st = stmt("DELETE FROM devices WHERE name=?1");
+    sqlite3_stmt *props = nullptr;
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, name);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    props = stmt("DELETE FROM driver_props WHERE printer=?1");
+    if (props == nullptr)
+        return NERR_SpoolerNotRunning;
+    bindText(props, 1, name);
+    r = sqlite3_step(props);
+    sqlite3_reset(props);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::SaveDriver(const Driver &d) {
+    sqlite3_stmt *st =
+        stmt("INSERT OR REPLACE INTO drivers(name, seq, path, devices, drivdata) VALUES(?1, ?2, ?3, ?4, ?5)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, d.name);
+    bindInt(st, 2, d.seq);
+    bindText(st, 3, d.path);
+    bindText(st, 4, d.devices);
+    bindBlob(st, 5, d.drivdata);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::SavePort(const Port &p) {
+    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO ports(name, seq, driver, path) VALUES(?1, ?2, ?3, ?4)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, p.name);
+    bindInt(st, 2, p.seq);
+    bindOptText(st, 3, p.driver);
+    bindOptText(st, 4, p.path);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::SaveQProc(const QProc &p) {
+    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO qprocs(name, seq, path, datatypes) VALUES(?1, ?2, ?3, ?4)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, p.name);
+    bindInt(st, 2, p.seq);
+    bindText(st, 3, p.path);
+    bindText(st, 4, p.datatypes);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
+APIRET Store::SaveProps(const PropSet &ps) {
+    sqlite3_stmt *del = stmt("DELETE FROM driver_props WHERE printer=?1 AND driver=?2");
+    if (del == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(del, 1, ps.printer);
+    bindText(del, 2, ps.driver);
+    int r = sqlite3_step(del);
+    sqlite3_reset(del);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    sqlite3_stmt *put = stmt("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
+    if (put == nullptr)
+        return NERR_SpoolerNotRunning;
+    if (ps.props.empty()) {
+        bindText(put, 1, ps.printer);
+        bindText(put, 2, ps.driver);
+        bindInt(put, 3, 0);
+        sqlite3_bind_null(put, 4);
+        sqlite3_bind_null(put, 5);
+        r = sqlite3_step(put);
+        sqlite3_reset(put);
+        return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    }
+    for (size_t i = 0; i < ps.props.size(); ++i) {
+        put = stmt("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
+        bindText(put, 1, ps.printer);
+        bindText(put, 2, ps.driver);
+        bindInt(put, 3, static_cast<int64_t>(i));
+        bindText(put, 4, ps.props[i].key);
+        bindBlob(put, 5, ps.props[i].value);
+        r = sqlite3_step(put);
+        sqlite3_reset(put);
+        if (r != SQLITE_DONE)
+            return NERR_SpoolerNotRunning;
+    }
+    return NO_ERROR;
+}
+
+APIRET Store::Wipe() {
+    const char *const kWipe[] = {"DELETE FROM queues",  "DELETE FROM jobs",         "DELETE FROM devices",
+                                 "DELETE FROM drivers", "DELETE FROM driver_props", "DELETE FROM ports",
+                                 "DELETE FROM qprocs",  "DELETE FROM meta WHERE key='next_job'"};
+    dirty_ = true;
+    for (const char *sql : kWipe)
+        if (exec(sql) != NO_ERROR)
+            return NERR_SpoolerNotRunning;
+    queues.clear();
+    jobs.clear();
+    devices.clear();
+    drivers.clear();
+    ports.clear();
+    qprocs.clear();
+    propsets.clear();
+    return NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// The spooler's single store and lock.
+
+std::mutex &Lock() {
+    static std::mutex m;
+    return m;
+}
+
+Store &TheStore() {
+    static Store *s = new Store; // never destroyed: see ~Store
+    return *s;
+}
+
+uint8_t *Staging(size_t cb) {
+    thread_local std::unique_ptr<uint8_t[]> buf;
+    thread_local size_t cap = 0;
+    if (cb > cap) {
+        size_t n = cap == 0 ? 4096 : cap;
+        while (n < cb)
+            n *= 2;
+        buf.reset(new (std::nothrow) uint8_t[n]);
+        cap = buf ? n : 0;
+        if (!buf)
+            return nullptr;
+    }
+    return buf.get();
+}
+
+} // namespace vxspl
