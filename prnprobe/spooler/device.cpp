@@ -1,0 +1,473 @@
+// Printer and driver tests: create a print device, set it whole or one
+// parameter at a time, pause, continue, restart or clear it, delete it,
+// query it at each level, and query a printer's driver properties and copy
+// them to another printer.
+#include "shell/helpers.h"
+#include "shell/prnprobe.h"
+#include "spooler/spooler.h"
+
+#include <cstdio>
+#include <cstring>
+
+char vszTargetComputerName[260] = "";
+
+namespace {
+
+bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+
+// ---------------------------------------------------------------------------
+// Create (dialog 1300).
+
+const ULONG kCreateDeviceLimited[] = {1302, 1330, 1332, 1336, 1337};
+const ULONG kCreateDeviceEmptied[] = {1330, 1332, 1336, 1337, 1339, 1340, 1351};
+
+void CreateDeviceInit(HWND hwnd) {
+    numlines = 0;
+    LimitFields(hwnd, kCreateDeviceLimited, 5);
+    for (ULONG id : kCreateDeviceEmptied)
+        WinSetDlgItemText(hwnd, id, "");
+}
+
+void CreateDeviceOk(HWND hwnd) {
+    static TextBuffer printerName, logAddr, comment, drivers;
+    const LONG cch = NAME_CHARS - 1;
+    WinQueryDlgItemText(hwnd, 1302, NAME_CHARS, vszComputerName);
+    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, 1351));
+    APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
+    PVOID buf = AllocAnswer(1024);
+    if (buf != nullptr) {
+        PRDINFO3 *req = static_cast<PRDINFO3 *>(buf);
+        ReadText(hwnd, 1330, printerName, cch, req->pszPrinterName);
+        ReadText(hwnd, 1332, logAddr, cch, req->pszLogAddr);
+        ReadText(hwnd, 1336, comment, cch, req->pszComment);
+        ReadText(hwnd, 1337, drivers, cch, req->pszDrivers);
+        req->usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 1339));
+        rc = SplCreateDevice(vszComputerName, ulLevel, buf, 1024);
+        FreeAnswer(buf);
+    }
+    LogPrintf("SplCreateDevice Err=%ld, cbNeeded=%ld", Rc(rc), 1024L);
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+// ---------------------------------------------------------------------------
+// Set (dialog 800).  The record and its texts persist for the run.
+
+PRDINFO3 prdinfox;
+TextBuffer prdLogAddr, prdComment, prdDrivers, prdPrinterName;
+
+const ULONG kSetDeviceBoxes[] = {810, 811, 812, 813};
+const ULONG kSetDeviceParms[] = {3, 7, 8, 10};
+const ULONG kSetDeviceLimited[] = {802, 804, 820, 821, 822, 823};
+
+void SetDeviceInit(HWND hwnd) {
+    numlines = 0;
+    LimitFields(hwnd, kSetDeviceLimited, 6);
+    ULONG cbNeeded = 0;
+    APIRET rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, nullptr, 0, &cbNeeded);
+    if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA)
+        return;
+    ULONG cb = cbNeeded;
+    PVOID buf = AllocAnswer(cb);
+    if (buf == nullptr)
+        return;
+    rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, buf, cb, &cbNeeded);
+    Answer a{static_cast<const BYTE *>(buf), cb};
+    if (rc == NO_ERROR && a.Holds(buf, sizeof(PRDINFO3))) {
+        const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
+        WinSetDlgItemText(hwnd, 802, vszComputerName);
+        WinSetDlgItemText(hwnd, 804, vszNameEntry);
+        SetText(hwnd, 820, a, d->pszLogAddr);
+        SetText(hwnd, 821, a, d->pszComment);
+        SetText(hwnd, 822, a, d->pszDrivers);
+        SetDlgNumber(hwnd, 823, d->usTimeOut);
+    }
+    FreeAnswer(buf);
+}
+
+void SetDeviceControl(HWND hwnd) {
+    int cChecked = 0;
+    ULONG parmnum = CheckedParmNum(hwnd, kSetDeviceBoxes, kSetDeviceParms, 4, &cChecked);
+    if (cChecked >= 1)
+        SetDlgNumber(hwnd, 831, static_cast<long>(parmnum));
+    else
+        WinSetDlgItemText(hwnd, 831, "");
+}
+
+void SetDeviceOk(HWND hwnd) {
+    const LONG cch = NAME_CHARS - 1;
+    if (Checked(hwnd, 810))
+        ReadText(hwnd, 820, prdLogAddr, cch, prdinfox.pszLogAddr);
+    if (Checked(hwnd, 811))
+        ReadText(hwnd, 821, prdComment, cch, prdinfox.pszComment);
+    if (Checked(hwnd, 812))
+        ReadText(hwnd, 822, prdDrivers, cch, prdinfox.pszDrivers);
+    if (Checked(hwnd, 813))
+        prdinfox.usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 823));
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 831));
+    ReadText(hwnd, 804, prdPrinterName, cch, prdinfox.pszPrinterName);
+    strcpy(vszNameEntry, prdPrinterName);
+
+    // Another level makes no call and ends as a successful set does.
+    APIRET rc = NO_ERROR;
+    if (ulLevelGlobal == 3) {
+        if (parmnum == 0) {
+            rc = SplSetDevice(vszComputerName, vszNameEntry, 3, &prdinfox, sizeof prdinfox, 0);
+        } else {
+            ValueBuffer v;
+            PVOID value;
+            switch (parmnum) {
+            case PRD_LOGADDR_PARMNUM:
+                value = v.FromText(prdinfox.pszLogAddr);
+                break;
+            case PRD_COMMENT_PARMNUM:
+                value = v.FromText(prdinfox.pszComment);
+                break;
+            case PRD_DRIVERS_PARMNUM:
+                value = v.FromText(prdinfox.pszDrivers);
+                break;
+            case PRD_TIMEOUT_PARMNUM:
+                value = v.FromUShort(prdinfox.usTimeOut);
+                break;
+            default:
+                value = nullptr;
+                break;
+            }
+            rc = SplSetDevice(vszComputerName, vszNameEntry, 3, value, sizeof(PRDINFO3), parmnum);
+        }
+    }
+    if (rc != NO_ERROR) {
+        ShowCodeBox(hwnd, IDS_FUNCTION_FAILED, rc); // the dialog stays open
+        return;
+    }
+    LogPrintf("SplSetDevice was sucessful.");
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+// ---------------------------------------------------------------------------
+// Control and delete (dialog 1000).  The last radio button clicked in any
+// opening stays chosen.
+
+USHORT RadioIndex = 0;
+
+void ControlInit(HWND hwnd) {
+    numlines = 0;
+    WinSendDlgItemMsg(hwnd, 1004, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, 1002, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSetDlgItemText(hwnd, 1004, vszPrntDevName);
+    WinSetDlgItemText(hwnd, 1002, vszComputerName);
+    if (ulIndex == 200) {
+        WinEnableWindow(WinWindowFromID(hwnd, 1009), FALSE);
+    } else if (ulIndex == 230) {
+        for (ULONG id = 1005; id <= 1008; ++id)
+            WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
+        WinEnableWindow(WinWindowFromID(hwnd, DID_OK), FALSE);
+    }
+}
+
+void ControlRead(HWND hwnd) {
+    WinQueryDlgItemText(hwnd, 1002, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, 1004, NAME_CHARS, vszPrntDevName);
+}
+
+void ControlOk(HWND hwnd) {
+    ControlRead(hwnd);
+    switch (RadioIndex) {
+    case 1005:
+        DevControlDel(vszComputerName, vszPrntDevName, 'D');
+        break;
+    case 1006:
+        DevControlDel(vszComputerName, vszPrntDevName, 'P');
+        break;
+    case 1007:
+        DevControlDel(vszComputerName, vszPrntDevName, 'C');
+        break;
+    case 1008:
+        DevControlDel(vszComputerName, vszPrntDevName, 'R');
+        break;
+    default:
+        break;
+    }
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+void ControlDelete(HWND hwnd) {
+    ControlRead(hwnd);
+    DevControlDel(vszComputerName, vszPrntDevName, 'X');
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+// ---------------------------------------------------------------------------
+// Query and set driver (dialog 1500).
+
+const ULONG kDriverLimited[] = {1515, 1525, 1535, 1545, 1555};
+
+void DriverInit(HWND hwnd) {
+    LimitFields(hwnd, kDriverLimited, 5);
+    WinSetDlgItemText(hwnd, 1515, vszComputerName);
+    WinSetDlgItemText(hwnd, 1525, vszDriverName);
+    WinSetDlgItemText(hwnd, 1535, vszPrntDevName);
+    ulLevelGlobal = 2;
+    WinSetDlgItemText(hwnd, 1565, "2");
+    if (ulIndex == 271) {
+        static const ULONG kTargets[] = {1540, 1545, 1550, 1555};
+        for (ULONG id : kTargets)
+            WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1525));
+    } else if (ulIndex == 291) {
+        WinSetDlgItemText(hwnd, 1545, vszTargetComputerName);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1555));
+    }
+    numlines = 0;
+}
+
+void DriverOk(HWND hwnd) {
+    char szTargetPrinterName[NAME_CHARS];
+    WinQueryDlgItemText(hwnd, 1515, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, 1525, NAME_CHARS, vszDriverName);
+    WinQueryDlgItemText(hwnd, 1535, NAME_CHARS, vszPrntDevName);
+    WinQueryDlgItemText(hwnd, 1545, sizeof vszTargetComputerName, vszTargetComputerName);
+    WinQueryDlgItemText(hwnd, 1555, sizeof szTargetPrinterName, szTargetPrinterName);
+    ulLevelGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1565));
+    QuerySetDriver(vszComputerName, vszDriverName, vszPrntDevName, vszTargetComputerName, szTargetPrinterName,
+                   ulLevelGlobal, ulIndex == 291 ? 2 : 1);
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+void DriverProps(const Answer &a, const PRDRIVINFO2 *d) {
+    const BYTE *first = reinterpret_cast<const BYTE *>(d + 1);
+    ULONG n = a.Fit(static_cast<size_t>(first - a.base), sizeof(DRIVPROPS), d->cDriverProps);
+    const DRIVPROPS *props = reinterpret_cast<const DRIVPROPS *>(first);
+    for (ULONG i = 0; i < n; ++i) {
+        const DRIVPROPS &p = props[i];
+        LogPrintf("KeyName        = %s", a.Text(p.pszKeyName));
+        LogPrintf("Count of bytes = %ld", static_cast<long>(p.cbBuf));
+        // The bytes as text up to the first zero, never past cbBuf.
+        if (p.pBuf == nullptr) {
+            LogPrintf("Buffer        = %s", "(Null)");
+        } else if (!a.Holds(p.pBuf, p.cbBuf)) {
+            LogPrintf("Buffer        = %s", "(Bad pointer)");
+        } else {
+            const char *bytes = static_cast<const char *>(p.pBuf);
+            LogPrintf("Buffer        = %.*s", static_cast<int>(strnlen(bytes, p.cbBuf)), bytes);
+        }
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+MRESULT EXPENTRY SplCreateDeviceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        CreateDeviceInit(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            CreateDeviceOk(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY SplSetDeviceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        SetDeviceInit(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_CONTROL:
+        if (SHORT2FROMMP(mp1) == 1)
+            SetDeviceControl(hwnd);
+        return MRFROMLONG(0);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            SetDeviceOk(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 1);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY DevControlDelDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        ControlInit(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_CONTROL: {
+        USHORT id = SHORT1FROMMP(mp1);
+        if (SHORT2FROMMP(mp1) == 1 && id >= 1005 && id <= 1008)
+            RadioIndex = id;
+        return MRFROMLONG(0);
+    }
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            ControlOk(hwnd);
+            return MRFROMLONG(0);
+        case 1009:
+            ControlDelete(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY SplQuerySetDriverDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        DriverInit(hwnd);
+        return MRFROMLONG(TRUE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            DriverOk(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+int DevControlDel(PCSZ pszComputerName, PCSZ pszPrintDeviceName, unsigned char action) {
+    APIRET rc;
+    bool del = action == 'X';
+    switch (action) {
+    case 'D':
+        rc = SplControlDevice(pszComputerName, pszPrintDeviceName, PRD_DELETE);
+        break;
+    case 'P':
+        rc = SplControlDevice(pszComputerName, pszPrintDeviceName, PRD_PAUSE);
+        break;
+    case 'C':
+        rc = SplControlDevice(pszComputerName, pszPrintDeviceName, PRD_CONT);
+        break;
+    case 'R':
+        rc = SplControlDevice(pszComputerName, pszPrintDeviceName, PRD_RESTART);
+        break;
+    case 'X':
+        rc = SplDeleteDevice(pszComputerName, pszPrintDeviceName);
+        break;
+    default:
+        return 1;
+    }
+    if (rc == NO_ERROR) {
+        if (del)
+            LogPrintf("Print Device %s was deleted.", pszPrintDeviceName ? pszPrintDeviceName : "(Null)");
+        else
+            LogPrintf("The print job operation was performed.");
+    } else if (rc == NERR_DestNotFound) {
+        LogPrintf("Destination does not exist.");
+    } else if (rc == NERR_DestIdle && !del) {
+        LogPrintf("This print device is idle - can't do control ops.");
+    } else if (rc == NERR_DestInvalidOp && del) {
+        LogPrintf("The operation can't be performed on the print device.");
+    } else if (rc == NERR_SpoolerNotRunning) {
+        LogPrintf("The Spooler is not running.");
+    } else {
+        LogPrintf("Errorcode  =  %ld", Rc(rc));
+    }
+    return 1;
+}
+
+int QueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevelD) {
+    ULONG cbNeeded = 0;
+    APIRET rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, nullptr, 0, &cbNeeded);
+    if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA) {
+        LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+        return 1;
+    }
+    ULONG cb = cbNeeded;
+    PVOID buf = AllocAnswer(cb);
+    if (buf == nullptr)
+        return 1;
+    rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, buf, cb, &cbNeeded);
+    LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    Answer a{static_cast<const BYTE *>(buf), cb};
+    switch (ulLevelD) {
+    case 0: // the printer name itself
+        LogPrintf("Name is %.*s", a.NameChars(buf, cb), static_cast<const char *>(buf));
+        break;
+    case 2: // a pointer to the name
+        if (a.Holds(buf, sizeof(PSZ)))
+            LogPrintf("Name is %s", a.Text(*static_cast<const PSZ *>(buf)));
+        break;
+    case 3:
+        if (a.Holds(buf, sizeof(PRDINFO3))) {
+            const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
+            LogPrintf("Print Device info: name - %s", a.Text(d->pszPrinterName));
+            LogPrintf("User Name      = %s", a.Text(d->pszUserName));
+            LogPrintf("Logical Address= %s", a.Text(d->pszLogAddr));
+            LogPrintf("Job ID         = %d", d->uJobId);
+            LogPrintf("Status         = %d", d->fsStatus);
+            LogPrintf("Status Comment = %s", a.Text(d->pszStatus));
+            LogPrintf("Comment        = %s", a.Text(d->pszComment));
+            LogPrintf("Drivers        = %s", a.Text(d->pszDrivers));
+            LogPrintf("Time           = %d", d->time);
+            LogPrintf("Time Out       = %d", d->usTimeOut);
+        }
+        break;
+    default:
+        break;
+    }
+    FreeAnswer(buf);
+    return 1;
+}
+
+int QuerySetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName, PCSZ pszTargetComputerName,
+                   PCSZ pszTargetPrinterName, ULONG ulLevel, ULONG ulAction) {
+    ULONG cbNeeded = 0;
+    PVOID buf = nullptr;
+    ULONG cb = 0;
+    APIRET rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, nullptr, 0, &cbNeeded);
+    if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA) {
+        LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    } else {
+        cb = cbNeeded ? cbNeeded : 4096;
+        buf = AllocAnswer(cb);
+        if (buf != nullptr) {
+            rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, buf, cb, &cbNeeded);
+            Answer a{static_cast<const BYTE *>(buf), cb};
+            if (rc == NO_ERROR) {
+                LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+                if (a.Holds(buf, sizeof(PRDRIVINFO2))) {
+                    const PRDRIVINFO2 *d = static_cast<const PRDRIVINFO2 *>(buf);
+                    LogPrintf("Printer Name   = %s", a.Text(d->pszPrinterName));
+                    LogPrintf("Driver Name    = %s", a.Text(d->pszDriverName));
+                    LogPrintf("Flags          = %d", d->usFlags);
+                    LogPrintf("DrivProps count= %d", d->cDriverProps);
+                    DriverProps(a, d);
+                }
+            }
+        }
+    }
+    if (ulAction == 2 && buf != nullptr) {
+        rc = SplSetDriver(pszTargetComputerName, pszDriverName, pszTargetPrinterName, ulLevel, buf, cb, 0);
+        LogPrintf("/nSplSetDriver rc=%ld, Target Printer Name=%s", Rc(rc),
+                  pszTargetPrinterName ? pszTargetPrinterName : "(Null)");
+    }
+    FreeAnswer(buf);
+    return 1;
+}

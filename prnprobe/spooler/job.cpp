@@ -1,0 +1,572 @@
+// Job tests: copy a job to another queue, set a job (one parameter or the
+// whole level-3 record, or a whole level-4 record), delete, hold and
+// release it, enumerate a queue's jobs, query a job at each level and ask
+// for its spool file name.
+#include "shell/helpers.h"
+#include "shell/prnprobe.h"
+#include "spooler/spooler.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The status lines: the number and, on the same line, its decoding, cut at
+// the end of the log slot.
+void LogJobStatus(USHORT fsStatus) {
+    char szLine[LOG_LINE_CHARS];
+    snprintf(szLine, sizeof szLine, "  Status      = %X", static_cast<unsigned>(fsStatus));
+    ShowJobStatus(szLine, sizeof szLine, fsStatus);
+    LogPrintf("%s", szLine);
+}
+
+void LogExtJobStatus(ULONG ulExtendJobStatus) {
+    char szLine[LOG_LINE_CHARS];
+    snprintf(szLine, sizeof szLine, "  ExtendJobStatus = %lX", static_cast<unsigned long>(ulExtendJobStatus));
+    ShowExtJobStatus(szLine, sizeof szLine, ulExtendJobStatus);
+    LogPrintf("%s", szLine);
+}
+
+void LogSubmitted(const char *fmt, ULONG ulSubmitted) {
+    DATETIME dt = {};
+    PrnprobeConvertTime(ulSubmitted, &dt);
+    LogPrintf(fmt, dt.hours, dt.minutes, dt.seconds, dt.month, dt.day, dt.year);
+}
+
+// The lines levels 2, 3 and 4 of a job start with.
+template <class J> void JobHeadLines(const Answer &a, const J &j) {
+    LogPrintf("Job ID      = %d", j.uJobId);
+    LogPrintf("  Job Priority= %d", j.uPriority);
+    LogPrintf("  User Name   = %s", a.Text(j.pszUserName));
+    LogPrintf("  Position    = %d", j.uPosition);
+    LogJobStatus(j.fsStatus);
+    LogPrintf("  Submitted   = %ld", static_cast<long>(j.ulSubmitted));
+    LogSubmitted("  Submitted    = %d:%d:%d  %d/%d/%d ", j.ulSubmitted);
+    LogPrintf("  Size        = %ld", static_cast<long>(j.ulSize));
+    LogPrintf("  Comment     = %s", a.Text(j.pszComment));
+    LogPrintf("  Document    = %s", a.Text(j.pszDocument));
+}
+
+const char *const kJobDriverDataLines[3] = {"  pDriverData->cb           - %ld",
+                                            "  pDriverData->lVersion     - %ld",
+                                            "  pDriverData->szDeviceName - %s"};
+
+// ---------------------------------------------------------------------------
+// Copy (dialog 1400).
+
+const ULONG kCopyFields[] = {1415, 1425, 1435, 1445};
+
+void CopyJobOk(HWND hwnd) {
+    char szTrgComputerName[NAME_CHARS];
+    char szTrgQueueName[NAME_CHARS];
+    WinQueryDlgItemText(hwnd, 1415, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, 1425, NAME_CHARS, vszQueueName);
+    WinQueryDlgItemText(hwnd, 1435, sizeof szTrgComputerName, szTrgComputerName);
+    WinQueryDlgItemText(hwnd, 1445, sizeof szTrgQueueName, szTrgQueueName);
+    ulJobIdGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1455));
+    UtilCopyJob(vszComputerName, vszQueueName, ulJobIdGlobal, szTrgComputerName, szTrgQueueName);
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+// ---------------------------------------------------------------------------
+// Set at level 3 (dialog 900).  The record and its texts persist for the
+// run; only the fields of checked boxes are overwritten.
+
+PRJINFO3 prjinfo3;
+TextBuffer prjNotifyName, prjDataType, prjParms, prjComment, prjDocument, prjStatus, prjQProcParms;
+
+const ULONG kSetJobBoxes[] = {910, 911, 912, 913, 914, 915, 9914, 916, 917};
+const ULONG kSetJobParms[] = {3, 4, 5, 6, 11, 12, 13, 14, 16};
+const ULONG kSetJobLimited[] = {902, 920, 921, 922, 923, 924, 925, 926, 927, 9924};
+
+bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+
+// The two-call job query of a set dialog: the answer, or null when the
+// first call did not answer NERR_BufTooSmall or the second failed.
+PVOID QueryJobForSet(ULONG ulLevel, Answer &a) {
+    ULONG cbNeeded = 0;
+    APIRET rc = SplQueryJob(vszComputerName, vszQueueName, ulJobIdGlobal, ulLevel, nullptr, 0, &cbNeeded);
+    if (rc != NERR_BufTooSmall)
+        return nullptr;
+    ULONG cb = cbNeeded;
+    PVOID buf = AllocAnswer(cb);
+    if (buf == nullptr)
+        return nullptr;
+    if (SplQueryJob(vszComputerName, vszQueueName, ulJobIdGlobal, ulLevel, buf, cb, &cbNeeded) != NO_ERROR) {
+        FreeAnswer(buf);
+        return nullptr;
+    }
+    a.base = static_cast<const BYTE *>(buf);
+    a.cb = cb;
+    return buf;
+}
+
+void SetJobInit(HWND hwnd) {
+    numlines = 0;
+    LimitFields(hwnd, kSetJobLimited, sizeof kSetJobLimited / sizeof kSetJobLimited[0]);
+    Answer a;
+    PVOID buf = QueryJobForSet(3, a);
+    if (buf == nullptr)
+        return;
+    if (a.Holds(buf, sizeof(PRJINFO3))) {
+        const PRJINFO3 *j = static_cast<const PRJINFO3 *>(buf);
+        WinSetDlgItemText(hwnd, 902, vszComputerName);
+        SetDlgNumber(hwnd, 904, static_cast<long>(ulJobIdGlobal));
+        SetText(hwnd, 920, a, j->pszNotifyName);
+        SetText(hwnd, 921, a, j->pszDataType);
+        SetText(hwnd, 922, a, j->pszParms);
+        SetDlgNumber(hwnd, 923, j->uPosition);
+        SetText(hwnd, 924, a, j->pszComment);
+        SetText(hwnd, 925, a, j->pszDocument);
+        SetText(hwnd, 9924, a, j->pszStatus);
+        SetDlgNumber(hwnd, 926, j->uPriority);
+        SetText(hwnd, 927, a, j->pszQProcParms);
+        WinSetDlgItemText(hwnd, 931, "NULL");
+    }
+    FreeAnswer(buf);
+}
+
+void SetJobControl(HWND hwnd) {
+    int cChecked = 0;
+    ULONG parmnum = CheckedParmNum(hwnd, kSetJobBoxes, kSetJobParms, 9, &cChecked);
+    if (cChecked >= 1)
+        SetDlgNumber(hwnd, 931, static_cast<long>(parmnum));
+    else
+        WinSetDlgItemText(hwnd, 931, "");
+}
+
+void SetJobOk(HWND hwnd) {
+    const LONG cch = NAME_CHARS - 1;
+    if (Checked(hwnd, 910))
+        ReadText(hwnd, 920, prjNotifyName, cch, prjinfo3.pszNotifyName);
+    if (Checked(hwnd, 911))
+        ReadText(hwnd, 921, prjDataType, cch, prjinfo3.pszDataType);
+    if (Checked(hwnd, 912))
+        ReadText(hwnd, 922, prjParms, cch, prjinfo3.pszParms);
+    if (Checked(hwnd, 913))
+        prjinfo3.uPosition = static_cast<USHORT>(DlgNumber(hwnd, 923));
+    if (Checked(hwnd, 914))
+        ReadText(hwnd, 924, prjComment, cch, prjinfo3.pszComment);
+    if (Checked(hwnd, 915))
+        ReadText(hwnd, 925, prjDocument, cch, prjinfo3.pszDocument);
+    if (Checked(hwnd, 9914))
+        ReadText(hwnd, 9924, prjStatus, cch, prjinfo3.pszStatus);
+    if (Checked(hwnd, 916))
+        prjinfo3.uPriority = static_cast<USHORT>(DlgNumber(hwnd, 926));
+    if (Checked(hwnd, 917))
+        ReadText(hwnd, 927, prjQProcParms, cch, prjinfo3.pszQProcParms);
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 931));
+
+    APIRET rc;
+    if (parmnum == 0) {
+        rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, &prjinfo3, sizeof prjinfo3, 0);
+    } else {
+        ValueBuffer v;
+        PVOID value;
+        switch (parmnum) {
+        case PRJ_NOTIFYNAME_PARMNUM:
+            value = v.FromText(prjinfo3.pszNotifyName);
+            break;
+        case PRJ_DATATYPE_PARMNUM:
+            value = v.FromText(prjinfo3.pszDataType);
+            break;
+        case PRJ_PARMS_PARMNUM:
+            value = v.FromText(prjinfo3.pszParms);
+            break;
+        case PRJ_COMMENT_PARMNUM:
+            value = v.FromText(prjinfo3.pszComment);
+            break;
+        case PRJ_DOCUMENT_PARMNUM:
+            value = v.FromText(prjinfo3.pszDocument);
+            break;
+        case PRJ_STATUSCOMMENT_PARMNUM:
+            value = v.FromText(prjinfo3.pszStatus);
+            break;
+        case PRJ_PROCPARMS_PARMNUM:
+            value = v.FromText(prjinfo3.pszQProcParms);
+            break;
+        case PRJ_POSITION_PARMNUM:
+            value = v.FromUShort(prjinfo3.uPosition);
+            break;
+        case PRJ_PRIORITY_PARMNUM:
+            value = v.FromUShort(prjinfo3.uPriority);
+            break;
+        default:
+            value = nullptr;
+            break;
+        }
+        rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, value, 256, parmnum);
+    }
+    if (rc != NO_ERROR) {
+        ShowCodeBox(hwnd, IDS_SETJOB_FAILED, rc); // the dialog stays open
+        return;
+    }
+    LogPrintf("SplSetJob is sucessful.");
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+// ---------------------------------------------------------------------------
+// Set at level 4 (dialog 9096): a whole record from nineteen fields.
+
+constexpr LONG kJob4Chars = 39;
+
+void SetJob4Init(HWND hwnd) {
+    numlines = 0;
+    Answer a;
+    PVOID buf = QueryJobForSet(4, a);
+    if (buf == nullptr)
+        return;
+    if (a.Holds(buf, sizeof(PRJINFO4))) {
+        const PRJINFO4 *j = static_cast<const PRJINFO4 *>(buf);
+        char sz[16];
+        auto number = [&](ULONG id, long v) {
+            snprintf(sz, sizeof sz, "%d", static_cast<int>(v));
+            WinSetDlgItemText(hwnd, id, sz);
+        };
+        number(9042, j->uJobId);
+        number(9097, j->uPriority);
+        number(9099, j->uPosition);
+        number(9050, j->fsStatus);
+        number(9100, static_cast<long>(j->ulSubmitted));
+        number(9101, static_cast<long>(j->ulSize));
+        SetText(hwnd, 9098, a, j->pszUserName);
+        SetText(hwnd, 9102, a, j->pszComment);
+        SetText(hwnd, 9103, a, j->pszDocument);
+        SetText(hwnd, 9104, a, j->pszSpoolFileName);
+        SetText(hwnd, 9105, a, j->pszPortName);
+        SetText(hwnd, 9106, a, j->pszStatus);
+        number(9107, static_cast<long>(j->ulPagesSpooled));
+        number(9108, static_cast<long>(j->ulPagesSent));
+        number(9109, static_cast<long>(j->ulPagesPrinted));
+        number(9111, static_cast<long>(j->ulTimePrinted));
+        number(9112, static_cast<long>(j->ulExtendJobStatus));
+        number(9113, static_cast<long>(j->ulStartPage));
+        number(9114, static_cast<long>(j->ulEndPage));
+    }
+    FreeAnswer(buf);
+}
+
+long Job4Number(HWND hwnd, ULONG id) {
+    char sz[kJob4Chars + 1];
+    WinQueryDlgItemText(hwnd, id, sizeof sz, sz);
+    return ReadNumber(sz);
+}
+
+void SetJob4Ok(HWND hwnd) {
+    typedef char Text40[kJob4Chars + 1];
+    static Text40 userName, comment, document, spoolFileName, portName, status;
+    PRJINFO4 *rec = static_cast<PRJINFO4 *>(AllocAnswer(sizeof(PRJINFO4)));
+    if (rec == nullptr) {
+        LogPrintf("          DosAllocMem failed");
+    } else {
+        rec->uJobId = static_cast<USHORT>(Job4Number(hwnd, 9042));
+        rec->uPriority = static_cast<USHORT>(Job4Number(hwnd, 9097));
+        rec->uPosition = static_cast<USHORT>(Job4Number(hwnd, 9099));
+        rec->fsStatus = static_cast<USHORT>(Job4Number(hwnd, 9050));
+        rec->ulSubmitted = static_cast<ULONG>(Job4Number(hwnd, 9100));
+        rec->ulSize = static_cast<ULONG>(Job4Number(hwnd, 9101));
+        WinQueryDlgItemText(hwnd, 9098, sizeof userName, userName);
+        WinQueryDlgItemText(hwnd, 9102, sizeof comment, comment);
+        WinQueryDlgItemText(hwnd, 9103, sizeof document, document);
+        WinQueryDlgItemText(hwnd, 9104, sizeof spoolFileName, spoolFileName);
+        WinQueryDlgItemText(hwnd, 9105, sizeof portName, portName);
+        WinQueryDlgItemText(hwnd, 9106, sizeof status, status);
+        rec->pszUserName = userName;
+        rec->pszComment = comment;
+        rec->pszDocument = document;
+        rec->pszSpoolFileName = spoolFileName;
+        rec->pszPortName = portName;
+        rec->pszStatus = status;
+        rec->ulPagesSpooled = static_cast<ULONG>(Job4Number(hwnd, 9107));
+        rec->ulPagesSent = static_cast<ULONG>(Job4Number(hwnd, 9108));
+        rec->ulPagesPrinted = static_cast<ULONG>(Job4Number(hwnd, 9109));
+        rec->ulTimePrinted = static_cast<ULONG>(Job4Number(hwnd, 9111));
+        rec->ulExtendJobStatus = static_cast<ULONG>(Job4Number(hwnd, 9112));
+        rec->ulStartPage = static_cast<ULONG>(Job4Number(hwnd, 9113));
+        rec->ulEndPage = static_cast<ULONG>(Job4Number(hwnd, 9114));
+        APIRET rc = SplSetJob(vszComputerName, vszQueueName, rec->uJobId, 4, rec, sizeof(PRJINFO4), 0);
+        LogPrintf("SplSetJob rc = %d, ComputerName=%s, QueueName = %s", static_cast<int>(rc), vszComputerName,
+                  vszQueueName);
+        LogPrintf("          JobId=%d, Level=4, cbBuf=%d,Parmnum=0", rec->uJobId,
+                  static_cast<int>(sizeof(PRJINFO4)));
+        FreeAnswer(rec);
+    }
+    WinDismissDlg(hwnd, 0);
+    LogPublish();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+MRESULT EXPENTRY CopyJobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        numlines = 0;
+        LimitFields(hwnd, kCopyFields, 4);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            CopyJobOk(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 0);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY SplSetJobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        SetJobInit(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_CONTROL:
+        if (SHORT2FROMMP(mp1) == 1)
+            SetJobControl(hwnd);
+        return MRFROMLONG(0);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            SetJobOk(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 1);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+MRESULT EXPENTRY SplSetJob4DlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG:
+        SetJob4Init(hwnd);
+        return MRFROMLONG(FALSE);
+    case WM_COMMAND:
+        switch (SHORT1FROMMP(mp1)) {
+        case DID_OK:
+            SetJob4Ok(hwnd);
+            return MRFROMLONG(0);
+        case DID_CANCEL:
+            WinDismissDlg(hwnd, 1);
+            return MRFROMLONG(0);
+        }
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+APIRET UtilCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueueName, ULONG idJob, PCSZ pszTrgComputerName,
+                   PCSZ pszTrgQueueName) {
+    ULONG idNewJob = 0;
+    APIRET rc = SplCopyJob(pszSrcComputerName, pszSrcQueueName, idJob, pszTrgComputerName, pszTrgQueueName,
+                           &idNewJob);
+    if (rc == NO_ERROR)
+        LogPrintf("New job ID is %d", static_cast<int>(idNewJob));
+    else
+        LogPrintf("Return code SplCopyJob = %d", static_cast<int>(rc));
+    return rc;
+}
+
+int JobControl(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, unsigned char action) {
+    APIRET rc;
+    const char *done;
+    switch (action) {
+    case 'D':
+        rc = SplDeleteJob(pszComputerName, pszQueueName, ulJob);
+        done = "Job %d was deleted.";
+        break;
+    case 'H':
+        rc = SplHoldJob(pszComputerName, pszQueueName, ulJob);
+        done = "Job %d was held.";
+        break;
+    case 'R':
+        rc = SplReleaseJob(pszComputerName, pszQueueName, ulJob);
+        done = "Job %d was released.";
+        break;
+    default:
+        return 1;
+    }
+    switch (rc) {
+    case NO_ERROR:
+        LogPrintf(done, static_cast<int>(ulJob));
+        break;
+    case NERR_JobNotFound:
+        LogPrintf("%ld - Job does not exist.", Rc(rc));
+        break;
+    case NERR_JobInvalidOp:
+        LogPrintf("%ld - This operation can't be performed on the print Job.", Rc(rc));
+        break;
+    case NERR_SpoolerNotRunning:
+        LogPrintf("%ld - The Spooler is not running.", Rc(rc));
+        break;
+    default:
+        LogPrintf("Errorcode = %ld", Rc(rc));
+        break;
+    }
+    return 1;
+}
+
+int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
+    ULONG cReturned = 0, cTotal = 0, cbNeeded = 0;
+    APIRET rc = SplEnumJob(pszComputerName, pszQueueName, ulLevel, nullptr, 0, &cReturned, &cTotal, &cbNeeded,
+                           nullptr);
+    if (rc != NO_ERROR)
+        LogPrintf("SplEnumJob ulErrJob = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
+                  static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
+
+    if (rc == NERR_QNotFound) {
+        // No such queue: list the queues there are instead.
+        ULONG cqReturned = 0, cqTotal = 0, cbqNeeded = 0;
+        APIRET rcq = SplEnumQueue(pszComputerName, 5, nullptr, 0, &cqReturned, &cqTotal, &cbqNeeded, nullptr);
+        if (rcq != NO_ERROR)
+            LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
+                      static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
+        PVOID qbuf = cbqNeeded ? AllocAnswer(cbqNeeded) : nullptr;
+        if (qbuf != nullptr) {
+            ULONG cbq = cbqNeeded;
+            rcq = SplEnumQueue(pszComputerName, 5, qbuf, cbq, &cqReturned, &cqTotal, &cbqNeeded, nullptr);
+            LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
+                      static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
+            LogPrintf("Invalid Queue Name entered. Queues are:");
+            Answer a{static_cast<const BYTE *>(qbuf), cbq};
+            const PSZ *names = static_cast<const PSZ *>(qbuf);
+            ULONG n = a.Fit(0, sizeof(PSZ), cqReturned);
+            for (ULONG i = 0; i < n; ++i)
+                LogPrintf("             %s", a.Text(names[i]));
+            FreeAnswer(qbuf);
+            return 1;
+        }
+    }
+
+    ULONG cb = cbNeeded ? cbNeeded : 16384;
+    PVOID buf = AllocAnswer(cb);
+    if (buf == nullptr)
+        return 1;
+    rc = SplEnumJob(pszComputerName, pszQueueName, ulLevel, buf, cb, &cReturned, &cTotal, &cbNeeded, nullptr);
+    LogPrintf("SplEnumJob Err = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
+              static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
+    Answer a{static_cast<const BYTE *>(buf), cb};
+    switch (ulLevel) {
+    case 4:
+        DisplayJob4(a, static_cast<const PRJINFO4 *>(buf),
+                    static_cast<USHORT>(a.Fit(0, sizeof(PRJINFO4), cReturned)));
+        break;
+    case 2: {
+        const PRJINFO2 *jobs = static_cast<const PRJINFO2 *>(buf);
+        ULONG n = a.Fit(0, sizeof(PRJINFO2), cReturned);
+        for (ULONG i = 0; i < n; ++i) {
+            const PRJINFO2 &j = jobs[i];
+            LogPrintf("Job ID       = %d", j.uJobId);
+            LogPrintf("  Job Priority = %d", j.uPriority);
+            LogPrintf("  User Name    = %s", a.Text(j.pszUserName));
+            LogPrintf("  Position     = %d", j.uPosition);
+            LogPrintf("  Status       = %d", j.fsStatus);
+            LogPrintf("  Submitted    = %ld", static_cast<long>(j.ulSubmitted));
+            LogSubmitted("  Submitted    = %d:%d:%d  %d/%d/%d ", j.ulSubmitted);
+            LogPrintf("  Size         = %ld", static_cast<long>(j.ulSize));
+            LogPrintf("  Comment      = %s", a.Text(j.pszComment));
+            LogPrintf("  Document     = %s", a.Text(j.pszDocument));
+        }
+        break;
+    }
+    case 0: {
+        const USHORT *ids = static_cast<const USHORT *>(buf);
+        ULONG n = a.Fit(0, sizeof(USHORT), cReturned);
+        for (ULONG i = 0; i < n; ++i)
+            LogPrintf("Job ID = %d", ids[i]);
+        break;
+    }
+    default:
+        break;
+    }
+    FreeAnswer(buf);
+    return 1;
+}
+
+int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJob) {
+    ULONG cbNeeded = 0;
+    APIRET rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, nullptr, 0, &cbNeeded);
+    if (rc != NERR_BufTooSmall) {
+        LogPrintf("SplQueryJob Err = %ld, Needed = %ld", Rc(rc), static_cast<long>(cbNeeded));
+        return 1;
+    }
+    ULONG cb = cbNeeded;
+    PVOID buf = AllocAnswer(cb);
+    if (buf == nullptr)
+        return 1;
+    rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, buf, cb, &cbNeeded);
+    LogPrintf("SplQueryJob Err=%ld, Needed=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    Answer a{static_cast<const BYTE *>(buf), cb};
+    switch (ulLevelQ) {
+    case 0:
+        if (a.Holds(buf, sizeof(USHORT)))
+            LogPrintf("The job identifier is %d", *static_cast<const USHORT *>(buf));
+        break;
+    case 2:
+        if (a.Holds(buf, sizeof(PRJINFO2)))
+            JobHeadLines(a, *static_cast<const PRJINFO2 *>(buf));
+        break;
+    case 3:
+        if (a.Holds(buf, sizeof(PRJINFO3))) {
+            const PRJINFO3 &j = *static_cast<const PRJINFO3 *>(buf);
+            JobHeadLines(a, j);
+            LogPrintf("  Notify Name = %s", a.Text(j.pszNotifyName));
+            LogPrintf("  Data Type   = %s", a.Text(j.pszDataType));
+            LogPrintf("  Parms       = %s", a.Text(j.pszParms));
+            LogPrintf("  Status      = %s", a.Text(j.pszStatus));
+            LogPrintf("  Queue       = %s", a.Text(j.pszQueue));
+            LogPrintf("  QProc Name  = %s", a.Text(j.pszQProcName));
+            LogPrintf("  QProc Parms = %s", a.Text(j.pszQProcParms));
+            LogPrintf("  Driver Name = %s", a.Text(j.pszDriverName));
+            LogPrintf("  Printer Name= %s", a.Text(j.pszPrinterName));
+            if (j.pDriverData != nullptr)
+                LogDriverData(a, j.pDriverData, kJobDriverDataLines);
+            else
+                LogPrintf(" ");
+        }
+        break;
+    case 4:
+        DisplayJob4(a, static_cast<const PRJINFO4 *>(buf), 1);
+        break;
+    default:
+        break;
+    }
+    FreeAnswer(buf);
+    return 1;
+}
+
+int QueryJobFile(void) {
+    char szFile[CCHMAXPATH] = "";
+    APIRET rc = SplQueryJobFile(vszComputerName, vszQueueName, ulJobIdGlobal, szFile);
+    szFile[sizeof szFile - 1] = '\0';
+    LogPrintf("SplQueryJobFile Err = %ld", Rc(rc));
+    LogPrintf("File Name is %s  ", szFile);
+    return 1;
+}
+
+void DisplayJob4(const Answer &a, const PRJINFO4 *pprj4, USHORT cReturnedJob) {
+    for (USHORT i = 0; i < cReturnedJob; ++i) {
+        const PRJINFO4 &j = pprj4[i];
+        if (!a.Holds(&j, sizeof j))
+            return;
+        JobHeadLines(a, j);
+        LogPrintf("  SpoolFileName= %s", a.Text(j.pszSpoolFileName));
+        LogPrintf("  PortName    = %s", a.Text(j.pszPortName));
+        LogPrintf("  Status      = %s", a.Text(j.pszStatus));
+        LogPrintf("  PagesSpooled = %ld", static_cast<long>(j.ulPagesSpooled));
+        LogPrintf("  PagesSent    = %ld", static_cast<long>(j.ulPagesSent));
+        LogPrintf("  PagesPrinted = %ld", static_cast<long>(j.ulPagesPrinted));
+        LogPrintf("  TimePrinted   = %ld", static_cast<long>(j.ulTimePrinted));
+        LogExtJobStatus(j.ulExtendJobStatus);
+        LogPrintf("  ulStartPage = %ld", static_cast<long>(j.ulStartPage));
+        LogPrintf("  ulEndPage = %ld", static_cast<long>(j.ulEndPage));
+    }
+}
