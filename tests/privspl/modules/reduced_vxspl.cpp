@@ -4,14 +4,18 @@
 #include <calyx/module.h>
 #include <calyx/splpriv.h>
 
+#include <mutex>
+
 #include "recorder.h"
 
 namespace {
 
 VXTESTRECORD g_record = {0, 0, 0, {0}, 0};
+std::mutex g_recordLock; // the wrappers may call from several threads at once
 
 template <typename... A> ULONG record(ULONG ordinal, A... a) {
     uintptr_t widened[] = {(uintptr_t)a...};
+    std::lock_guard<std::mutex> g(g_recordLock);
     g_record.cCalls++;
     g_record.ordinal = ordinal;
     g_record.cArgs = sizeof...(A);
