@@ -51,7 +51,9 @@ TEST_P(ArgBlockLayout, HoldsFieldsInputAndNamesInOrderAndSizedExactly) {
     const unsigned char *base = reinterpret_cast<const unsigned char *>(p);
     EXPECT_EQ(static_cast<const unsigned char *>(p->pInData), base + sizeof(PRTSETS));
     EXPECT_EQ(p->cbInData, cbIn);
-    EXPECT_EQ(memcmp(p->pInData, input.data(), cbIn), 0);
+    if (cbIn != 0) {
+        EXPECT_EQ(memcmp(p->pInData, input.data(), cbIn), 0);
+    }
     EXPECT_EQ(reinterpret_cast<const unsigned char *>(p->pszComputerName), base + sizeof(PRTSETS) + cbIn);
     EXPECT_EQ(p->pszDeviceName, p->pszComputerName + cchComputer + 1);
     EXPECT_EQ(std::string(p->pszComputerName), std::string(c.computer ? c.computer : ""));
