@@ -26,7 +26,7 @@ std::string LastWindow(const std::string &shown) {
     return out;
 }
 
-TEST(QueryWorker, PostsTheResultWhichTheWindowShowsAndReleases) {
+TEST(QueryWorker, PostsTheResultThatTheResultWindowDisplaysAndReleases) {
     REQUIRE_STAND_INS();
     WorkerHost &host = WorkerHost::get();
     ULONG cQuery = host.spooler().cQuery;
