@@ -2,12 +2,13 @@
 // in the same run, rounds interleaved so that drift of the machine hits
 // both sides alike:
 //
-//   startup  wall time from spawning the process to the end of the first
-//            paint of its main window (Qt face, offscreen platform): the
-//            program's bench main against the minimal Qt program that
-//            builds the same menu (goal: ratio <= 1.3); measured twice,
-//            free to use every CPU and bound to one CPU
-//   memory   peak resident set of the idle program after its first paint
+//   startup  wall time from spawning the process to the end of the client
+//            area's first paint and to the end of the first frame of its
+//            main window (Qt face, offscreen platform): the program's bench
+//            main against the minimal Qt program that builds the same menu
+//            (goal: ratio <= 1.3); measured twice, free to use every CPU
+//            and bound to one CPU
+//   memory   peak resident set of the program idling after its first frame
 //            against the same minimal Qt program (goal: ratio <= 1.2)
 //   script   prnprobe --script with 1,000 and 10,000 "menu 3 / press 1"
 //            pairs: time per command, its growth from 1,000 to 10,000
@@ -175,11 +176,11 @@ bool g_raw = false; // print every round
 double ms(long long ns) { return static_cast<double>(ns) / 1e6; }
 
 // Runs fn with this process (and so every child it starts) bound to one
-// CPU, the last one it may use; the binding is undone afterwards.  On this
-// kind of machine a start-up whose threads spread over several CPUs now and
-// then waits milliseconds for a sleeping CPU to wake; bound to one, the
-// rounds agree with each other.
-template <class F> auto onOneCpu(F fn, int *cpuOut = nullptr) {
+// CPU, the last one it may use; the binding is undone afterwards.  On a
+// machine of virtual CPUs a process that starts on an idle CPU now and then
+// waits milliseconds for it to wake, whichever program it is; bound to one
+// CPU, the rounds agree with each other.
+template <class F> auto onOneCpu(F fn) {
     cpu_set_t before, one;
     CPU_ZERO(&before);
     bool bound = sched_getaffinity(0, sizeof before, &before) == 0;
@@ -192,8 +193,6 @@ template <class F> auto onOneCpu(F fn, int *cpuOut = nullptr) {
         CPU_SET(cpu, &one);
         bound = sched_setaffinity(0, sizeof one, &one) == 0;
     }
-    if (cpuOut)
-        *cpuOut = bound ? cpu : -1;
     auto result = fn();
     if (bound)
         sched_setaffinity(0, sizeof before, &before);
