@@ -264,7 +264,7 @@ bool startup(const Setup &s, int rounds, bool pinned, FILE *out) {
 
 bool memory(const Setup &s, int rounds, FILE *out) {
     const unsigned idle = 300;
-    fprintf(out, "\n[memory] idle %u ms after the first paint, Qt face, offscreen; %d rounds\n", idle, rounds);
+    fprintf(out, "\n[memory] idle %u ms after the first frame, Qt face, offscreen; %d rounds\n", idle, rounds);
     std::vector<double> phwm, bhwm, prss, brss, pmax, bmax, paired;
     for (int i = 0; i < rounds; ++i) {
         Run p, b;
