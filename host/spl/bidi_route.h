@@ -37,9 +37,11 @@ CALYX_EXPORT APIRET APIENTRY CalyxBidiAnswerClear(PCSZ pszDevice, ULONG ulComman
 /* The vxspl tool's "printer" and "bidi-answer" commands: argv[0] is the
  * command word.  Answers the exit code, or -1 when argv[0] is neither. */
 CALYX_EXPORT int APIENTRY CalyxPrtTool(int argc, char **argv);
+/* The usage lines of those commands, for the tool's own usage text. */
+CALYX_EXPORT const char *APIENTRY CalyxPrtToolUsage(void);
 
-/* Forgets the port drivers bound and the ports initialised in this process
- * (tests, after a new host root). */
+/* Forgets the job streams, the port drivers bound (releasing their modules)
+ * and the ports initialised in this process (tests, after a new host root). */
 CALYX_EXPORT VOID APIENTRY CalyxPrtReset(void);
 
 CALYX_END_DECLS
@@ -173,6 +175,8 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
 APIRET SpoolerSet(PCSZ pszComputer, const std::string &device, uint32_t command, const Bytes &in);
 
 void SetLastRoute(ULONG route);
+// Drops every job stream PrtOpen gave (CalyxPrtReset).
+void ForgetStreams();
 
 } // namespace vxspl::bidi
 

@@ -1,0 +1,180 @@
+// The vxspl tool's commands for the printer side of BIDI:
+//
+//   vxspl printer PORT                      the port's virtual printer
+//   vxspl printer PORT set KEY VALUE        change one key ("-" removes it)
+//   vxspl bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]
+//   vxspl bidi-answer DEVICE COMMAND --clear
+//
+// The virtual printer is reached through the module loader (VXVPRN), so the
+// spooler never links the printer.  COMMAND is decimal or 0x-hexadecimal.
+#include "bidi_route.h"
+
+#include <calyx/kernel.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace vxspl::bidi;
+
+typedef APIRET(APIENTRY *PFNVPRINTERSHOW)(PCSZ, PSZ, ULONG, PULONG);
+typedef APIRET(APIENTRY *PFNVPRINTERSET)(PCSZ, PCSZ, PCSZ);
+
+const char kUsage[] = "  printer PORT                show the port's virtual printer\n"
+                      "  printer PORT set KEY VALUE  change one key of it (VALUE - removes the key)\n"
+                      "  bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]\n"
+                      "                              answer every later query of COMMAND on DEVICE\n"
+                      "                              with these bytes (and code, and needed length)\n"
+                      "  bidi-answer DEVICE COMMAND --clear\n"
+                      "                              answer it as before\n";
+
+int usage() {
+    fprintf(stderr, "usage: vxspl [--root DIR] COMMAND\n%s", kUsage);
+    return 2;
+}
+
+int failed(const char *what, APIRET rc) {
+    fprintf(stderr, "vxspl: %s failed, rc = %lu\n", what, static_cast<unsigned long>(rc));
+    return 1;
+}
+
+bool number(const char *s, ULONG &out) {
+    uint64_t v = 0;
+    if (!ParseNumber(s, v))
+        return false;
+    out = static_cast<ULONG>(v);
+    return true;
+}
+
+bool hexBytes(const std::string &s, std::vector<BYTE> &out) {
+    std::string digits;
+    for (char c : s) {
+        if (c == ' ' || c == ':' || c == '-')
+            continue;
+        if (!isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        digits.push_back(c);
+    }
+    if (digits.size() % 2 != 0)
+        return false;
+    out.clear();
+    for (size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<BYTE>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+// The port a name stands for: a port, or the port of a printer or queue.
+std::string portFor(const std::string &name) {
+    std::string port, driver, path;
+    APIRET rc = PortOf(name, port, driver, path);
+    return rc == NO_ERROR || rc == ERROR_BIDI_NO_SUPPORT ? port : name;
+}
+
+int printer(const std::vector<std::string> &a) {
+    HMODULE hmod = 0;
+    char fail[128] = {0};
+    APIRET rc = DosLoadModule(fail, sizeof fail, "VXVPRN", &hmod);
+    if (rc != NO_ERROR)
+        return failed("loading the virtual printer VXVPRN", rc);
+    std::string port = portFor(a[1]);
+    int status;
+    if (a.size() == 2) {
+        PFN pfn = nullptr;
+        if ((rc = DosQueryProcAddr(hmod, 0, "VPRINTERSHOW", &pfn)) != NO_ERROR) {
+            status = failed("VPRINTERSHOW", rc);
+        } else {
+            auto show = reinterpret_cast<PFNVPRINTERSHOW>(reinterpret_cast<void (*)(void)>(pfn));
+            ULONG needed = 0;
+            rc = show(port.c_str(), nullptr, 0, &needed);
+            std::vector<char> text(needed > 0 ? needed : 1);
+            if (rc == NERR_BufTooSmall)
+                rc = show(port.c_str(), text.data(), static_cast<ULONG>(text.size()), &needed);
+            status = rc == NO_ERROR ? (fputs(text.data(), stdout), 0) : failed("showing the printer", rc);
+        }
+    } else {
+        PFN pfn = nullptr;
+        if ((rc = DosQueryProcAddr(hmod, 0, "VPRINTERSET", &pfn)) != NO_ERROR) {
+            status = failed("VPRINTERSET", rc);
+        } else {
+            auto set = reinterpret_cast<PFNVPRINTERSET>(reinterpret_cast<void (*)(void)>(pfn));
+            rc = set(port.c_str(), a[3].c_str(), a[4].c_str());
+            if (rc == ERROR_INVALID_NAME)
+                fprintf(stderr, "vxspl: %s is not a key of the virtual printer\n", a[3].c_str());
+            else if (rc == ERROR_INVALID_DATA)
+                fprintf(stderr, "vxspl: %s needs a number\n", a[3].c_str());
+            status = rc == NO_ERROR ? (printf("%s %s = %s\n", port.c_str(), a[3].c_str(), a[4].c_str()), 0)
+                                    : failed("setting the printer", rc);
+        }
+    }
+    DosFreeModule(hmod);
+    return status;
+}
+
+int bidiAnswer(const std::vector<std::string> &a) {
+    ULONG command = 0;
+    if (!number(a[2].c_str(), command))
+        return usage();
+    if (a.size() == 4 && a[3] == "--clear") {
+        APIRET rc = CalyxBidiAnswerClear(a[1].c_str(), command);
+        if (rc == ERROR_FILE_NOT_FOUND) {
+            fprintf(stderr, "vxspl: no crafted answer of 0x%04lX on %s\n", static_cast<unsigned long>(command),
+                    a[1].c_str());
+            return 1;
+        }
+        return rc == NO_ERROR ? (printf("0x%04lX on %s answers as before\n", static_cast<unsigned long>(command),
+                                        a[1].c_str()),
+                                 0)
+                              : failed("clearing the answer", rc);
+    }
+    std::vector<BYTE> bytes;
+    if (!hexBytes(a[3], bytes))
+        return usage();
+    BOOL fRc = FALSE, fNeeded = FALSE;
+    ULONG rc = 0, needed = 0;
+    for (size_t i = 4; i < a.size(); i += 2) {
+        if (i + 1 >= a.size())
+            return usage();
+        if (a[i] == "--rc" && number(a[i + 1].c_str(), rc))
+            fRc = TRUE;
+        else if (a[i] == "--needed" && number(a[i + 1].c_str(), needed))
+            fNeeded = TRUE;
+        else
+            return usage();
+    }
+    APIRET r = CalyxBidiAnswerSet(a[1].c_str(), command, bytes.data(), static_cast<ULONG>(bytes.size()), fRc, rc,
+                                  fNeeded, needed);
+    if (r != NO_ERROR)
+        return failed("filing the answer", r);
+    printf("0x%04lX on %s answers %zu bytes", static_cast<unsigned long>(command), a[1].c_str(), bytes.size());
+    if (fRc)
+        printf(", rc %lu", static_cast<unsigned long>(rc));
+    if (fNeeded)
+        printf(", needed %lu", static_cast<unsigned long>(needed));
+    printf("\n");
+    return 0;
+}
+
+} // namespace
+
+CALYX_EXTERN_C int APIENTRY CalyxPrtTool(int argc, char **argv) {
+    if (argc < 1 || argv == nullptr || argv[0] == nullptr)
+        return -1;
+    std::vector<std::string> a(argv, argv + argc);
+    if (a[0] == "printer") {
+        if (!((a.size() == 2) || (a.size() == 5 && a[2] == "set")) || a[1].empty())
+            return usage();
+        return printer(a);
+    }
+    if (a[0] == "bidi-answer") {
+        if (a.size() < 4 || a[1].empty())
+            return usage();
+        return bidiAnswer(a);
+    }
+    return -1;
+}
+
+CALYX_EXTERN_C const char *APIENTRY CalyxPrtToolUsage(void) { return kUsage; }

@@ -1,0 +1,159 @@
+// Key = value files under the host root, written whole and locked.
+#include "vprinter.h"
+
+#include <calyx/kernel.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace vprn {
+
+namespace {
+
+std::string trim(const std::string &s) {
+    size_t a = 0, e = s.size();
+    while (a < e && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r'))
+        ++a;
+    while (e > a && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r'))
+        --e;
+    return s.substr(a, e - a);
+}
+
+bool makeParents(const std::string &path) {
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i] != '/')
+            continue;
+        std::string part = path.substr(0, i);
+        if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string HostPath(const std::string &calyxPath) {
+    char host[4096];
+    if (CalyxMapPath(calyxPath.c_str(), host, sizeof host) != NO_ERROR)
+        return std::string();
+    return host;
+}
+
+bool ReadKeyValues(const std::string &hostPath, KeyValues &kv) {
+    kv.clear();
+    std::ifstream in(hostPath);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#' || t[0] == ';')
+            continue;
+        size_t eq = t.find('=');
+        if (eq == std::string::npos)
+            continue;
+        std::string key = trim(t.substr(0, eq));
+        if (!key.empty())
+            kv[key] = trim(t.substr(eq + 1));
+    }
+    return true;
+}
+
+APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const std::vector<std::string> &header) {
+    if (hostPath.empty())
+        return ERROR_PATH_NOT_FOUND;
+    if (!makeParents(hostPath))
+        return ERROR_PATH_NOT_FOUND;
+    std::ostringstream name;
+    name << hostPath << ".tmp." << getpid() << "." << std::hash<std::thread::id>()(std::this_thread::get_id());
+    std::string tmp = name.str();
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        if (!out)
+            return ERROR_ACCESS_DENIED;
+        for (const auto &h : header)
+            out << "# " << h << "\n";
+        for (const auto &[k, v] : kv)
+            out << k << " = " << v << "\n";
+        out.flush();
+        if (!out) {
+            unlink(tmp.c_str());
+            return ERROR_WRITE_FAULT;
+        }
+    }
+    if (rename(tmp.c_str(), hostPath.c_str()) != 0) {
+        unlink(tmp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
+    return NO_ERROR;
+}
+
+FileLock::FileLock(const std::string &hostPath, bool exclusive) {
+    if (hostPath.empty() || !makeParents(hostPath))
+        return;
+    std::string lock = hostPath + ".LCK";
+    fd_ = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        return;
+    while (flock(fd_, exclusive ? LOCK_EX : LOCK_SH) != 0) {
+        if (errno != EINTR) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) {
+        flock(fd_, LOCK_UN);
+        close(fd_);
+    }
+}
+
+bool ParseNumber(const std::string &text, uint64_t &value) {
+    std::string t = trim(text);
+    if (t.empty())
+        return false;
+    int base = 10;
+    size_t i = 0;
+    if (t.size() > 2 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
+        base = 16;
+        i = 2;
+    }
+    uint64_t v = 0;
+    for (; i < t.size(); ++i) {
+        int d;
+        char c = t[i];
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else
+            return false;
+        v = v * base + d;
+        if (v > 0xFFFFFFFFull)
+            return false;
+    }
+    value = v;
+    return true;
+}
+
+std::string HexText(uint32_t value) {
+    char buf[16];
+    snprintf(buf, sizeof buf, "0x%08X", value);
+    return buf;
+}
+
+} // namespace vprn

@@ -1,0 +1,214 @@
+// The virtual printer: the BIDI printer at the far end of a port.
+//
+// Each port has one virtual printer whose whole state is a text file of
+// "key = value" lines under the host root, C:\SPOOL\PRINTERS\<PORT>.TXT
+// (docs/virtual-printer.md lists every key).  Every call reads the file
+// afresh, under a lock shared by every process of the host, so an edit made
+// with "vxspl printer PORT set KEY VALUE" (or with an editor) is seen by the
+// next request; a change is written back whole, through a temporary file
+// and a rename.
+//
+// The printer answers BIDI requests as Answer records: the fixed bytes of
+// the answer structure (or of each list entry) with their string fields
+// still open, so that whoever hands the answer to a caller can pack as many
+// entries as the caller's buffer holds.  The port driver (HPPD.PDR) and a
+// protocol converter talk to the printer through this interface only.
+#ifndef VPRINTER_VPRINTER_H
+#define VPRINTER_VPRINTER_H
+
+#include <calyx/bidi.h>
+#include <calyx/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vprn {
+
+// ---------------------------------------------------------------------------
+// Key = value files.
+
+using KeyValues = std::map<std::string, std::string>;
+
+// Host path of a Calyx path ("C:\\SPOOL\\PRINTERS\\LPT1.TXT"); empty when the
+// host root is not set or the path cannot be mapped.
+std::string HostPath(const std::string &calyxPath);
+
+// Reads a key = value file: blank lines and lines starting with '#' or ';'
+// are skipped; the key and the value are trimmed of blanks.  A file that is
+// absent reads as empty (answers false).
+bool ReadKeyValues(const std::string &hostPath, KeyValues &kv);
+// Writes the file whole through a temporary file and a rename; the header
+// lines (each written after "# ") come first.  Answers 0 or an error code.
+APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const std::vector<std::string> &header);
+
+// An exclusive (or shared) lock on <hostPath>.LCK, held while the object
+// lives.  Serialises the read-modify-write of a state file between threads
+// and processes.
+class FileLock {
+public:
+    FileLock(const std::string &hostPath, bool exclusive);
+    ~FileLock();
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// Numbers in files and on command lines: decimal, or hexadecimal after 0x.
+bool ParseNumber(const std::string &text, uint64_t &value);
+std::string HexText(uint32_t value);
+
+// ---------------------------------------------------------------------------
+// Printer state.
+
+// A port name is 1 to 32 letters, digits or one of "_-$#"; anything else
+// (paths, blanks, dots) names no port.
+bool ValidPortName(const std::string &port);
+std::string UpperName(const std::string &name);
+
+class State {
+public:
+    KeyValues kv;
+
+    // A scalar with its factory default when the key is absent.
+    uint32_t num(const std::string &key) const;
+    std::string str(const std::string &key) const;
+    void setNum(const std::string &key, uint32_t value);
+    void setStr(const std::string &key, const std::string &value);
+    bool has(const std::string &key) const { return kv.count(key) != 0; }
+
+    // Lists: entries "list.N.field"; the indices present, in ascending order.
+    std::vector<unsigned> indices(const std::string &list) const;
+    uint32_t num(const std::string &list, unsigned index, const std::string &field) const;
+    std::string str(const std::string &list, unsigned index, const std::string &field) const;
+    void setNum(const std::string &list, unsigned index, const std::string &field, uint32_t value);
+    void setStr(const std::string &list, unsigned index, const std::string &field, const std::string &value);
+    void eraseEntry(const std::string &list, unsigned index);
+    // The next free index of a list (one past the highest).
+    unsigned nextIndex(const std::string &list) const;
+};
+
+// The factory state of a new printer on the port.
+State FactoryState(const std::string &port);
+// The factory value of a scalar key, or null when the key has none.
+const char *FactoryValue(const std::string &key);
+
+// Host path of the port's state file.
+std::string StatePath(const std::string &port);
+
+// Reads the port's printer (laying out the factory state when its file is
+// absent).  Answers 0, ERROR_FILE_NOT_FOUND for an invalid port name or
+// ERROR_NOT_READY without a host root.
+APIRET Load(const std::string &port, State &state);
+// Reads, lets fn change the state and writes it back when fn answers 0.
+// Answers fn's code or a file error.
+APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn);
+
+// The state file's text, every key in order (the factory values of absent
+// scalar keys included).
+std::string Describe(const std::string &port, APIRET *prc);
+// Sets one key (value "-" removes it).  Keys are checked against the known
+// scalars and list fields; a number key needs a number.  Setting online
+// queues the ONLINE or OFFLINE alert.
+APIRET SetKey(const std::string &port, const std::string &key, const std::string &value);
+
+// ---------------------------------------------------------------------------
+// Answers.
+
+// One structure of an answer: its fixed bytes, and the string fields in it
+// (byte offset of the 32-bit field, the text) that packing fills with the
+// string's offset from the start of the packed buffer ("" leaves 0).
+struct Piece {
+    std::vector<uint8_t> fixed;
+    std::vector<std::pair<size_t, std::string>> strings;
+};
+
+struct Answer {
+    enum Kind { Raw, Single, List } kind = Raw;
+    std::vector<uint8_t> raw;   // Raw: the bytes as they stand
+    Piece single;               // Single: one structure and its strings
+    uint32_t cTotal = 0;        // List: the count of entries that exist
+    std::vector<Piece> entries; // List: the entries matching the request
+};
+
+// Packs the answer: a list with at most maxEntries entries (cReturned is
+// the number packed); strings follow the fixed parts in order.
+std::vector<uint8_t> Pack(const Answer &answer, size_t maxEntries = SIZE_MAX);
+size_t FullSize(const Answer &answer);
+
+// How an answer went into a caller's buffer of cb bytes (the size
+// negotiation of every BIDI query): all of it (0), part of a list (234,
+// ERROR_MORE_DATA) or nothing (2123, NERR_BufTooSmall); *pcbNeeded is the
+// full length in every case.
+APIRET Fit(const Answer &answer, uint32_t cb, std::vector<uint8_t> &out, uint32_t *pcbNeeded);
+
+// Little-endian writer for fixed parts.
+struct Bytes {
+    std::vector<uint8_t> b;
+    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+    void u16(uint32_t v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(uint32_t v) {
+        u16(v);
+        u16(v >> 16);
+    }
+    void chars(const std::string &s, size_t n) {
+        for (size_t i = 0; i < n; ++i)
+            u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
+    }
+    size_t size() const { return b.size(); }
+};
+
+// Is the command one the printer answers (a port query)?
+bool IsPrinterQuery(uint32_t command);
+// Does the answer change from one moment to the next (status, jobs,
+// alerts, pass-through data), so that only TYPE_CACHE_ONLY reads it from a
+// cache?
+bool IsVolatileQuery(uint32_t command);
+
+// The printer's answer to a query; in holds the request's input (already
+// copied from the caller).  Answers 0 with the answer, or the printer's
+// code (VXERR_SPL_INV_JOB_ID for BIDI_Q_JOBID without a job, ...).
+// BIDI_WAIT_ALERT and BIDI_READ_PASSTHRU take what they answer out of the
+// printer (the alert, the held response), so they change the state.
+APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_t> &in, Answer &answer);
+// A set command at the printer (BIDI_STARTJOB ... BIDI_DEL_PORT without the
+// port-driver-only ones).
+APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t> &in);
+// A raw command sent to the printer (SplPdSendCmd): a set command is
+// applied as Set; a query command leaves its answer held for
+// BIDI_READ_PASSTHRU.
+APIRET Send(const std::string &port, uint32_t command, const std::vector<uint8_t> &in);
+// Is an alert matching the PRTALERT_Q_* mask waiting?
+bool AlertWaiting(const std::string &port, uint32_t mask);
+
+// ---------------------------------------------------------------------------
+// The job stream: one job at a time per printer.
+
+struct JobStart {
+    uint32_t spoolerJobId = 0;
+    uint32_t interpreter = 0;
+    std::string user, form, driver, interpreterName;
+};
+
+// Starts a job; answers 0 with the printer's job id, ERROR_WRITE_FAULT when
+// the printer is off line or does not respond.
+APIRET JobBegin(const std::string &port, const JobStart &start, uint32_t *pulJobId);
+// Data of the job (appended to C:\SPOOL\PRINTERS\<PORT>.OUT); each form
+// feed ends a page.  ERROR_OUT_OF_PAPER when no input bin holds paper,
+// ERROR_WRITE_FAULT off line.
+APIRET JobWrite(const std::string &port, uint32_t jobId, const void *data, uint32_t cb);
+APIRET JobNewPage(const std::string &port, uint32_t jobId, uint32_t page);
+// Ends the job: it moves from the queued list to the completed list.
+APIRET JobEnd(const std::string &port, uint32_t jobId, bool aborted);
+
+} // namespace vprn
+
+#endif
