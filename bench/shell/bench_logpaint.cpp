@@ -9,6 +9,7 @@
 #include <calyx/host.h>
 
 #include "gbench.h"
+#include "scratch.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -54,13 +55,9 @@ struct Program {
 
 private:
     Program() {
-        static char root[] = "/tmp/shellbench-logpaint-XXXXXX";
-        if (!mkdtemp(root)) {
-            perror("mkdtemp");
-            exit(2);
-        }
+        static std::string root = shellbench::scratchDir("logpaint", true);
         static char a0[] = "bench_shell_logpaint", a1[] = "--root", a3[] = "-platform", a4[] = "offscreen";
-        static char *argv[] = {a0, a1, root, a3, a4, nullptr};
+        static char *argv[] = {a0, a1, root.data(), a3, a4, nullptr};
         int argc = 5;
         CalyxHostStartup(&argc, argv);
         vhab = WinInitialize(0);

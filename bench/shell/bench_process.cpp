@@ -21,10 +21,10 @@
 //               the start-up come first
 //   --raw       also print the start-up figures of every round
 #include "report.h"
+#include "scratch.h"
 #include "stats.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
@@ -369,15 +369,8 @@ int main(int argc, char **argv) {
     }
     auto wanted = [&](const char *name) { return only.empty() || only.count(name) > 0; };
 
-    const char *tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/shellbench-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
-        perror("bench: mkdtemp");
-        return 2;
-    }
-    Setup s{buf.data(), std::string(buf.data()) + "/root"};
+    std::string dir = shellbench::scratchDir("process", true);
+    Setup s{dir, dir + "/root"};
     mkdir(s.root.c_str(), 0755);
 
     FILE *out = stdout;
@@ -391,8 +384,5 @@ int main(int argc, char **argv) {
     if (ok && wanted("script"))
         ok = onOneCpu([&] { return script(s, rounds ? rounds : 15, out); });
     fflush(out);
-    auto removeOne = [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); };
-    if (nftw(s.dir.c_str(), removeOne, 16, FTW_DEPTH | FTW_PHYS) != 0)
-        fprintf(stderr, "bench: could not remove %s\n", s.dir.c_str());
     return ok ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 #include <calyx/host.h>
 
 #include "gbench.h"
+#include "scratch.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -35,8 +36,8 @@ void setUpProgram() {
     if (done)
         return;
     done = true;
-    static char root[] = "/tmp/shellbench-script-XXXXXX";
-    if (!mkdtemp(root) || CalyxSetHostRoot(root) != NO_ERROR) {
+    static std::string root = shellbench::scratchDir("script", true);
+    if (CalyxSetHostRoot(root.c_str()) != NO_ERROR) {
         perror("bench: drive C");
         exit(2);
     }
