@@ -110,35 +110,67 @@ long SetCode(const std::string &out, std::string *nextLine) {
     return rc;
 }
 
-// Against the host's own spooler module the texts depend on how far the
-// spooler answers the BIDI commands; the window, the box, the parameters
-// and the decoding of whatever code came back do not.
-TEST(WorkerScripts, TheHostsOwnSpoolerIsReachedFromTheMenu) {
+// Against the host's own spooler: the factory port VXNET1 answers BIDI
+// through its port driver; LPT1's port driver has no BIDI, and whatever
+// code the spooler gives for it is shown with its decoded line.
+TEST(WorkerScripts, AQueryReachesTheHostsSpoolerAndOpensItsResultWindow) {
     ScriptRun r = RunScript("menu 8335\n"
+                            "set 9032 VXNET1\n"
+                            "press 1\n"
+                            "wait\n"
+                            "expect window \"PrtQuery rc=0\"\n",
+                            nullptr);
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("dialog 9037 \"PrtQuery [ BIDI_Q_PORT]\"\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("window 10001 \"PrtQuery\"\n"
+                         "  |PrtQuery rc=0\n"
+                         "  |ComputerName=\n"
+                         "  |DeviceName=VXNET1\n"
+                         "  |ulType =1\n"
+                         "  |{TYPE_SHORT_WAIT}\n"
+                         "  |ulCommand = 800B(32779)\n"
+                         "  |cbNeeded="),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("  |cbNeeded=0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  |BIDI_Q_PORT \n  |PRTPORT =\n  |flBidiCapabilities - "), std::string::npos) << r.out;
+}
+
+TEST(WorkerScripts, SetCommandsShowTheHostsSpoolerCodes) {
+    ScriptRun r = RunScript("menu 8358\n"
+                            "set 9032 VXNET1\n"
                             "press 1\n"
                             "wait\n"
                             "menu 8357\n"
+                            "set 9032 LPT1\n"
                             "press 1\n"
                             "wait\n",
                             nullptr);
     EXPECT_EQ(r.status, 0) << r.err << r.out;
-    EXPECT_NE(r.out.find("dialog 9037 \"PrtQuery [ BIDI_Q_PORT]\"\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("window 10001 \"PrtQuery\"\n  |PrtQuery rc="), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  |DeviceName=LPT1\n  |ulType =1\n  |{TYPE_SHORT_WAIT}\n  |ulCommand = 800B(32779)\n"),
+    EXPECT_NE(r.out.find("box \"PrtSet/Query Results\" 0x4000\n"
+                         "  |PrtSet rc=0(decimal) 0(hex)\n"
+                         "  |ComputerName=\n"
+                         "  |DeviceName=VXNET1\n"
+                         "  |ulType=1\n"
+                         "  |{TYPE_SHORT_WAIT}\n"
+                         "  |ulCommand=B H\n"
+                         "  |{BIDI_INIT}\n"
+                         "  |cbInData=0\n"
+                         "  -> ok\n"),
               std::string::npos)
         << r.out;
 
-    EXPECT_NE(r.out.find("dialog 9037 \"PrtSet [ BIDI_SHUTDOWN]\"\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("box \"PrtSet/Query Results\" 0x4000\n"), std::string::npos) << r.out;
+    size_t second = r.out.find("dialog 9037 \"PrtSet [ BIDI_SHUTDOWN]\"\n");
+    ASSERT_NE(second, std::string::npos) << r.out;
+    std::string out = r.out.substr(second);
     std::string next;
-    long rc = SetCode(r.out, &next);
-    ASSERT_GE(rc, 0) << r.out;
-    std::string rest = "  |ComputerName=\n  |DeviceName=LPT1\n  |ulType=1\n  |{TYPE_SHORT_WAIT}\n"
-                       "  |ulCommand=A H\n  |{BIDI_SHUTDOWN}\n  |cbInData=0\n";
-    if (rc != 0) {
-        EXPECT_EQ(next, PrtSetErrorLine(static_cast<ULONG>(rc))) << r.out;
-    }
-    EXPECT_NE(r.out.find(rest), std::string::npos) << r.out;
+    long rc = SetCode(out, &next);
+    ASSERT_GT(rc, 0) << out; // LPT1 cannot take BIDI commands
+    EXPECT_EQ(next, PrtSetErrorLine(static_cast<ULONG>(rc))) << out;
+    EXPECT_NE(out.find("  |ComputerName=\n  |DeviceName=LPT1\n  |ulType=1\n  |{TYPE_SHORT_WAIT}\n"
+                       "  |ulCommand=A H\n  |{BIDI_SHUTDOWN}\n  |cbInData=0\n"),
+              std::string::npos)
+        << out;
 }
 
 } // namespace
