@@ -295,7 +295,7 @@ public:
                 return false;
             }
             if (s)
-                parsed.push_back(*s);
+                parsed.push_back(std::move(*s));
             if (nl == std::string::npos)
                 break;
             start = nl + 1;
@@ -303,7 +303,7 @@ public:
         }
         std::lock_guard<std::mutex> g(lock_);
         for (auto &s : parsed)
-            steps_.push_back(s);
+            steps_.push_back(std::move(s));
         nextLine_ = lineNo + 1;
         return true;
     }
