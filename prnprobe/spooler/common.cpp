@@ -103,12 +103,10 @@ void ShowCodeBox(HWND hwnd, USHORT ids, APIRET rc) {
     ErrorMessage(hwnd, ids, szRc);
 }
 
-PVOID ValueBuffer::FromText(PCSZ psz) {
-    if (psz == nullptr)
-        return nullptr;
-    memset(bytes, 0, sizeof bytes);
-    strncpy(reinterpret_cast<char *>(bytes), psz, sizeof bytes - 1);
-    return bytes;
+PVOID ValueBuffer::FromText(PSZ psz) {
+    // A record's text field points at its own 260-character buffer, so the
+    // bytes the call is told of are there as they are.
+    return psz;
 }
 
 PVOID ValueBuffer::FromUShort(USHORT us) {

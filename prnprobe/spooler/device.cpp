@@ -11,6 +11,10 @@
 
 char vszTargetComputerName[260] = "";
 
+// A one-parameter device set states the record size; a number is copied
+// into a value buffer that holds at least that much.
+static_assert(sizeof(PRDINFO3) <= sizeof(ValueBuffer::bytes), "device value buffer");
+
 namespace {
 
 bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }

@@ -60,11 +60,13 @@ void LimitFields(HWND hwnd, const ULONG *ids, int n);
 void ShowCodeBox(HWND hwnd, USHORT ids, APIRET rc);
 
 // A parameter value as a one-parameter set takes it: a buffer that really
-// holds the bytes the call is told of, the value at its start (a text cut
-// to fit, or a USHORT), or null.
+// holds the bytes the call is told of (at most 256), the value at its
+// start, or null.  A text is its field's own 260-character buffer (every
+// text field of a request record points at a TextBuffer); a number is
+// copied to the start of a zero-filled 256-byte buffer.
 struct ValueBuffer {
     BYTE bytes[256];
-    PVOID FromText(PCSZ psz);
+    PVOID FromText(PSZ psz);
     PVOID FromUShort(USHORT us);
 };
 
