@@ -34,7 +34,7 @@ thread_local ULONG t_lastRoute = PRT_ROUTE_NONE;
 
 std::mutex g_bindLock;
 std::map<std::string, std::unique_ptr<PortDriver>> g_drivers; // by upper-case module path
-std::set<std::string> g_initialized;                         // "PATH|PORT"
+std::set<std::string> g_initialized;                         // "ROOT|PATH|PORT"
 
 bool isPortQuery(uint32_t c) {
     switch (c) {
@@ -218,7 +218,9 @@ APIRET PortDriverOf(const std::string &device, std::string &port, const PortDriv
     bool first;
     {
         std::lock_guard<std::mutex> g(g_bindLock);
-        first = g_initialized.insert(Upper(path) + "|" + Upper(port)).second;
+        const char *root = CalyxHostRoot();
+        first = g_initialized.insert(std::string(root != nullptr ? root : "") + "|" + Upper(path) + "|" + Upper(port))
+                    .second;
     }
     if (first && pd->set != nullptr) {
         // The spooler starts every port it uses: the port driver learns
@@ -328,15 +330,26 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
         SetLastRoute(route);
         std::vector<char> name(port.begin(), port.end());
         name.push_back(0);
-        Bytes stage(std::min<ULONG>(cbOut, kMaxAnswer));
+        bool alert = ulCommand == BIDI_WAIT_ALERT;
+        if (alert && cbOut < sizeof(PRTALERT)) {
+            // The alert would be taken from the printer and lost.
+            WriteCallerUlong(pcbOutData, sizeof(PRTALERT));
+            return NERR_BufTooSmall;
+        }
+        // An alert comes with its strings, which the caller gets as
+        // addresses in place of the structure's offsets.
+        Bytes stage(alert ? BIDI_QUERY_BUFFER_SIZE : std::min<ULONG>(cbOut, kMaxAnswer));
         ULONG cb = static_cast<ULONG>(stage.size());
         rc = pd->query(name.data(), ulType, ulCommand, in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()),
                        stage.empty() ? nullptr : stage.data(), &cb);
         needed = cb;
         size_t len = (rc == NO_ERROR || rc == ERROR_MORE_DATA) ? std::min<size_t>(cb, stage.size()) : 0;
         stage.resize(len);
-        if (rc == NO_ERROR && ulCommand == BIDI_WAIT_ALERT)
+        if (rc == NO_ERROR && alert) {
             alertAddresses(stage, len);
+            stage.resize(sizeof(PRTALERT));
+            needed = sizeof(PRTALERT);
+        }
         out = std::move(stage);
     }
     if (WriteCaller(pOutData, out.data(), out.size()) != NO_ERROR || WriteCallerUlong(pcbOutData, needed) != NO_ERROR)

@@ -26,6 +26,7 @@
 // is used (safemem.h): a bad one answers ERROR_INVALID_PARAMETER.
 #include "safemem.h"
 
+#include <calyx/kernel.h>
 #include <calyx/module.h>
 #include <calyx/portdrv.h>
 #include <vprinter.h>
@@ -175,6 +176,21 @@ std::map<std::string, PortRuntime> g_ports;
 std::map<HFILE, Handle> g_handles;
 HFILE g_nextHandle = 1;
 
+// HPPD's ports, cache and handles belong to the host root they were made
+// under: a new root (a test's fresh drive C) starts HPPD afresh.
+std::string g_root;
+
+void syncRoot() {
+    const char *r = CalyxHostRoot();
+    std::string now = r != nullptr ? r : "";
+    std::lock_guard<std::mutex> g(g_lock);
+    if (now != g_root) {
+        g_root = now;
+        g_ports.clear();
+        g_handles.clear();
+    }
+}
+
 std::string cacheKey(ULONG command, const std::vector<uint8_t> &in) {
     std::string k = std::to_string(command) + ":";
     k.append(reinterpret_cast<const char *>(in.data()), in.size());
@@ -218,6 +234,7 @@ bool sameComputer(const std::string &name) {
 // The port name an entry point was handed: 87 for an unreadable one, 2 for
 // one that names no port of HPPD.
 APIRET portArg(PSZ psz, std::string &port) {
+    syncRoot();
     if (!hppd::ReadString(psz, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
     port = vprn::UpperName(port);
@@ -368,6 +385,7 @@ ULONG APIENTRY SplPdOpen(PSZ pszPortName, PHFILE phDevice, PULONG pflDevice, PVO
 
 // The handle's record, copied; false for a handle HPPD did not give.
 bool handleOf(HFILE h, Handle &out) {
+    syncRoot();
     std::lock_guard<std::mutex> g(g_lock);
     auto it = g_handles.find(h);
     if (h == 0 || it == g_handles.end())
@@ -662,6 +680,7 @@ ULONG APIENTRY SplPdSendCmd(PSZ pszPortName, ULONG flOptions, ULONG ulCommand, P
 
 ULONG APIENTRY SplPdEnumPort(HAB hab, PVOID pBuf, ULONG cbBuf, PULONG pulReturned, PULONG pulTotal,
                              PULONG pcbRequired) {
+    syncRoot();
     if (!hppd::Writable(pulReturned, sizeof(ULONG)) || !hppd::Writable(pulTotal, sizeof(ULONG)) ||
         !hppd::Writable(pcbRequired, sizeof(ULONG)))
         return ERROR_INVALID_PARAMETER;
@@ -719,6 +738,7 @@ ULONG APIENTRY SplPdGetPortIcon(HAB hab, PULONG idIcon) {
 }
 
 ULONG APIENTRY SplPdInstallPort(HAB hab, PSZ pszPortName) {
+    syncRoot();
     std::string port;
     if (!hppd::ReadString(pszPortName, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
@@ -732,6 +752,7 @@ ULONG APIENTRY SplPdInstallPort(HAB hab, PSZ pszPortName) {
 }
 
 ULONG APIENTRY SplPdRemovePort(HAB hab, PSZ pszPortName) {
+    syncRoot();
     std::string port;
     if (!hppd::ReadString(pszPortName, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
@@ -767,6 +788,7 @@ ULONG setPort(const std::string &port, PULONG flModified) {
 }
 
 ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
+    syncRoot();
     std::string port;
     if (!hppd::ReadString(pszPortName, kPortNameChars, port) || !hppd::Writable(flModified, sizeof(ULONG)))
         return ERROR_INVALID_PARAMETER;
@@ -777,6 +799,7 @@ ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
 }
 
 ULONG APIENTRY SplPdRemoteSetPort(HAB hab, PSZ pszComputerName, PSZ pszPortName, PULONG flModified) {
+    syncRoot();
     std::string computer, port;
     if (pszComputerName != nullptr && !hppd::ReadString(pszComputerName, kPortNameChars, computer))
         return ERROR_INVALID_PARAMETER;
@@ -792,6 +815,7 @@ ULONG APIENTRY SplPdRemoteSetPort(HAB hab, PSZ pszComputerName, PSZ pszPortName,
 
 ULONG APIENTRY SplPdGetPortConfig(HAB hab, PSZ pszPortName, ULONG ulReserved, PVOID pReserved, PVOID pBuf,
                                   PULONG pcbBuf) {
+    syncRoot();
     std::string port;
     if (!hppd::ReadString(pszPortName, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
