@@ -9,6 +9,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -49,8 +50,8 @@ inline ThreadPipe &threadPipe() {
 inline bool copyChecked(void *dst, const void *src, size_t n) {
     if (n == 0)
         return true;
-    static bool noVm = false;
-    if (!noVm) {
+    static std::atomic<bool> noVm{false};
+    if (!noVm.load(std::memory_order_relaxed)) {
         iovec local{dst, n}, remote{const_cast<void *>(src), n};
         // Reading src into dst: the remote side is src.  The kernel checks
         // both addresses of a copy within one process.
@@ -58,7 +59,7 @@ inline bool copyChecked(void *dst, const void *src, size_t n) {
         if (got == static_cast<ssize_t>(n))
             return true;
         if (got < 0 && (errno == ENOSYS || errno == EPERM))
-            noVm = true;
+            noVm.store(true, std::memory_order_relaxed);
         else
             return false;
     }
