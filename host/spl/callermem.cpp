@@ -8,12 +8,31 @@
 
 #include <atomic>
 
+#include <pthread.h>
+
 namespace vxspl {
 
 namespace {
 
 // 1: the kernel copies for us; 0: it refused, copy directly.
 std::atomic<int> g_kernelCopies{1};
+
+// The process's id for the kernel copies, kept across calls (a child of
+// fork takes its own).
+std::atomic<pid_t> g_pid{0};
+
+void forgetPid() { g_pid.store(0, std::memory_order_relaxed); }
+
+pid_t self() {
+    pid_t p = g_pid.load(std::memory_order_relaxed);
+    if (p == 0) {
+        static const int registered = pthread_atfork(nullptr, nullptr, forgetPid);
+        (void)registered;
+        p = getpid();
+        g_pid.store(p, std::memory_order_relaxed);
+    }
+    return p;
+}
 
 constexpr uintptr_t kPage = 4096;
 
@@ -25,7 +44,7 @@ APIRET readPiece(const void *p, void *dst, size_t cb) {
     if (g_kernelCopies.load(std::memory_order_relaxed) != 0) {
         struct iovec local = {dst, cb};
         struct iovec remote = {const_cast<void *>(p), cb};
-        ssize_t n = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+        ssize_t n = process_vm_readv(self(), &local, 1, &remote, 1, 0);
         if (n == static_cast<ssize_t>(cb))
             return NO_ERROR;
         if (n < 0 && kernelRefused(errno)) {
@@ -62,7 +81,7 @@ APIRET WriteCaller(void *p, const void *src, size_t cb) {
     if (g_kernelCopies.load(std::memory_order_relaxed) != 0) {
         struct iovec local = {const_cast<void *>(src), cb};
         struct iovec remote = {p, cb};
-        ssize_t n = process_vm_writev(getpid(), &local, 1, &remote, 1, 0);
+        ssize_t n = process_vm_writev(self(), &local, 1, &remote, 1, 0);
         if (n == static_cast<ssize_t>(cb))
             return NO_ERROR;
         if (n < 0 && kernelRefused(errno)) {
@@ -76,6 +95,71 @@ APIRET WriteCaller(void *p, const void *src, size_t cb) {
 }
 
 APIRET WriteCallerUlong(PULONG p, ULONG value) { return WriteCaller(p, &value, sizeof value); }
+
+APIRET WriteCallerPieces(const CallerPiece *pieces, size_t n) {
+    struct iovec local[8], remote[8];
+    if (n > 8)
+        return ERROR_INVALID_PARAMETER;
+    size_t total = 0, k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (pieces[i].cb == 0)
+            continue;
+        uintptr_t a = reinterpret_cast<uintptr_t>(pieces[i].dst);
+        if (pieces[i].dst == nullptr || a + pieces[i].cb < a)
+            return ERROR_INVALID_PARAMETER;
+        local[k] = {const_cast<void *>(pieces[i].src), pieces[i].cb};
+        remote[k] = {pieces[i].dst, pieces[i].cb};
+        total += pieces[i].cb;
+        ++k;
+    }
+    if (k == 0)
+        return NO_ERROR;
+    if (g_kernelCopies.load(std::memory_order_relaxed) != 0) {
+        ssize_t w = process_vm_writev(self(), local, k, remote, k, 0);
+        if (w == static_cast<ssize_t>(total))
+            return NO_ERROR;
+        if (!(w < 0 && kernelRefused(errno)))
+            return ERROR_INVALID_PARAMETER;
+        g_kernelCopies.store(0, std::memory_order_relaxed);
+    }
+    for (size_t i = 0; i < k; ++i)
+        memcpy(remote[i].iov_base, local[i].iov_base, local[i].iov_len);
+    return NO_ERROR;
+}
+
+int CallerPid() { return self(); }
+
+APIRET ProbeCallerWritable(void *p, const void *src, size_t cb) {
+    if (cb == 0)
+        return NO_ERROR;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (p == nullptr || a + cb < a)
+        return ERROR_INVALID_PARAMETER;
+    if (g_kernelCopies.load(std::memory_order_relaxed) == 0)
+        return NO_ERROR;
+    constexpr size_t kBatch = 256;
+    struct iovec local[kBatch], remote[kBatch];
+    const uint8_t *s = static_cast<const uint8_t *>(src);
+    uintptr_t at = a;
+    while (at < a + cb) {
+        size_t k = 0;
+        while (k < kBatch && at < a + cb) {
+            local[k] = {const_cast<uint8_t *>(s + (at - a)), 1};
+            remote[k] = {reinterpret_cast<void *>(at), 1};
+            ++k;
+            at = (at / kPage + 1) * kPage;
+        }
+        ssize_t w = process_vm_writev(self(), local, k, remote, k, 0);
+        if (w != static_cast<ssize_t>(k)) {
+            if (w < 0 && kernelRefused(errno)) {
+                g_kernelCopies.store(0, std::memory_order_relaxed);
+                return NO_ERROR;
+            }
+            return ERROR_INVALID_PARAMETER;
+        }
+    }
+    return NO_ERROR;
+}
 
 APIRET ReadCallerStringIn(const char *p, size_t cb, size_t cchMax, std::string &out) {
     out.clear();

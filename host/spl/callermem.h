@@ -24,6 +24,22 @@ APIRET WriteCaller(void *p, const void *src, size_t cb);
 // Writes one ULONG to a caller's address; a null address gives 87.
 APIRET WriteCallerUlong(PULONG p, ULONG value);
 
+// Several pieces written in one kernel copy: all of them, or an error.
+struct CallerPiece {
+    void *dst;
+    const void *src;
+    size_t cb;
+};
+APIRET WriteCallerPieces(const CallerPiece *pieces, size_t n);
+
+// Makes sure the cb bytes at p can be written, by writing through the
+// kernel the bytes of src that fall on the first byte of each page; the
+// caller then copies the rest itself.
+APIRET ProbeCallerWritable(void *p, const void *src, size_t cb);
+
+// This process's id (kept; a child of fork gets its own).
+int CallerPid();
+
 // Reads a zero-terminated text of at most cchMax characters (without the
 // zero) from the caller's address p.  A text whose zero is not found in
 // the first cchMax + 1 bytes gives ERROR_INVALID_PARAMETER, as does an

@@ -102,7 +102,7 @@ std::string DriverPart(const std::string &driverDotDevice) {
     return dot == std::string::npos ? driverDotDevice : driverDotDevice.substr(0, dot);
 }
 
-std::string DefaultUser() {
+static std::string lookUpUser() {
     struct passwd pw, *res = nullptr;
     char buf[1024];
     if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res != nullptr && res->pw_name != nullptr &&
@@ -113,6 +113,12 @@ std::string DefaultUser() {
         return n;
     }
     return "VXUSER";
+}
+
+std::string DefaultUser() {
+    // The account does not change while the process runs.
+    static const std::string user = lookUpUser();
+    return user;
 }
 
 uint32_t Now() { return static_cast<uint32_t>(time(nullptr)); }

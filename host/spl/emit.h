@@ -74,7 +74,7 @@ template <class V> void EmitJob4(V &v, const Job &j, USHORT pos) {
     r.ulSize = j.size;
     r.pszComment = v.str(j.comment);
     r.pszDocument = v.str(j.document);
-    r.pszSpoolFileName = v.str(Store::SpoolCalyxName(j.id));
+    r.pszSpoolFileName = v.str(j.transient ? j.spoolName : Store::SpoolCalyxName(j.id));
     r.pszPortName = v.str(j.port);
     r.pszStatus = v.str(j.statusText);
     r.ulPagesSpooled = j.pagesSpooled;

@@ -137,6 +137,8 @@ APIRET moveJob(Store &s, Queue &q, Job &j, size_t position) {
     // No room between the neighbours: number the whole queue again.
     int64_t seq = s.NextSeq();
     for (Job *k : q.jobs) {
+        if (k->transient)
+            continue; // has no row; its place is taken when it ends
         k->seq = seq;
         seq += 1024;
         APIRET rc = s.SaveJob(*k);
@@ -302,6 +304,9 @@ CALYX_EXPORT APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, 
     if (rc != NO_ERROR)
         return rc;
     return jobChange(pszComputerName, pszQueueName, ulJob, [&](Store &s, Queue &q, Job &j) -> APIRET {
+        // A job being spooled has no row yet: its writer owns it.
+        if (j.transient)
+            return NERR_JobInvalidOp;
         apply(j, e);
         if (e.position) {
             APIRET m = moveJob(s, q, j, *e.position);
@@ -421,9 +426,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName,
         WriteCallerUlong(pcbNeeded, 0);
         return NERR_QNotFound;
     }
-    return DeliverEnum(q->jobs.size(), pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, [&](auto &v, size_t i) {
-        EmitJob(v, *q->jobs[i], Clip16(i + 1), ulLevel);
-    });
+    return DeliverEnumKept("EJ:" + std::to_string(ulLevel) + ":" + q->name, q->jobs.size(), pBuf, cbBuf,
+                           pcReturned, pcTotal, pcbNeeded,
+                           [&](auto &v, size_t i) { EmitJob(v, *q->jobs[i], Clip16(i + 1), ulLevel); });
 }
 
 CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob,
@@ -441,7 +446,7 @@ CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueue
     Job *j;
     if ((rc = findJob(TheStore(), a, ulJob, q, j)) != NO_ERROR)
         return rc;
-    std::string name = Store::SpoolCalyxName(j->id);
+    std::string name = j->transient ? j->spoolName : Store::SpoolCalyxName(j->id);
     return WriteCaller(pszJobFile, name.c_str(), name.size() + 1);
 }
 

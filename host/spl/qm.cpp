@@ -11,6 +11,8 @@
 #include "emit.h"
 #include "spooler.h"
 
+#include <calyx/kernel.h>
+
 #include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,13 +24,15 @@ using namespace vxspl;
 namespace {
 
 struct Session {
+    std::string root; // the host root the handle was opened under
     std::string queue;
     std::string driver, datatype, comment, qproc, qprocParms, user;
     Bytes drivdata;
     bool hold = false;
-    uint16_t jobId = 0;   // the job being spooled, 0 when none
-    uint16_t lastJob = 0; // the last job this handle ended
+    std::unique_ptr<Job> job; // the document being spooled
+    uint16_t lastJob = 0;     // the last job this handle ended
     int fd = -1;
+    std::string tmpPath; // the document's file while it is spooled
     uint64_t written = 0;
     uint64_t maxBytes = 0; // 0: no limit
     uint32_t pages = 0;
@@ -39,6 +43,11 @@ std::map<ULONG, Session> &sessions() {
     return *m;
 }
 ULONG g_nextHandle = 1;
+
+bool sameRoot(const Session &s) {
+    const char *root = CalyxHostRoot();
+    return root != nullptr && s.root == root;
+}
 
 Session *find(HSPL h) {
     if (h == 0 || h > 0x7FFFFFFF)
@@ -55,111 +64,121 @@ void closeFile(Session &s) {
     s.fd = -1;
 }
 
-// Drops the job being spooled (row and file).
+// Forgets the document being spooled: its job leaves the queue and its
+// file is removed.  Nothing of it was ever committed.
 bool dropDoc(Session &ss) {
-    if (ss.jobId == 0)
+    if (!ss.job)
         return false;
-    uint16_t id = ss.jobId;
     closeFile(ss);
-    ss.jobId = 0;
-    ss.written = 0;
-    ss.pages = 0;
-    APIRET rc = Change([&](Store &s) -> APIRET { return s.FindJob(id) != nullptr ? s.DropJob(id) : NO_ERROR; });
-    unlink(TheStore().SpoolPath(id).c_str());
-    return rc == NO_ERROR;
-}
-
-bool startDoc(Session &ss, const std::string &doc) {
-    if (ss.jobId != 0)
-        return false;
-    if (!enter())
-        return false;
-    uint16_t made = 0;
-    int fd = -1;
-    APIRET rc = Change([&](Store &s) -> APIRET {
-        Queue *q = s.FindQueue(ss.queue);
-        if (q == nullptr)
-            return NERR_QNotFound;
-        if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
-            return NERR_QFull;
-        uint16_t id = s.NewJobId();
-        if (id == 0)
-            return NERR_QFull;
-        auto j = std::make_unique<Job>();
-        j->id = id;
-        j->queue = q->name;
-        j->seq = s.NextSeq();
-        j->user = ss.user;
-        j->status = PRJ_QS_SPOOLING;
-        j->submitted = Now();
-        j->document = doc;
-        j->comment = ss.comment;
-        j->notify = ss.user;
-        j->datatype = ss.datatype;
-        j->qproc = ss.qproc.empty() ? q->prproc : ss.qproc;
-        j->qprocParms = ss.qprocParms;
-        j->driver = ss.driver.empty() ? q->driver : ss.driver;
-        j->drivdata = ss.drivdata.empty() ? q->drivdata : ss.drivdata;
-        std::vector<std::string> printers = SplitList(q->printers);
-        j->printer = printers.empty() ? std::string() : printers.front();
-        Device *d = j->printer.empty() ? nullptr : s.FindDevice(j->printer);
-        j->port = d != nullptr ? d->port : std::string();
-        j->ownerPid = getpid();
-        ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
-        // The file is made inside the transaction: if the process dies
-        // before the commit, the next opening removes the file no row owns.
-        fd = open(s.SpoolPath(id).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return ERROR_CANNOT_MAKE;
-        APIRET w = s.SaveJob(*j);
-        if (w != NO_ERROR) {
-            close(fd);
-            fd = -1;
-            unlink(s.SpoolPath(id).c_str());
-            return w;
-        }
-        q->jobs.push_back(j.get());
-        s.jobs[id] = std::move(j);
-        made = id;
-        return NO_ERROR;
-    });
-    if (rc != NO_ERROR) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(TheStore().SpoolPath(made).c_str());
-        }
-        return false;
-    }
-    ss.jobId = made;
-    ss.fd = fd;
+    if (!ss.tmpPath.empty())
+        unlink(ss.tmpPath.c_str());
+    TheStore().RemoveTransient(ss.job.get());
+    ss.job.reset();
+    ss.tmpPath.clear();
     ss.written = 0;
     ss.pages = 0;
     return true;
 }
 
+// A document starts as a job of this process only: it gets an identifier
+// and a file, and shows in its queue here; its row is written, once, when
+// the document ends.
+bool startDoc(Session &ss, const std::string &doc) {
+    if (ss.job || !sameRoot(ss) || !enter())
+        return false;
+    Store &s = TheStore();
+    Queue *q = s.FindQueue(ss.queue);
+    if (q == nullptr)
+        return false;
+    if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
+        return false;
+    uint16_t id = s.NewJobId();
+    if (id == 0)
+        return false;
+    auto j = std::make_unique<Job>();
+    j->id = id;
+    j->queue = q->name;
+    j->seq = s.NextSeq();
+    j->user = ss.user;
+    j->status = PRJ_QS_SPOOLING;
+    j->submitted = Now();
+    j->document = doc;
+    j->comment = ss.comment;
+    j->notify = ss.user;
+    j->datatype = ss.datatype;
+    j->qproc = ss.qproc.empty() ? q->prproc : ss.qproc;
+    j->qprocParms = ss.qprocParms;
+    j->driver = ss.driver.empty() ? q->driver : ss.driver;
+    j->drivdata = ss.drivdata.empty() ? q->drivdata : ss.drivdata;
+    std::vector<std::string> printers = SplitList(q->printers);
+    j->printer = printers.empty() ? std::string() : printers.front();
+    Device *d = j->printer.empty() ? nullptr : s.FindDevice(j->printer);
+    j->port = d != nullptr ? d->port : std::string();
+    j->ownerPid = CallerPid();
+    j->transient = true;
+    std::string name = Store::TransientName(id);
+    j->spoolName = "C:\\SPOOL\\" + name;
+    std::string path = s.SpoolDir() + "/" + name;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
+    ss.fd = fd;
+    ss.tmpPath = path;
+    ss.written = 0;
+    ss.pages = 0;
+    ss.job = std::move(j);
+    s.AddTransient(ss.job.get());
+    return true;
+}
+
+// Commits the document as a job: one transaction writes its row, and its
+// file takes the job's name before the commit (a file without a row is
+// removed at the next opening; a row always has its file).
 ULONG endDoc(Session &ss) {
-    if (ss.jobId == 0 || !enter())
+    if (!ss.job || !sameRoot(ss) || !enter())
         return 0;
-    uint16_t id = ss.jobId;
+    closeFile(ss);
+    Job *j = ss.job.get();
+    std::string finalPath;
     APIRET rc = Change([&](Store &s) -> APIRET {
-        Job *j = s.FindJob(id);
-        if (j == nullptr)
-            return NERR_JobNotFound;
+        Queue *q = s.FindQueue(j->queue);
+        if (q == nullptr)
+            return NERR_QNotFound;
+        if (q->maxJobs != 0 && q->jobs.size() > q->maxJobs)
+            return NERR_QFull;
+        // Another process may have taken the identifier meanwhile.
+        auto taken = s.jobs.find(j->id);
+        if (taken != s.jobs.end()) {
+            s.RemoveTransient(j);
+            uint16_t id = s.NewJobId();
+            s.AddTransient(j);
+            if (id == 0)
+                return NERR_QFull;
+            j->id = id;
+        }
         j->status = static_cast<uint16_t>((j->status & ~PRJ_QSTATUS) | (ss.hold ? PRJ_QS_PAUSED : PRJ_QS_QUEUED));
         j->size = ss.written > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(ss.written);
         j->pagesSpooled = ss.pages == 0 && ss.written > 0 ? 1 : ss.pages;
         j->ownerPid = 0;
-        return s.SaveJob(*j);
+        finalPath = s.SpoolPath(j->id);
+        if (rename(ss.tmpPath.c_str(), finalPath.c_str()) != 0)
+            return ERROR_CANNOT_MAKE;
+        APIRET w = s.SaveJob(*j);
+        if (w != NO_ERROR)
+            rename(finalPath.c_str(), ss.tmpPath.c_str());
+        return w;
     });
-    closeFile(ss);
-    ss.jobId = 0;
     if (rc != NO_ERROR) {
-        // The row is gone (the store was reset) or could not be written:
-        // there is no job to answer.
-        unlink(TheStore().SpoolPath(id).c_str());
+        if (!finalPath.empty())
+            unlink(finalPath.c_str());
+        dropDoc(ss);
         return 0;
     }
-    ss.lastJob = id;
+    ULONG id = j->id;
+    TheStore().AdoptTransient(std::move(ss.job));
+    ss.tmpPath.clear();
+    ss.lastJob = static_cast<uint16_t>(id);
     return id;
 }
 
@@ -246,6 +265,7 @@ CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqm
     if (q == nullptr)
         return NULLHANDLE;
     ss.queue = q->name;
+    ss.root = CalyxHostRoot();
     if (!ss.qproc.empty() && s.FindQProc(ss.qproc) == nullptr)
         return NULLHANDLE;
     ULONG h = g_nextHandle;
@@ -277,7 +297,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
     if (pData == nullptr)
         return FALSE;
     // Data written before a document was started opens one without a name.
-    if (ss->jobId == 0 && !startDoc(*ss, std::string()))
+    if (!ss->job && !startDoc(*ss, std::string()))
         return FALSE;
     if (ss->maxBytes != 0 && ss->written + static_cast<uint64_t>(lCount) > ss->maxBytes)
         return FALSE;
@@ -306,7 +326,7 @@ CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
 CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    if (ss == nullptr || ss->jobId == 0 || !enter())
+    if (ss == nullptr || !ss->job)
         return FALSE;
     return dropDoc(*ss) ? TRUE : FALSE;
 }
@@ -316,8 +336,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
     Session *ss = find(hspl);
     if (ss == nullptr)
         return FALSE;
-    if (ss->jobId != 0 && enter())
-        dropDoc(*ss);
+    dropDoc(*ss);
     closeFile(*ss);
     sessions().erase(static_cast<ULONG>(hspl));
     return TRUE;
@@ -329,7 +348,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
     if (ss == nullptr)
         return FALSE;
     BOOL ok = TRUE;
-    if (ss->jobId != 0 && endDoc(*ss) == 0)
+    if (ss->job && endDoc(*ss) == 0)
         ok = FALSE;
     closeFile(*ss);
     sessions().erase(static_cast<ULONG>(hspl));
@@ -341,7 +360,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
     Session *ss = find(hspl);
     if (ss == nullptr || ulPageNumber == 0)
         return FALSE;
-    if (ss->jobId == 0 && !startDoc(*ss, std::string()))
+    if (!ss->job && !startDoc(*ss, std::string()))
         return FALSE;
     ++ss->pages;
     return TRUE;
@@ -356,7 +375,7 @@ CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf,
         return ERROR_INVALID_LEVEL;
     if (pcbNeeded == nullptr || (pBuf == nullptr && cbBuf != 0))
         return ERROR_INVALID_PARAMETER;
-    uint16_t id = ss->jobId != 0 ? ss->jobId : ss->lastJob;
+    uint16_t id = ss->job ? ss->job->id : ss->lastJob;
     if (id == 0)
         return VXERR_SPL_INV_JOB_ID;
     char host[256] = {};
@@ -376,10 +395,8 @@ CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf,
 
 CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
     std::lock_guard<std::mutex> guard(Lock());
-    if (enter())
-        for (auto &kv : sessions())
-            if (kv.second.jobId != 0)
-                dropDoc(kv.second);
+    for (auto &kv : sessions())
+        dropDoc(kv.second);
     for (auto &kv : sessions())
         closeFile(kv.second);
     sessions().clear();
@@ -400,8 +417,7 @@ CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
     TheStore().RemoveSpoolFiles();
     // Documents being spooled lost their jobs with the rest.
     for (auto &kv : sessions()) {
-        closeFile(kv.second);
-        kv.second.jobId = 0;
+        dropDoc(kv.second);
         kv.second.lastJob = 0;
     }
     return NO_ERROR;

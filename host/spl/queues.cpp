@@ -382,7 +382,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueNa
         WriteCallerUlong(pcbNeeded, 0);
         return NERR_QNotFound;
     }
-    return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { EmitQueue(v, *q, ulLevel, false); });
+    return DeliverQueryKept("QQ:" + std::to_string(ulLevel) + ":" + q->name, pBuf, cbBuf, pcbNeeded,
+                            [&](auto &v) { EmitQueue(v, *q, ulLevel, false); });
 }
 
 CALYX_EXPORT APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
@@ -452,8 +453,8 @@ CALYX_EXPORT APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, P
     if ((rc = TheStore().Enter()) != NO_ERROR)
         return rc;
     Store &s = TheStore();
-    return DeliverEnum(s.queues.size(), pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded,
-                       [&](auto &v, size_t i) { EmitQueue(v, *s.queues[i], ulLevel, true); });
+    return DeliverEnumKept("EQ:" + std::to_string(ulLevel), s.queues.size(), pBuf, cbBuf, pcReturned, pcTotal,
+                           pcbNeeded, [&](auto &v, size_t i) { EmitQueue(v, *s.queues[i], ulLevel, true); });
 }
 
 } // extern "C"

@@ -53,6 +53,11 @@ struct Job {
     uint32_t pagesSpooled = 0, pagesSent = 0, pagesPrinted = 0, timePrinted = 0, extStatus = 0;
     uint32_t startPage = 0, endPage = 0;
     int64_t ownerPid = 0; // the process spooling it, while it spools
+    // A job this process is spooling: it has no row yet (its row is written
+    // when the document ends), its file has a name of its own, and it is
+    // owned by its spooler handle, not by the store.
+    bool transient = false;
+    std::string spoolName; // drive-C name of the file while transient
 };
 
 struct Queue {
@@ -170,9 +175,18 @@ public:
     // A free job identifier (1 to 65535), or 0 when every one is taken.
     uint16_t NewJobId();
 
+    // Jobs this process is spooling (owned by their spooler handles): shown
+    // with the others in their queues, kept there across Reload.
+    void AddTransient(Job *j);
+    void RemoveTransient(Job *j);
+    // A transient job that got its row: the store owns it from now on.
+    void AdoptTransient(std::unique_ptr<Job> j);
+
     // The spool file of a job: its host path and its drive-C name.
     std::string SpoolPath(uint16_t id) const;
     static std::string SpoolCalyxName(uint16_t id);
+    // The file name (in the spool folder) of a document being spooled.
+    static std::string TransientName(uint16_t id);
     const std::string &SpoolDir() const { return spoolDir_; }
 
     // Re-reads every object from the database.
@@ -180,11 +194,19 @@ public:
 
     sqlite3 *db() const { return db_; }
 
+    // Changes whenever the objects in memory may have changed (a row was
+    // written, the objects were read again); answers built from the
+    // objects are kept while it stays the same.
+    uint64_t Generation() const { return gen_; }
+
 private:
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
     bool changedElsewhere();
+    bool staleCheck();
+    APIRET openCounter();
+    void bumpCounter();
     sqlite3_stmt *stmt(const char *sql);
     APIRET exec(const char *sql);
 
@@ -195,7 +217,14 @@ private:
     int64_t dataVersion_ = -1;
     bool inWrite_ = false;
     bool dirty_ = false;
+    uint64_t gen_ = 1;
+    // The change counter every process of the root shares (SPOOL.SEQ,
+    // mapped): odd while a commit is under way, bumped to even after it.
+    uint64_t *counter_ = nullptr;
+    uint64_t counterSeen_ = ~0ull;
     std::unordered_map<const char *, sqlite3_stmt *> stmts_;
+    std::vector<Job *> transient_;
+    void attachTransients();
 };
 
 // The spooler: its lock and its store.
@@ -378,6 +407,118 @@ APIRET DeliverEnum(size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG 
     if (n == 0 || fit == n)
         return NO_ERROR;
     return fit == 0 ? NERR_BufTooSmall : ERROR_MORE_DATA;
+}
+
+// ---------------------------------------------------------------------------
+// Kept answers.  The answers asked for again and again (a queue with its
+// jobs, the jobs of a queue, every queue) are built once per generation of
+// the objects, for a fixed base address, with the offsets of the pointers
+// they hold; a later call copies them into the caller's buffer in one
+// kernel copy and moves the pointers onto the buffer.
+
+struct KeptAnswer {
+    uint64_t gen = 0;
+    size_t count = 0;
+    size_t size = 0;              // bytes of the answer
+    std::vector<uint8_t> bytes;   // built for kKeptBase (emptied once in fd)
+    std::vector<uint32_t> relocs; // offsets of the pointers in bytes
+    // The same bytes in a memory file: the kernel copies them into the
+    // caller's buffer with pread, which answers EFAULT for a bad buffer
+    // instead of faulting.  -1 when there is none.
+    int fd = -1;
+    KeptAnswer() = default;
+    KeptAnswer(KeptAnswer &&o) noexcept
+        : gen(o.gen), count(o.count), size(o.size), bytes(std::move(o.bytes)), relocs(std::move(o.relocs)), fd(o.fd) {
+        o.fd = -1;
+    }
+    KeptAnswer &operator=(KeptAnswer &&o) noexcept;
+    KeptAnswer(const KeptAnswer &) = delete;
+    KeptAnswer &operator=(const KeptAnswer &) = delete;
+    ~KeptAnswer();
+};
+
+constexpr uintptr_t kKeptBase = static_cast<uintptr_t>(0x100000000000ull);
+constexpr uintptr_t kKeptBase2 = kKeptBase + static_cast<uintptr_t>(0x100000000ull);
+constexpr size_t kKeptMax = 64u << 20; // larger answers are built afresh
+
+// The kept answer for key in the current generation, built with emit(v, i)
+// over n entries when it is not kept yet; null when it cannot be kept.
+template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&emit);
+const KeptAnswer *FindKept(const std::string &key, uint64_t gen);
+const KeptAnswer *StoreKept(const std::string &key, KeptAnswer &&k);
+// Copies a kept answer into pBuf (which holds at least its bytes), with
+// the counts, and moves its pointers onto pBuf.
+APIRET LayKept(const KeptAnswer &k, PVOID pBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded);
+
+template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&emit) {
+    uint64_t gen = TheStore().Generation();
+    if (const KeptAnswer *k = FindKept(key, gen))
+        return k;
+    Sizer s;
+    for (size_t i = 0; i < n; ++i)
+        emit(s, i);
+    size_t total = s.total();
+    if (total > kKeptMax)
+        return nullptr;
+    KeptAnswer k;
+    k.gen = gen;
+    k.count = n;
+    k.size = total;
+    k.bytes.resize(total);
+    std::vector<uint8_t> other(total);
+    Writer a(k.bytes.data(), kKeptBase, s.fixed, s.blobs);
+    Writer b(other.data(), kKeptBase2, s.fixed, s.blobs);
+    for (size_t i = 0; i < n; ++i) {
+        emit(a, i);
+        emit(b, i);
+    }
+    // Only the pointers differ between the two builds, each by the
+    // distance between the bases; pointers lie on 8-byte boundaries.
+    for (size_t off = 0; off + 8 <= total; off += 8) {
+        uint64_t x, y;
+        memcpy(&x, k.bytes.data() + off, 8);
+        memcpy(&y, other.data() + off, 8);
+        if (x == y)
+            continue;
+        if (y - x != kKeptBase2 - kKeptBase)
+            return nullptr;
+        k.relocs.push_back(static_cast<uint32_t>(off));
+    }
+    if (memcmp(k.bytes.data() + (total & ~static_cast<size_t>(7)), other.data() + (total & ~static_cast<size_t>(7)),
+               total & 7) != 0)
+        return nullptr;
+    return StoreKept(key, std::move(k));
+}
+
+// A query answered from a kept answer of one entry.
+template <class F>
+APIRET DeliverQueryKept(const std::string &key, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
+    const KeptAnswer *k = Kept(key, 1, [&](auto &v, size_t) { emit(v); });
+    if (k == nullptr)
+        return DeliverQuery(pBuf, cbBuf, pcbNeeded, emit);
+    size_t need = k->size;
+    if (need > 0xFFFFFFFFu)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    if (pBuf == nullptr || cbBuf < need)
+        return WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR ? ERROR_INVALID_PARAMETER
+                                                                                  : NERR_BufTooSmall;
+    return LayKept(*k, pBuf, nullptr, nullptr, pcbNeeded);
+}
+
+// An enumeration answered from a kept answer when the buffer holds it all.
+template <class F>
+APIRET DeliverEnumKept(const std::string &key, size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
+                       PULONG pcTotal, PULONG pcbNeeded, F &&emit) {
+    const KeptAnswer *k = Kept(key, n, emit);
+    if (k == nullptr || k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
+        return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
+    if (pBuf == nullptr) {
+        if (WriteCallerUlong(pcReturned, 0) != NO_ERROR || WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||
+            WriteCallerUlong(pcbNeeded, static_cast<ULONG>(k->size)) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+        return n == 0 ? NO_ERROR : NERR_BufTooSmall;
+    }
+    return LayKept(*k, pBuf, pcReturned, pcTotal, pcbNeeded);
 }
 
 // A fixed-width name record of cb characters (the name cut to cb - 1).

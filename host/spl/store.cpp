@@ -11,7 +11,9 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +150,11 @@ void Store::Close() {
     db_ = nullptr;
     root_.clear();
     spoolDir_.clear();
+    if (counter_ != nullptr)
+        munmap(counter_, 4096);
+    counter_ = nullptr;
+    counterSeen_ = ~0ull;
+    ++gen_;
     dataVersion_ = -1;
     inWrite_ = false;
     dirty_ = false;
@@ -158,18 +165,20 @@ void Store::Close() {
     ports.clear();
     qprocs.clear();
     propsets.clear();
+    transient_.clear();
 }
 
 APIRET Store::Enter() {
     const char *root = CalyxHostRoot();
     if (root == nullptr || *root == '\0')
         return NERR_SpoolerNotRunning;
-    if (db_ != nullptr && pid_ != static_cast<long>(getpid())) {
+    if (db_ != nullptr && pid_ != static_cast<long>(CallerPid())) {
         // A child of a process that had the store open: the parent's
         // connection is not this process's to use or to close.
         stmts_.clear();
         db_ = nullptr;
         root_.clear();
+        counter_ = nullptr;
     }
     if (db_ == nullptr || root_ != root) {
         Close();
@@ -180,9 +189,54 @@ APIRET Store::Enter() {
         }
         return NO_ERROR;
     }
-    if (changedElsewhere())
+    if (staleCheck())
         return Reload();
     return NO_ERROR;
+}
+
+// Whether another process may have committed since the objects were read.
+// The shared counter answers without touching the database; while it is
+// odd (a commit under way, or a writer that died in one) the database's
+// own data version decides.
+bool Store::staleCheck() {
+    if (counter_ == nullptr)
+        return changedElsewhere();
+    uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
+    if ((c & 1) != 0)
+        return changedElsewhere();
+    if (c == counterSeen_)
+        return false;
+    counterSeen_ = c;
+    changedElsewhere(); // keep the data version in step
+    return true;
+}
+
+APIRET Store::openCounter() {
+    std::string path = spoolDir_ + "/SPOOL.SEQ";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return NERR_SpoolerNotRunning;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || (st.st_size < 4096 && ftruncate(fd, 4096) != 0)) {
+        close(fd);
+        return NERR_SpoolerNotRunning;
+    }
+    void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    close(fd);
+    if (p == MAP_FAILED)
+        return NERR_SpoolerNotRunning;
+    counter_ = static_cast<uint64_t *>(p);
+    counterSeen_ = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
+    return NO_ERROR;
+}
+
+// Called with the write lock held, around COMMIT: to odd before, to even
+// after.  Writers take turns under the lock, so plain load and store do.
+void Store::bumpCounter() {
+    if (counter_ == nullptr)
+        return;
+    uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
+    __atomic_store_n(counter_, c + 1, __ATOMIC_RELEASE);
 }
 
 bool Store::changedElsewhere() {
@@ -211,8 +265,10 @@ APIRET Store::open(const std::string &root) {
     if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK)
         return NERR_SpoolerNotRunning;
-    pid_ = static_cast<long>(getpid());
+    pid_ = static_cast<long>(CallerPid());
     root_ = root;
+    if (openCounter() != NO_ERROR)
+        return NERR_SpoolerNotRunning;
     sqlite3_busy_timeout(db_, 15000);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
@@ -224,7 +280,11 @@ APIRET Store::open(const std::string &root) {
     APIRET rc = createSchema();
     if (rc != NO_ERROR)
         return rc;
-    // removeOrphans reads every object inside its transaction.
+    // Everything is read now; the counter seen was taken before, so any
+    // later commit elsewhere is noticed.
+    changedElsewhere();
+    if ((rc = Reload()) != NO_ERROR)
+        return rc;
     return removeOrphans();
 }
 
@@ -287,6 +347,15 @@ APIRET Store::removeOrphans() {
         while (struct dirent *e = readdir(d)) {
             const char *n = e->d_name;
             size_t len = strlen(n);
+            // Sddddd-pid.TMP: a document being spooled by that process.
+            unsigned tmpId = 0;
+            long owner = 0;
+            char tail[8] = {};
+            if (sscanf(n, "S%5u-%ld.%4s", &tmpId, &owner, tail) == 3 && strcasecmp(tail, "TMP") == 0) {
+                if (processGone(owner))
+                    unlink((spoolDir_ + "/" + n).c_str());
+                continue;
+            }
             if (len != 9 || strcasecmp(n + 5, ".SPL") != 0)
                 continue;
             char *end = nullptr;
@@ -314,7 +383,7 @@ APIRET Store::Begin() {
         inWrite_ = true;
     }
     dirty_ = false;
-    if (changedElsewhere()) {
+    if (staleCheck()) {
         APIRET rc = Reload();
         if (rc != NO_ERROR) {
             exec("ROLLBACK");
@@ -326,7 +395,20 @@ APIRET Store::Begin() {
 }
 
 APIRET Store::Commit() {
-    if (exec("COMMIT") != NO_ERROR) {
+    bool changed = dirty_;
+    if (changed && counter_ != nullptr) {
+        // To odd: readers that look now ask the database itself.
+        uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
+        __atomic_store_n(counter_, (c | 1) == c ? c + 2 : c + 1, __ATOMIC_RELEASE);
+    }
+    APIRET rc = exec("COMMIT");
+    if (changed) {
+        bumpCounter(); // to even: the commit is done (or undone)
+        if (counter_ != nullptr)
+            counterSeen_ = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
+        ++gen_;
+    }
+    if (rc != NO_ERROR) {
         Rollback();
         return NERR_SpoolerNotRunning;
     }
@@ -338,6 +420,7 @@ APIRET Store::Commit() {
 void Store::Rollback() {
     exec("ROLLBACK");
     inWrite_ = false;
+    ++gen_;
     if (dirty_) {
         dirty_ = false;
         Reload();
@@ -525,6 +608,7 @@ APIRET Store::Reload() {
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
 
+    ++gen_;
     queues = std::move(nq);
     jobs = std::move(nj);
     devices = std::move(nd);
@@ -536,7 +620,41 @@ APIRET Store::Reload() {
         if (Queue *q = FindQueue(j->queue))
             q->jobs.push_back(j);
     }
+    attachTransients();
     return NO_ERROR;
+}
+
+void Store::attachTransients() {
+    for (Job *j : transient_) {
+        Queue *q = FindQueue(j->queue);
+        if (q == nullptr || std::find(q->jobs.begin(), q->jobs.end(), j) != q->jobs.end())
+            continue;
+        auto at = std::upper_bound(q->jobs.begin(), q->jobs.end(), j,
+                                   [](const Job *a, const Job *b) { return a->seq < b->seq; });
+        q->jobs.insert(at, j);
+    }
+}
+
+void Store::AddTransient(Job *j) {
+    transient_.push_back(j);
+    attachTransients();
+    ++gen_;
+}
+
+void Store::RemoveTransient(Job *j) {
+    transient_.erase(std::remove(transient_.begin(), transient_.end(), j), transient_.end());
+    for (auto &q : queues)
+        q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
+    ++gen_;
+}
+
+void Store::AdoptTransient(std::unique_ptr<Job> j) {
+    transient_.erase(std::remove(transient_.begin(), transient_.end(), j.get()), transient_.end());
+    j->transient = false;
+    j->spoolName.clear();
+    uint16_t id = j->id;
+    jobs[id] = std::move(j);
+    ++gen_;
 }
 
 // ---------------------------------------------------------------------------
@@ -551,7 +669,12 @@ Queue *Store::FindQueue(std::string_view name) {
 
 Job *Store::FindJob(uint16_t id) {
     auto it = jobs.find(id);
-    return it == jobs.end() ? nullptr : it->second.get();
+    if (it != jobs.end())
+        return it->second.get();
+    for (Job *j : transient_)
+        if (j->id == id)
+            return j;
+    return nullptr;
 }
 
 Job *Store::FindJobIn(Queue &q, ULONG id) {
@@ -615,25 +738,24 @@ int64_t Store::NextSeq() {
 }
 
 uint16_t Store::NewJobId() {
-    int64_t next = 1;
-    sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='next_job'");
-    if (st != nullptr && sqlite3_step(st) == SQLITE_ROW)
-        next = colInt(st, 0);
-    if (st != nullptr)
-        sqlite3_reset(st);
-    if (next < 1 || next > 65535)
+    // The next identifier to try is a hint every process shares (the second
+    // word of SPOOL.SEQ): identifiers go round 1 to 65535 rather than being
+    // taken again as soon as a job ends.  Uniqueness comes from the write
+    // lock this runs under and the objects being current.
+    uint64_t next = counter_ != nullptr ? __atomic_load_n(counter_ + 1, __ATOMIC_ACQUIRE) : 0;
+    if (next < 1 || next > 65535) {
         next = 1;
+        for (auto &kv : jobs)
+            next = std::max<uint64_t>(next, kv.first + 1u);
+        if (next > 65535)
+            next = 1;
+    }
     for (int tries = 0; tries < 65535; ++tries) {
         uint16_t id = static_cast<uint16_t>(next);
         next = next >= 65535 ? 1 : next + 1;
-        if (jobs.find(id) == jobs.end()) {
-            sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('next_job', ?1)");
-            if (put == nullptr)
-                return 0;
-            bindInt(put, 1, next);
-            if (sqlite3_step(put) != SQLITE_DONE)
-                return 0;
-            dirty_ = true;
+        if (FindJob(id) == nullptr) {
+            if (counter_ != nullptr)
+                __atomic_store_n(counter_ + 1, next, __ATOMIC_RELEASE);
             return id;
         }
     }
@@ -644,6 +766,12 @@ std::string Store::SpoolPath(uint16_t id) const {
     char name[16];
     snprintf(name, sizeof name, "/%05u.SPL", static_cast<unsigned>(id));
     return spoolDir_ + name;
+}
+
+std::string Store::TransientName(uint16_t id) {
+    char name[48];
+    snprintf(name, sizeof name, "S%05u-%ld.TMP", static_cast<unsigned>(id), static_cast<long>(CallerPid()));
+    return name;
 }
 
 std::string Store::SpoolCalyxName(uint16_t id) {
@@ -915,6 +1043,9 @@ APIRET Store::Wipe() {
     ports.clear();
     qprocs.clear();
     propsets.clear();
+    transient_.clear();
+    if (counter_ != nullptr)
+        __atomic_store_n(counter_ + 1, 1, __ATOMIC_RELEASE);
     return NO_ERROR;
 }
 
@@ -929,6 +1060,114 @@ std::mutex &Lock() {
 Store &TheStore() {
     static Store *s = new Store; // never destroyed: see ~Store
     return *s;
+}
+
+namespace {
+
+struct KeptSlot {
+    std::string key;
+    KeptAnswer answer;
+};
+
+std::vector<KeptSlot> &keptSlots() {
+    static auto *v = new std::vector<KeptSlot>;
+    return *v;
+}
+
+constexpr size_t kKeptSlots = 16;
+
+} // namespace
+
+KeptAnswer &KeptAnswer::operator=(KeptAnswer &&o) noexcept {
+    if (this != &o) {
+        if (fd >= 0)
+            close(fd);
+        gen = o.gen;
+        count = o.count;
+        size = o.size;
+        bytes = std::move(o.bytes);
+        relocs = std::move(o.relocs);
+        fd = o.fd;
+        o.fd = -1;
+    }
+    return *this;
+}
+
+KeptAnswer::~KeptAnswer() {
+    if (fd >= 0)
+        close(fd);
+}
+
+const KeptAnswer *FindKept(const std::string &key, uint64_t gen) {
+    for (KeptSlot &s : keptSlots())
+        if (s.answer.gen == gen && s.key == key)
+            return &s.answer;
+    return nullptr;
+}
+
+const KeptAnswer *StoreKept(const std::string &key, KeptAnswer &&k) {
+    std::vector<KeptSlot> &slots = keptSlots();
+    // Answers of older generations are of no more use.
+    slots.erase(std::remove_if(slots.begin(), slots.end(),
+                               [&](const KeptSlot &s) { return s.answer.gen != k.gen || s.key == key; }),
+                slots.end());
+    size_t bytes = k.size;
+    for (const KeptSlot &s : slots)
+        bytes += s.answer.size;
+    if (slots.size() >= kKeptSlots || bytes > kKeptMax)
+        slots.clear();
+    int fd = memfd_create("vxspl-answer", MFD_CLOEXEC);
+    if (fd >= 0) {
+        size_t done = 0;
+        while (done < k.bytes.size()) {
+            ssize_t w = pwrite(fd, k.bytes.data() + done, k.bytes.size() - done, static_cast<off_t>(done));
+            if (w <= 0)
+                break;
+            done += static_cast<size_t>(w);
+        }
+        if (done == k.bytes.size()) {
+            k.fd = fd;
+            std::vector<uint8_t>().swap(k.bytes); // the memory file holds them
+        } else {
+            close(fd);
+        }
+    }
+    slots.push_back(KeptSlot{key, std::move(k)});
+    return &slots.back().answer;
+}
+
+APIRET LayKept(const KeptAnswer &k, PVOID pBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded) {
+    ULONG count = static_cast<ULONG>(k.count), need = static_cast<ULONG>(k.size);
+    CallerPiece pieces[4] = {{pcReturned, &count, pcReturned ? sizeof count : 0},
+                             {pcTotal, &count, pcTotal ? sizeof count : 0},
+                             {pcbNeeded, &need, sizeof need},
+                             {pBuf, k.bytes.data(), k.fd < 0 ? k.size : 0}};
+    if (WriteCallerPieces(pieces, 4) != NO_ERROR)
+        return ERROR_INVALID_PARAMETER;
+    uint8_t *b = static_cast<uint8_t *>(pBuf);
+    if (k.fd >= 0) {
+        // The kernel's copy from the memory file stops at a page the
+        // caller cannot write and says so.
+        size_t done = 0;
+        while (done < k.size) {
+            ssize_t r = pread(k.fd, b + done, k.size - done, static_cast<off_t>(done));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return ERROR_INVALID_PARAMETER;
+            done += static_cast<size_t>(r);
+        }
+    }
+    // The buffer took the whole answer, so it is the caller's writable
+    // memory: the pointers move onto it in place.
+    uint64_t delta = reinterpret_cast<uintptr_t>(pBuf) - kKeptBase;
+    for (uint32_t off : k.relocs) {
+        uint64_t v;
+        memcpy(&v, b + off, 8);
+        v += delta;
+        memcpy(b + off, &v, 8);
+    }
+    return NO_ERROR;
 }
 
 uint8_t *Staging(size_t cb) {

@@ -508,8 +508,8 @@ TEST_F(Objects, AJobLeftSpoolingByADeadProcessIsRemovedAtTheNextOpening) {
     waitpid(pid, nullptr, 0);
     ASSERT_NE(id, 0u);
     // Looked at without the spooler: its next opening removes the job.
-    char name[32];
-    snprintf(name, sizeof name, "/SPOOL/%05lu.SPL", static_cast<unsigned long>(id));
+    char name[64];
+    snprintf(name, sizeof name, "/SPOOL/S%05lu-%ld.TMP", static_cast<unsigned long>(id), static_cast<long>(pid));
     std::string file = root_ + name;
     EXPECT_TRUE(Exists(file));
     ULONG need = 0;
