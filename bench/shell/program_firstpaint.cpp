@@ -28,7 +28,7 @@ bool g_painted = false;
 ULONG g_idleMs = 0;
 HWND g_client = NULLHANDLE;
 
-VOID APIENTRY IdleThenQuit(ULONG ms) {
+VOID APIENTRY IdleThenQuit(ULONG_PTR ms) {
     DosSleep(ms);
     shellbench::reportMemory();
     WinPostMsg(g_client, WM_QUIT, MPVOID, MPVOID);

@@ -37,7 +37,7 @@ std::string g_root;
 
 struct ThreadStart {
     PFNTHREAD pfn;
-    ULONG param;
+    ULONG_PTR param;
 };
 
 void threadGone(void *) {
@@ -90,7 +90,7 @@ CALYX_EXTERN_C APIRET APIENTRY DosFreeMem(PVOID pb) {
     return NO_ERROR;
 }
 
-CALYX_EXTERN_C APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag,
+CALYX_EXTERN_C APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag,
                                               ULONG cbStack) {
     if (ptid == nullptr || pfn == nullptr)
         return ERROR_INVALID_PARAMETER;

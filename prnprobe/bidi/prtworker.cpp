@@ -59,7 +59,7 @@ thread_local HWND t_hwndOwner = NULLHANDLE;
 
 HWND OwnerWindow() { return t_hwndOwner != NULLHANDLE ? t_hwndOwner : vhwnd; }
 
-VOID APIENTRY PrtThreadStart(ULONG ulSlot) {
+VOID APIENTRY PrtThreadStart(ULONG_PTR ulSlot) {
     if (ulSlot < PRT_THREAD_SLOTS) {
         HandOver &h = g_handOver[ulSlot];
         PPRTSETS pBlock = h.pBlock.load(std::memory_order_acquire);

@@ -41,7 +41,7 @@ TEST(Memory, BadRequestsAreRefused) {
 
 std::atomic<int> g_ran{0};
 
-VOID APIENTRY Worker(ULONG param) {
+VOID APIENTRY Worker(ULONG_PTR param) {
     g_ran += static_cast<int>(param);
     if (param == 100)
         DosExit(EXIT_THREAD, 0); // ends only this thread

@@ -53,8 +53,10 @@ struct ProgramWindow {
 private:
     ProgramWindow() {
         static char root[] = "/tmp/prnprobe-shell-XXXXXX";
-        if (mkdtemp(root))
+        if (mkdtemp(root)) {
             CalyxSetHostRoot(root);
+            atexit([] { std::system((std::string("rm -rf ") + root).c_str()); });
+        }
         CalyxScriptFaceInstall(-1);
         vhab = WinInitialize(0);
         WinCreateMsgQueue(vhab, 0);

@@ -26,7 +26,7 @@ namespace {
 
 std::atomic<ULONG> g_workerAnswer{0};
 
-VOID APIENTRY BoxWorker(ULONG) {
+VOID APIENTRY BoxWorker(ULONG_PTR) {
     HAB hab = WinInitialize(0);
     HMQ hmq = WinCreateMsgQueue(hab, 0);
     WinCancelShutdown(hmq, TRUE);

@@ -19,13 +19,14 @@ APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
 APIRET APIENTRY DosFreeMem(PVOID pb);
 
 /* Threads. */
-typedef VOID(APIENTRY *PFNTHREAD)(ULONG);
+/* The start argument is pointer-wide, so a worker can be handed its block. */
+typedef VOID(APIENTRY *PFNTHREAD)(ULONG_PTR);
 #define CREATE_READY 0
 #define CREATE_SUSPENDED 1
 #define STACK_SPARSE 0
 #define STACK_COMMITTED 2
 
-APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG param, ULONG flag, ULONG cbStack);
+APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
 
 #define EXIT_THREAD 0
 #define EXIT_PROCESS 1

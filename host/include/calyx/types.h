@@ -30,6 +30,8 @@ typedef uint8_t UCHAR;
 typedef char CHAR;
 typedef uint32_t BOOL;
 typedef uint32_t APIRET;
+/* An argument wide enough for a pointer (a thread's start argument). */
+typedef uintptr_t ULONG_PTR;
 typedef void VOID;
 
 typedef ULONG *PULONG;
