@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -111,13 +113,6 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     compareMenu(main->menuBar()->actions(), menu->items, menu->count, compared);
     EXPECT_GT(compared, 230);
 
-    // A few lines in the log, so the picture shows the painted log.
-    numlines = 0;
-    LogPrintf("PrnProbe on the Calyx host");
-    LogPrintf("SplQueryQueue Err=0, cbNeeded=0");
-    LogPrintf("   pszName = VXQUEUE1");
-    LogPublish();
-
     std::vector<std::string> seen;
     int stage = 0;
     bool finished = false;
@@ -136,7 +131,6 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                     seen.push_back(l->text().toStdString());
                 QString dir = QString::fromUtf8(SCREENSHOT_DIR);
                 QDir().mkpath(dir);
-                EXPECT_TRUE(main->grab().save(dir + "/main-window.png"));
                 EXPECT_TRUE(about->grab().save(dir + "/about.png"));
                 QPushButton *ok = about->findChild<QPushButton *>();
                 ASSERT_NE(ok, nullptr);
@@ -145,8 +139,40 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 stage = 2;
             }
             break;
-        case 2: // About gone: a worker shows a box
+        case 2: // About gone: query a queue through the common input dialog
             if (!visibleTop<QDialog>("About Prnprobe")) {
+                findAction(main->menuBar()->actions(), 276)->trigger();
+                stage = 20;
+            }
+            break;
+        case 20:
+            if (QDialog *input = visibleTop<QDialog>("Input Dialog")) {
+                // Computer name, object name, level, job id: in template order.
+                auto edits = input->findChildren<QLineEdit *>();
+                ASSERT_EQ(edits.size(), 4);
+                EXPECT_EQ(edits[2]->text(), QStringLiteral("6")); // level preset of QUEUE SplQuery
+                EXPECT_FALSE(edits[3]->isEnabled());               // no job id for a queue
+                edits[1]->selectAll();
+                QTest::keyClicks(edits[1], "VXQUEUE1");
+                QString dir = QString::fromUtf8(SCREENSHOT_DIR);
+                EXPECT_TRUE(input->grab().save(dir + "/input-dialog.png"));
+                for (QPushButton *b : input->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("OK"))
+                        b->click();
+                stage = 21;
+            }
+            break;
+        case 21: // the log shows the queue
+            if (!visibleTop<QDialog>("Input Dialog") && nlines > 1) {
+                EXPECT_STREQ(vszQueueName, "VXQUEUE1");
+                EXPECT_STREQ(szLineBuf[1], "Queue info: name- VXQUEUE1");
+                QCoreApplication::processEvents();
+                EXPECT_TRUE(main->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/main-window.png"));
+                stage = 22;
+            }
+            break;
+        case 22: // a worker shows a box
+            {
                 TID tid;
                 ASSERT_EQ(DosCreateThread(&tid, BoxWorker, 0, 0, 65536), 0u);
                 stage = 3;
