@@ -149,6 +149,40 @@ std::string portDescription(const std::string &port, const std::string &driverNa
     return port + (driverName.empty() ? " port" : " port of the " + driverName + " port driver");
 }
 
+// The port status the spooler reports when none was set: what the
+// printer's status packet says, in the message module's numbering
+// (1 printing, 2 off line, 3 out of paper, 4 jammed, 6 output bin full,
+// 7 cover open, 8 toner low, 9 toner out, 11 no answer, 13 needs service).
+uint32_t printerPortStatus(const std::string &port) {
+    uint32_t all = 0xFF;
+    Bytes in(reinterpret_cast<uint8_t *>(&all), reinterpret_cast<uint8_t *>(&all) + 4), out;
+    APIRET rc = AskPort(port, BIDI_Q_STATUS, TYPE_SHORT_WAIT, in, out);
+    if (rc == ERROR_TIMEOUT)
+        return 11;
+    if (rc != NO_ERROR || out.size() < 3)
+        return 0;
+    uint8_t printer = out[0], alerts1 = out[1], alerts2 = out[2];
+    if ((printer & PRTSTATUS_PROTCNV_KNOWS) != 0 && (printer & PRTSTATUS_OFFLINE) != 0)
+        return 2;
+    if ((alerts1 & 0x02) != 0)
+        return 4;
+    if ((alerts1 & 0x08) != 0)
+        return 3;
+    if ((alerts2 & 0x08) != 0)
+        return 7;
+    if ((alerts1 & 0x04) != 0)
+        return 6;
+    if ((alerts1 & 0x01) != 0)
+        return 9;
+    if ((alerts2 & 0x04) != 0)
+        return 13;
+    if ((alerts2 & 0x02) != 0)
+        return 8;
+    if ((printer & PRTSTATUS_PROTCNV_KNOWS) != 0 && (printer & PRTSTATUS_BUSY) != 0)
+        return 1;
+    return 0;
+}
+
 Answer drvEnum(const std::vector<std::pair<std::string, std::string>> &list) {
     Answer a;
     a.kind = Answer::List;
@@ -388,7 +422,8 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         if ((rc = portFacts(device, p)) != NO_ERROR)
             return rc;
         uint64_t status = 0;
-        ParseNumber(Setting(Upper(p.name) + ".STATUS", "0"), status);
+        if (!ParseNumber(Setting(Upper(p.name) + ".STATUS"), status))
+            status = printerPortStatus(p.name);
         Writer w;
         w.u32(static_cast<uint32_t>(status));
         a.raw = w.b;

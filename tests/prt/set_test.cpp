@@ -184,6 +184,29 @@ TEST_F(PrtTest, SpoolerSetCommandsAreCheckedAndKept) {
     EXPECT_EQ(Query("VXQUEUE1", TYPE_SHORT_WAIT, BIDI_GET_SEPTRAY_SUPPORT).u32(0), ULONG(GETSEPTRAY_INTRAY_INVALID));
 }
 
+// Without a status set, the port status is the printer's, in the numbers
+// of the message module's texts.
+TEST_F(PrtTest, ThePortStatusFollowsThePrinterUntilOneIsSet) {
+    struct {
+        const char *key, *value;
+        uint32_t status;
+    } steps[] = {
+        {"online", "1", 0},         {"online", "0", 2},           {"online", "1", 0},
+        {"jam.0.location", "1", 4}, {"jam.0", "-", 0},            {"inbin.0.status", "0x8000", 3},
+        {"inbin.0.status", "5", 0}, {"operator.0.code", "1", 7},  {"operator.0", "-", 0},
+        {"responding", "0", 11},    {"responding", "1", 0},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(std::string(s.key) + " = " + s.value);
+        SetPrinter("LPT1", s.key, s.value);
+        EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_PORTSTATUS).u32(0), s.status);
+    }
+    SetPrinter("LPT1", "online", "0");
+    uint32_t set = 15;
+    ASSERT_EQ(Set("LPT1", TYPE_SHORT_WAIT, BIDI_SET_PORTSTATUS, &set, 4), NO_ERROR);
+    EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_PORTSTATUS).u32(0), 15u);
+}
+
 TEST_F(PrtTest, AdministrationCommandsChangeTheSpooler) {
     auto spec = text("DRIVERNAME=XKETEXT.XKE Text Printer;PORT=VXNET1");
     ASSERT_EQ(Set("VXQUEUE9", TYPE_SHORT_WAIT, SPLR_CREATE_QUEUE, spec.data(), static_cast<ULONG>(spec.size())),
