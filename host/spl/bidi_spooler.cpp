@@ -270,8 +270,8 @@ APIRET setSetting(const std::string &key, const std::string &value) {
     });
 }
 
-APIRET createQueue(PCSZ computer, const std::string &queue, const std::string &spec) {
-    auto keys = keyedText(spec);
+APIRET createQueue(PCSZ computer, const std::string &queue, const std::string &definition) {
+    auto keys = keyedText(definition);
     std::string driver = keys.count("DRIVERNAME") ? keys["DRIVERNAME"] : "";
     std::string port = keys.count("PORT") ? keys["PORT"] : "";
     std::string printer;

@@ -208,8 +208,8 @@ TEST_F(PrtTest, ThePortStatusFollowsThePrinterUntilOneIsSet) {
 }
 
 TEST_F(PrtTest, AdministrationCommandsChangeTheSpooler) {
-    auto spec = text("DRIVERNAME=XKETEXT.XKE Text Printer;PORT=VXNET1");
-    ASSERT_EQ(Set("VXQUEUE9", TYPE_SHORT_WAIT, SPLR_CREATE_QUEUE, spec.data(), static_cast<ULONG>(spec.size())),
+    auto definition = text("DRIVERNAME=XKETEXT.XKE Text Printer;PORT=VXNET1");
+    ASSERT_EQ(Set("VXQUEUE9", TYPE_SHORT_WAIT, SPLR_CREATE_QUEUE, definition.data(), static_cast<ULONG>(definition.size())),
               NO_ERROR);
     Result version = Query("VXQUEUE9", TYPE_SHORT_WAIT, BIDI_GET_DRIVER_VERSION);
     ASSERT_EQ(version.rc, NO_ERROR);
