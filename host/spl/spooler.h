@@ -10,6 +10,14 @@
 // memory are brought up to date inside it, changed, written back row by
 // row and committed; if anything fails the transaction is rolled back and
 // the objects are read again from the database.
+//
+// Whether another process committed is told by a counter all processes of
+// the root share (SPOOL\SPOOL.SEQ, mapped): a writer makes it odd before
+// its COMMIT and even after; a reader that finds the value it saw last
+// knows its objects are current without asking the database.  A process
+// that forks while it has the store open must not use the spooler in the
+// child before an exec (SQLite connections do not survive fork); the tests
+// close the store before they fork.
 #ifndef VXSPL_SPOOLER_H
 #define VXSPL_SPOOLER_H
 
@@ -484,8 +492,8 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&
             return nullptr;
         k.relocs.push_back(static_cast<uint32_t>(off));
     }
-    if (memcmp(k.bytes.data() + (total & ~static_cast<size_t>(7)), other.data() + (total & ~static_cast<size_t>(7)),
-               total & 7) != 0)
+    if ((total & 7) != 0 && memcmp(k.bytes.data() + (total & ~static_cast<size_t>(7)),
+                                   other.data() + (total & ~static_cast<size_t>(7)), total & 7) != 0)
         return nullptr;
     return StoreKept(key, std::move(k));
 }

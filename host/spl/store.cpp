@@ -275,7 +275,21 @@ APIRET Store::open(const std::string &root) {
     // afterwards.  NORMAL synchronisation keeps that against the process
     // being killed; only a crash of the whole machine can lose the last
     // commits.
-    if (exec("PRAGMA journal_mode=WAL") != NO_ERROR || exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
+    // Another process laying a fresh store at the same moment can hold the
+    // lock the switch to the log needs; it is asked again until it is done.
+    bool wal = false;
+    for (int tries = 0; tries < 1500 && !wal; ++tries) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            const unsigned char *mode = sqlite3_column_text(st, 0);
+            wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+        }
+        sqlite3_finalize(st);
+        if (!wal)
+            usleep(10000);
+    }
+    if (!wal || exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
         return NERR_SpoolerNotRunning;
     APIRET rc = createSchema();
     if (rc != NO_ERROR)

@@ -134,6 +134,14 @@ TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
     ASSERT_EQ(fscanf(p, "%lu", &files), 1);
     pclose(p);
     EXPECT_EQ(files, stored.size());
+    // The killed writers' unfinished documents are gone too.
+    cmd = "ls '" + root_ + "/SPOOL' | grep -c '\\.TMP$'";
+    p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    unsigned long unfinished = 99;
+    ASSERT_EQ(fscanf(p, "%lu", &unfinished), 1);
+    pclose(p);
+    EXPECT_EQ(unfinished, 0u);
     RecordProperty("acknowledged", static_cast<int>(acknowledged.size()));
     RecordProperty("stored", static_cast<int>(stored.size()));
 }

@@ -147,6 +147,31 @@ TEST_F(Tool, TablesListTheFactoryDefaults) {
     }
 }
 
+TEST_F(Tool, ADocumentBeingSpooledIsAJobForOthersOnlyOnceItEnds) {
+    std::string q = "VXQUEUE2";
+    DEVOPENSTRUC dop{};
+    dop.pszLogAddress = q.data();
+    HSPL h = SplQmOpen("*", 1, reinterpret_cast<PQMOPENDATA>(&dop));
+    ASSERT_NE(h, NULLHANDLE);
+    ASSERT_TRUE(SplQmStartDoc(h, "Unfinished"));
+    ASSERT_TRUE(SplQmWrite(h, 3, const_cast<char *>("abc")));
+    // Here, the job shows as spooling; another process does not see it yet.
+    ULONG need = 0;
+    std::vector<unsigned char> buf(4096);
+    ULONG r = 0, t = 0;
+    ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE2", 2, buf.data(), 4096, &r, &t, &need, nullptr), NO_ERROR);
+    ASSERT_EQ(r, 1u);
+    EXPECT_EQ(reinterpret_cast<PRJINFO2 *>(buf.data())->fsStatus & PRJ_QSTATUS, PRJ_QS_SPOOLING);
+    ToolRun during = vxspl("jobs VXQUEUE2");
+    EXPECT_EQ(during.out.find("Unfinished"), std::string::npos) << during.out;
+    ULONG id = SplQmEndDoc(h);
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(SplQmClose(h));
+    ToolRun after = vxspl("jobs VXQUEUE2");
+    EXPECT_NE(after.out.find("Unfinished"), std::string::npos) << after.out;
+    EXPECT_NE(after.out.find("queued"), std::string::npos);
+}
+
 TEST_F(Tool, ResetEmptiesTheQueues) {
     std::string f = file("d.txt", "d");
     ASSERT_EQ(vxspl("submit VXQUEUE2 '" + f + "'").status, 0);

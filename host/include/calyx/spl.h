@@ -98,7 +98,8 @@ typedef struct _DRIVDATA {
  * Queues. */
 
 /* Level 1: the short queue record.  Level 2 is the level-1 record followed
- * by cJobs job identifiers (USHORT each).  Level 0 answers the queue name
+ * by cJobs job identifiers (USHORT each), padded to a multiple of 8 bytes
+ * so that the next queue's record of an enumeration is aligned.  Level 0 answers the queue name
  * itself (a query) or QNLEN+1-character name records (an enumeration);
  * level 5 a name pointer per queue. */
 typedef struct _PRQINFO1 {
@@ -522,8 +523,11 @@ APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType,
                                PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
 
 /* Queue manager.  SplQmOpen answers a spooler handle (a small number), or
- * NULLHANDLE when the queue cannot be opened.  SplQmEndDoc answers the new
- * job's identifier, 0 on failure.  SplQmAbortDoc drops the document being
+ * NULLHANDLE when the queue cannot be opened.  A document started with
+ * SplQmStartDoc (or by the first write) is a job of status PRJ_QS_SPOOLING
+ * in this process, which the job calls refuse to change (NERR_JobInvalidOp);
+ * other processes see it once it ends.  SplQmEndDoc answers the new job's
+ * identifier, 0 on failure; once it has answered, the job is in the store.  SplQmAbortDoc drops the document being
  * spooled and keeps the handle; SplQmAbort drops it and closes the handle;
  * SplQmClose ends a document still being spooled and closes the handle.
  * SplQmNewPage and SplQmGetJobID are declared in calyx/splpriv.h. */
