@@ -56,9 +56,18 @@ constexpr ULONG kPortNameChars = 259;
 // ---------------------------------------------------------------------------
 // The port list and the ports' settings.
 
-const char *const kFactoryPorts[] = {"LPT1", "LPT2", "LPT3", "COM1", "COM2", "VXNET1"};
+// The same driver is built twice: HPPD.PDR for the network and serial BIDI
+// ports, PARALLEL.PDR for the parallel ones; each keeps its own settings.
+#ifndef PDR_NAME
+#define PDR_NAME "HPPD"
+#endif
+#ifndef PDR_FACTORY_PORTS
+#define PDR_FACTORY_PORTS "LPT1", "LPT2", "LPT3", "COM1", "COM2", "VXNET1"
+#endif
 
-std::string settingsPath() { return vprn::HostPath("C:\\CALYX\\HPPD.INI"); }
+const char *const kFactoryPorts[] = {PDR_FACTORY_PORTS};
+
+std::string settingsPath() { return vprn::HostPath("C:\\CALYX\\" PDR_NAME ".INI"); }
 
 std::string defaultDescription(const std::string &port) { return "Virtual BIDI printer on " + port; }
 
@@ -71,7 +80,7 @@ void addDefaults(vprn::KeyValues &kv, const std::string &port) {
 
 const std::vector<std::string> &settingsHeader() {
     static const std::vector<std::string> h = {
-        "Ports of the port driver HPPD.PDR: PORT.KEY = value.  SHORTWAIT and LONGWAIT are",
+        "Ports of the port driver " PDR_NAME ".PDR: PORT.KEY = value.  SHORTWAIT and LONGWAIT are",
         "the milliseconds TYPE_SHORT_WAIT and TYPE_LONG_WAIT wait for the printer.",
     };
     return h;
@@ -309,9 +318,9 @@ Answer ownAnswer(const std::string &port, ULONG command) {
         b.u32(0);
         a.kind = Answer::Single;
         a.single.fixed = b.b;
-        a.single.strings = {{4, "HPPD"}, {8, "BIDI protocol of the HPPD port driver"}};
+        a.single.strings = {{4, PDR_NAME}, {8, "BIDI protocol of the " PDR_NAME " port driver"}};
     } else {
-        std::string text = "HPPD 1.0 " + port + " PORTDRV";
+        std::string text = PDR_NAME " 1.0 " + port + " PORTDRV";
         a.kind = Answer::Raw;
         a.raw.assign(text.begin(), text.end());
         a.raw.push_back(0);

@@ -142,7 +142,7 @@ TEST(WorkerScripts, SetCommandsShowTheHostsSpoolerCodes) {
                             "press 1\n"
                             "wait\n"
                             "menu 8357\n"
-                            "set 9032 LPT1\n"
+                            "set 9032 COM1\n"
                             "press 1\n"
                             "wait\n",
                             nullptr);
@@ -165,9 +165,9 @@ TEST(WorkerScripts, SetCommandsShowTheHostsSpoolerCodes) {
     std::string out = r.out.substr(second);
     std::string next;
     long rc = SetCode(out, &next);
-    ASSERT_GT(rc, 0) << out; // LPT1 cannot take BIDI commands
+    ASSERT_GT(rc, 0) << out; // COM1 has no port driver: no BIDI
     EXPECT_EQ(next, PrtSetErrorLine(static_cast<ULONG>(rc))) << out;
-    EXPECT_NE(out.find("  |ComputerName=\n  |DeviceName=LPT1\n  |ulType=1\n  |{TYPE_SHORT_WAIT}\n"
+    EXPECT_NE(out.find("  |ComputerName=\n  |DeviceName=COM1\n  |ulType=1\n  |{TYPE_SHORT_WAIT}\n"
                        "  |ulCommand=A H\n  |{BIDI_SHUTDOWN}\n  |cbInData=0\n"),
               std::string::npos)
         << out;

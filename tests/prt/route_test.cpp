@@ -222,12 +222,12 @@ std::vector<RouteCase> Cases() {
         {"port drivers", "", SPLR_ENUM_PORT_DRIVERS, {}, SP,
          [](const Result &r) {
              ASSERT_EQ(r.u32(0), 2u);
-             // LPT1 is HPPD's now; PARALLEL.PDR is not built, so it has no version.
+             // LPT1 is HPPD's now; PARALLEL.PDR still serves LPT2 and LPT3.
              std::map<std::string, std::string> got;
              for (uint32_t i = 0; i < r.u32(0); ++i)
                  got[r.str(4 + 8 * i)] = r.str(8 + 8 * i);
              EXPECT_EQ(got["HPPD"], "1.0");
-             EXPECT_EQ(got["PARALLEL"], "(none)");
+             EXPECT_EQ(got["PARALLEL"], "1.0");
          }},
     };
 }
@@ -269,6 +269,13 @@ struct RefusedCase {
 };
 
 TEST_F(PrtTest, NamesAndCommandsWithoutAnAnswer) {
+    // LPT2 goes to a port driver whose module is nowhere on the module path.
+    SPLSETPORTIN sp;
+    memset(&sp, 0, sizeof sp);
+    sp.ulLevel = 2;
+    sp.ulParmNum = PRPO_PORT_DRIVER;
+    strcpy(sp.u.driverName, "VXGONE");
+    ASSERT_EQ(Set("LPT2", TYPE_SHORT_WAIT, BIDI_SPLSETPORT, &sp, sizeof sp), NO_ERROR);
     const RefusedCase cases[] = {
         {"unknown port", "LPT9", BIDI_Q_PORT, ERROR_FILE_NOT_FOUND},
         {"empty device name", "", BIDI_Q_PORT, ERROR_FILE_NOT_FOUND},
