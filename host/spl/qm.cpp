@@ -32,7 +32,8 @@ struct Session {
     std::unique_ptr<Job> job; // the document being spooled
     uint16_t lastJob = 0;     // the last job this handle ended
     int fd = -1;
-    std::string tmpPath; // the document's file while it is spooled
+    std::string tmpPath; // the document's named file while it is spooled
+    bool anonymous = false; // the file has no name until the document ends
     uint64_t written = 0;
     uint64_t maxBytes = 0; // 0: no limit
     uint32_t pages = 0;
@@ -116,12 +117,22 @@ bool startDoc(Session &ss, const std::string &doc) {
     j->port = d != nullptr ? d->port : std::string();
     j->ownerPid = CallerPid();
     j->transient = true;
-    std::string name = Store::TransientName(id);
-    j->spoolName = "C:\\SPOOL\\" + name;
-    std::string path = s.SpoolDir() + "/" + name;
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
+    // The document's file has no name until it ends (a writer that dies
+    // leaves nothing behind); where the file system cannot do that, it has
+    // a name of its own that tells which process writes it.
+    std::string path;
+    int fd = open(s.SpoolDir().c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    ss.anonymous = fd >= 0;
+    if (ss.anonymous) {
+        j->spoolName = Store::SpoolCalyxName(id);
+    } else {
+        std::string name = Store::TransientName(id);
+        j->spoolName = "C:\\SPOOL\\" + name;
+        path = s.SpoolDir() + "/" + name;
+        fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+    }
     ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
     ss.fd = fd;
     ss.tmpPath = path;
@@ -138,7 +149,6 @@ bool startDoc(Session &ss, const std::string &doc) {
 ULONG endDoc(Session &ss) {
     if (!ss.job || !sameRoot(ss) || !enter())
         return 0;
-    closeFile(ss);
     Job *j = ss.job.get();
     std::string finalPath;
     APIRET rc = Change([&](Store &s) -> APIRET {
@@ -162,14 +172,25 @@ ULONG endDoc(Session &ss) {
         j->pagesSpooled = ss.pages == 0 && ss.written > 0 ? 1 : ss.pages;
         j->ownerPid = 0;
         finalPath = s.SpoolPath(j->id);
-        if (rename(ss.tmpPath.c_str(), finalPath.c_str()) != 0)
+        if (ss.anonymous) {
+            // No job has this identifier, so a file of its name is one a
+            // killed process left: it goes.
+            unlink(finalPath.c_str());
+            char self[64];
+            snprintf(self, sizeof self, "/proc/self/fd/%d", ss.fd);
+            if (linkat(AT_FDCWD, self, AT_FDCWD, finalPath.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                finalPath.clear();
+                return ERROR_CANNOT_MAKE;
+            }
+        } else if (rename(ss.tmpPath.c_str(), finalPath.c_str()) != 0) {
+            finalPath.clear();
             return ERROR_CANNOT_MAKE;
-        APIRET w = s.SaveJob(*j);
-        if (w != NO_ERROR)
-            rename(finalPath.c_str(), ss.tmpPath.c_str());
-        return w;
+        }
+        return s.SaveJob(*j);
     });
+    closeFile(ss);
     if (rc != NO_ERROR) {
+        // The row was not committed: the file goes with the document.
         if (!finalPath.empty())
             unlink(finalPath.c_str());
         dropDoc(ss);

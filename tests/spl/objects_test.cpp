@@ -386,9 +386,13 @@ TEST_F(Objects, AbortingADocumentRemovesItsJobAndFile) {
     ASSERT_EQ(SplQmGetJobID(h, 0, info, sizeof info, &need), NO_ERROR);
     ULONG id = info[0].ulJobID;
     std::string file = SpoolFileOf("VXQUEUE1", id);
-    EXPECT_TRUE(Exists(file));
     ASSERT_TRUE(SplQmAbortDoc(h));
     EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(root_ + "/SPOOL/" + [&] {
+        char n[16];
+        snprintf(n, sizeof n, "%05lu.SPL", static_cast<unsigned long>(id));
+        return std::string(n);
+    }()));
     EXPECT_EQ(SplQueryJob(nullptr, "VXQUEUE1", id, 0, nullptr, 0, &need), NERR_JobNotFound);
     // The handle stays; a new document makes a new job, which closing ends.
     ASSERT_TRUE(SplQmStartDoc(h, "second"));
@@ -507,14 +511,17 @@ TEST_F(Objects, AJobLeftSpoolingByADeadProcessIsRemovedAtTheNextOpening) {
     close(fds[0]);
     waitpid(pid, nullptr, 0);
     ASSERT_NE(id, 0u);
-    // Looked at without the spooler: its next opening removes the job.
-    char name[64];
-    snprintf(name, sizeof name, "/SPOOL/S%05lu-%ld.TMP", static_cast<unsigned long>(id), static_cast<long>(pid));
-    std::string file = root_ + name;
-    EXPECT_TRUE(Exists(file));
+    // The unfinished document never became a job, and after the next
+    // opening nothing of it is left: neither a file under a name of its own
+    // (where the file system could not keep it nameless) nor a job's file.
+    char tmpName[64], jobName[32];
+    snprintf(tmpName, sizeof tmpName, "/SPOOL/S%05lu-%ld.TMP", static_cast<unsigned long>(id), static_cast<long>(pid));
+    snprintf(jobName, sizeof jobName, "/SPOOL/%05lu.SPL", static_cast<unsigned long>(id));
     ULONG need = 0;
     EXPECT_EQ(SplQueryJob(nullptr, "VXQUEUE1", id, 0, nullptr, 0, &need), NERR_JobNotFound);
-    EXPECT_FALSE(Exists(file));
+    EXPECT_FALSE(Exists(root_ + tmpName));
+    EXPECT_FALSE(Exists(root_ + jobName));
+    EXPECT_TRUE(JobIds("VXQUEUE1").empty());
 }
 
 TEST_F(Objects, AResetLaysTheFactoryDefaultsAgain) {
