@@ -3,13 +3,18 @@
 //
 //   bench_spl [--quick]
 //
+// Build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting.
+//
 // Answers: SplEnumJob level 2 and SplQueryQueue level 4 on a queue of 1,000
 // and of 10,000 jobs, SplEnumQueue level 6 over 1,000 queues.  Each is timed
 // per call and set against the floor of copying the same number of answer
 // bytes (memcpy from one buffer into another) in the same run; the goal is
 // at most 10 times the floor, and time growing linearly from 1,000 to
 // 10,000 jobs.  Peak memory is the rise of the process's resident
-// high-water mark over the calls (VmHWM, reset before each case).
+// high-water mark over the calls (VmHWM, reset before each case).  The
+// first call after a change is timed apart: it builds the answer (the
+// second keeps it for the later ones).  Answer buffers come from
+// DosAllocMem, as the program's do.
 //
 // Submission: SplQmOpen, SplQmStartDoc, one 4 KB SplQmWrite, SplQmEndDoc,
 // SplQmClose per job, against writing the same row (one transaction) and
@@ -76,11 +81,26 @@ template <class F> double PerCall(int reps, int calls, F &&f) {
 
 volatile unsigned char g_sink;
 
+// Answer buffers come from DosAllocMem, as the program's do (committed,
+// zero-filled, whole pages).
+struct HostBuffer {
+    explicit HostBuffer(size_t cb) {
+        if (DosAllocMem(&p, static_cast<ULONG>(cb > 0 ? cb : 1), PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR) {
+            fprintf(stderr, "DosAllocMem failed\n");
+            exit(1);
+        }
+    }
+    ~HostBuffer() { DosFreeMem(p); }
+    unsigned char *data() { return static_cast<unsigned char *>(p); }
+    void *p = nullptr;
+};
+
 double CopyFloor(size_t bytes, int reps, int calls) {
-    std::vector<unsigned char> src(bytes, 0x5A), dst(bytes);
+    HostBuffer src(bytes), dst(bytes);
+    memset(src.data(), 0x5A, bytes);
     return PerCall(reps, calls, [&] {
         memcpy(dst.data(), src.data(), bytes);
-        g_sink = dst[bytes / 2];
+        g_sink = dst.data()[bytes / 2];
     });
 }
 
@@ -124,24 +144,42 @@ struct Result {
     size_t bytes;
     double call, floor;
     long peakKB;
+    long coldPeakKB;
+    double cold, fill, keep;
 };
 
 void Print(const Result &r) {
-    printf("%-34s %6zu entries %9zu bytes  %9.1f us/call  floor %8.2f us  ratio %6.1f (goal <= 10: %s)  peak +%ld KB\n",
+    printf("%-22s %6zu entries %7zu bytes %8.1f us/call  floor %7.2f us  ratio %5.1f (goal <= 10: %s)  peak +%ld KB\n"
+           "%-22s after a change: size %.0f us, first answer %.0f us, second (kept) %.0f us, peak +%ld KB\n",
            r.what, r.entries, r.bytes, r.call * 1e6, r.floor * 1e6, r.call / r.floor,
-           r.call / r.floor <= 10 ? "met" : "NOT met", r.peakKB);
+           r.call / r.floor <= 10 ? "met" : "NOT met", r.peakKB, "", r.cold * 1e6, r.fill * 1e6, r.keep * 1e6,
+           r.coldPeakKB);
 }
 
 template <class F> Result Measure(const char *what, size_t entries, int reps, int calls, F &&call) {
+    // The first call after a change builds the answer that later calls copy.
+    std::string bump = "bench";
+    SplSetQueue(nullptr, "VXQUEUE2", 3, bump.data(), 256, PRQ_COMMENT_PARMNUM);
+    long coldBefore = StatusKB("VmRSS:");
+    ResetPeak();
+    double c0 = Now();
     ULONG need = call(nullptr, 0);
-    std::vector<unsigned char> buf(need);
-    call(buf.data(), need); // warm
+    double cold = Now() - c0;
+    long coldPeak = StatusKB("VmHWM:") - coldBefore;
+    HostBuffer buf(need);
+    c0 = Now();
+    call(buf.data(), need); // fills the buffer as any call after a change
+    double fill = Now() - c0;
+    c0 = Now();
+    call(buf.data(), need); // the second one keeps the answer for the next ones
+    double keep = Now() - c0;
+    coldPeak = std::max(coldPeak, StatusKB("VmHWM:") - coldBefore);
     long before = StatusKB("VmRSS:");
     ResetPeak();
     double t = PerCall(reps, calls, [&] { call(buf.data(), need); });
     long peak = StatusKB("VmHWM:") - before;
     double floor = CopyFloor(need, reps, calls);
-    return {what, entries, need, t, floor, peak < 0 ? 0 : peak};
+    return {what, entries, need, t, floor, peak < 0 ? 0 : peak, coldPeak < 0 ? 0 : coldPeak, cold, fill, keep};
 }
 
 ULONG EnumJobs(const char *queue, void *buf, ULONG cb) {
@@ -283,7 +321,7 @@ int main(int argc, char **argv) {
         const Result &small = results[i * 2], &large = results[i * 2 + 1];
         double growth = large.call / small.call;
         double bytes = static_cast<double>(large.bytes) / small.bytes;
-        printf("%-34s 1,000 -> 10,000 jobs: time x%.1f, answer bytes x%.1f (goal: linear, about x10: %s)\n",
+        printf("%-22s 1,000 -> 10,000 jobs: time x%.1f, answer bytes x%.1f (goal: linear, about x10: %s)\n",
                small.what, growth, bytes, growth <= 13.0 ? "met" : "NOT met");
     }
 

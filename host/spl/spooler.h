@@ -346,6 +346,38 @@ struct Writer {
     }
 };
 
+// A second pass that lays only the records, with pointers made for another
+// base: comparing its records with a Writer's tells where the pointers are.
+struct RecordWriter {
+    uint8_t *buf;
+    uintptr_t base;
+    size_t fixedPos = 0, blobPos, strPos;
+    RecordWriter(uint8_t *b, uintptr_t bs, size_t fixedSize, size_t blobSize)
+        : buf(b), base(bs), blobPos(fixedSize), strPos(fixedSize + blobSize) {}
+    void put(const void *p, size_t n) {
+        memcpy(buf + fixedPos, p, n);
+        fixedPos += n;
+    }
+    PSZ str(const std::string &s) {
+        PSZ r = reinterpret_cast<PSZ>(base + strPos);
+        strPos += s.size() + 1;
+        return r;
+    }
+    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
+    PDRIVDATA blob(const Bytes &b) {
+        if (b.empty())
+            return nullptr;
+        PDRIVDATA r = reinterpret_cast<PDRIVDATA>(base + blobPos);
+        blobPos += Round8(b.size());
+        return r;
+    }
+    PVOID bytes(const Bytes &b) {
+        PVOID r = reinterpret_cast<PVOID>(base + strPos);
+        strPos += b.size();
+        return r;
+    }
+};
+
 // A scratch area for building answers, reused from call to call.
 uint8_t *Staging(size_t cb);
 
@@ -451,17 +483,24 @@ constexpr size_t kKeptMax = 64u << 20; // larger answers are built afresh
 
 // The kept answer for key in the current generation, built with emit(v, i)
 // over n entries when it is not kept yet; null when it cannot be kept.
-template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&emit);
+template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool fetch, F &&emit);
 const KeptAnswer *FindKept(const std::string &key, uint64_t gen);
+// Notes that key was asked for in generation gen; true when it was before.
+bool AskedBefore(const std::string &key, uint64_t gen);
 const KeptAnswer *StoreKept(const std::string &key, KeptAnswer &&k);
 // Copies a kept answer into pBuf (which holds at least its bytes), with
 // the counts, and moves its pointers onto pBuf.
 APIRET LayKept(const KeptAnswer &k, PVOID pBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded);
 
-template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&emit) {
+template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool fetch, F &&emit) {
     uint64_t gen = TheStore().Generation();
     if (const KeptAnswer *k = FindKept(key, gen))
         return k;
+    // An answer is kept from the second time it is fetched (into a buffer)
+    // in one generation: asking the size and fetching once after a change
+    // costs no more than building the answer once.
+    if (!fetch || !AskedBefore(key, gen))
+        return nullptr;
     Sizer s;
     for (size_t i = 0; i < n; ++i)
         emit(s, i);
@@ -473,16 +512,17 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&
     k.count = n;
     k.size = total;
     k.bytes.resize(total);
-    std::vector<uint8_t> other(total);
+    std::vector<uint8_t> other(s.fixed);
     Writer a(k.bytes.data(), kKeptBase, s.fixed, s.blobs);
-    Writer b(other.data(), kKeptBase2, s.fixed, s.blobs);
+    RecordWriter b(other.data(), kKeptBase2, s.fixed, s.blobs);
     for (size_t i = 0; i < n; ++i) {
         emit(a, i);
         emit(b, i);
     }
-    // Only the pointers differ between the two builds, each by the
-    // distance between the bases; pointers lie on 8-byte boundaries.
-    for (size_t off = 0; off + 8 <= total; off += 8) {
+    // Only the pointers differ between the two passes' records, each by
+    // the distance between the bases; pointers lie on 8-byte boundaries.
+    size_t words = s.fixed & ~static_cast<size_t>(7);
+    for (size_t off = 0; off < words; off += 8) {
         uint64_t x, y;
         memcpy(&x, k.bytes.data() + off, 8);
         memcpy(&y, other.data() + off, 8);
@@ -492,8 +532,7 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&
             return nullptr;
         k.relocs.push_back(static_cast<uint32_t>(off));
     }
-    if ((total & 7) != 0 && memcmp(k.bytes.data() + (total & ~static_cast<size_t>(7)),
-                                   other.data() + (total & ~static_cast<size_t>(7)), total & 7) != 0)
+    if (words != s.fixed && memcmp(k.bytes.data() + words, other.data() + words, s.fixed - words) != 0)
         return nullptr;
     return StoreKept(key, std::move(k));
 }
@@ -501,7 +540,7 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, F &&
 // A query answered from a kept answer of one entry.
 template <class F>
 APIRET DeliverQueryKept(const std::string &key, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
-    const KeptAnswer *k = Kept(key, 1, [&](auto &v, size_t) { emit(v); });
+    const KeptAnswer *k = Kept(key, 1, pBuf != nullptr && cbBuf > 0, [&](auto &v, size_t) { emit(v); });
     if (k == nullptr)
         return DeliverQuery(pBuf, cbBuf, pcbNeeded, emit);
     size_t need = k->size;
@@ -517,7 +556,7 @@ APIRET DeliverQueryKept(const std::string &key, PVOID pBuf, ULONG cbBuf, PULONG 
 template <class F>
 APIRET DeliverEnumKept(const std::string &key, size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
                        PULONG pcTotal, PULONG pcbNeeded, F &&emit) {
-    const KeptAnswer *k = Kept(key, n, emit);
+    const KeptAnswer *k = Kept(key, n, pBuf != nullptr && cbBuf > 0, emit);
     if (k == nullptr || k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
         return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
     if (pBuf == nullptr) {

@@ -1119,6 +1119,20 @@ const KeptAnswer *FindKept(const std::string &key, uint64_t gen) {
     return nullptr;
 }
 
+bool AskedBefore(const std::string &key, uint64_t gen) {
+    static auto *asked = new std::vector<std::pair<std::string, uint64_t>>;
+    for (auto &a : *asked)
+        if (a.first == key) {
+            bool before = a.second == gen;
+            a.second = gen;
+            return before;
+        }
+    if (asked->size() >= 64)
+        asked->clear();
+    asked->emplace_back(key, gen);
+    return false;
+}
+
 const KeptAnswer *StoreKept(const std::string &key, KeptAnswer &&k) {
     std::vector<KeptSlot> &slots = keptSlots();
     // Answers of older generations are of no more use.
@@ -1159,7 +1173,25 @@ APIRET LayKept(const KeptAnswer &k, PVOID pBuf, PULONG pcReturned, PULONG pcTota
     if (WriteCallerPieces(pieces, 4) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
     uint8_t *b = static_cast<uint8_t *>(pBuf);
-    if (k.fd >= 0) {
+    if (k.fd >= 0 && reinterpret_cast<uintptr_t>(pBuf) % 64 != 0) {
+        // The kernel copies slowly into a buffer that does not start on a
+        // cache line: there every page of the buffer is tried first, then
+        // the answer is copied here.
+        uint8_t *bytes = Staging(k.size);
+        if (bytes == nullptr)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        size_t got = 0;
+        while (got < k.size) {
+            ssize_t r = pread(k.fd, bytes + got, k.size - got, static_cast<off_t>(got));
+            if (r <= 0 && errno != EINTR)
+                return ERROR_NOT_ENOUGH_MEMORY;
+            if (r > 0)
+                got += static_cast<size_t>(r);
+        }
+        if (ProbeCallerWritable(pBuf, bytes, k.size) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+        memcpy(b, bytes, k.size);
+    } else if (k.fd >= 0) {
         // The kernel's copy from the memory file stops at a page the
         // caller cannot write and says so.
         size_t done = 0;
@@ -1185,18 +1217,26 @@ APIRET LayKept(const KeptAnswer &k, PVOID pBuf, PULONG pcReturned, PULONG pcTota
 }
 
 uint8_t *Staging(size_t cb) {
-    thread_local std::unique_ptr<uint8_t[]> buf;
-    thread_local size_t cap = 0;
-    if (cb > cap) {
-        size_t n = cap == 0 ? 4096 : cap;
+    // On a cache-line boundary: the kernel's copies in and out are fastest
+    // there.
+    struct Area {
+        void *p = nullptr;
+        size_t cap = 0;
+        ~Area() { free(p); }
+    };
+    thread_local Area area;
+    if (cb > area.cap) {
+        size_t n = area.cap == 0 ? 4096 : area.cap;
         while (n < cb)
             n *= 2;
-        buf.reset(new (std::nothrow) uint8_t[n]);
-        cap = buf ? n : 0;
-        if (!buf)
+        void *p = nullptr;
+        if (posix_memalign(&p, 64, n) != 0)
             return nullptr;
+        free(area.p);
+        area.p = p;
+        area.cap = n;
     }
-    return buf.get();
+    return static_cast<uint8_t *>(area.p);
 }
 
 } // namespace vxspl

@@ -399,4 +399,63 @@ TEST_F(Answers, ThePrinterListFiltersByKind) {
               ERROR_INVALID_PARAMETER);
 }
 
+// An answer fetched again and again is kept and copied in; it must read the
+// same as one built afresh, wherever the buffer lies, and a change must
+// show at once.
+TEST_F(Answers, KeptAnswersReadLikeFreshOnesAndFollowChanges) {
+    auto documents = [](const unsigned char *buf, ULONG count) {
+        std::vector<std::string> out;
+        auto *j = reinterpret_cast<const PRJINFO2 *>(buf);
+        for (ULONG i = 0; i < count; ++i)
+            out.push_back(std::to_string(j[i].uJobId) + ":" + j[i].pszDocument + ":" + j[i].pszUserName + ":" +
+                          std::to_string(j[i].uPosition));
+        return out;
+    };
+    ULONG r = 0, t = 0, need = 0;
+    ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, nullptr, 0, &r, &t, &need, nullptr), NERR_BufTooSmall);
+    std::vector<unsigned char> fresh(need);
+    ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, fresh.data(), need, &r, &t, &need, nullptr), NO_ERROR);
+    const std::vector<std::string> expected = documents(fresh.data(), r);
+    ASSERT_EQ(expected.size(), 3u);
+
+    // Buffers on a page boundary and off it, fetched several times each.
+    void *page = nullptr;
+    ASSERT_EQ(DosAllocMem(&page, need + 64, PAG_COMMIT | PAG_READ | PAG_WRITE), NO_ERROR);
+    for (size_t offset : {0u, 8u, 24u, 0u, 40u}) {
+        SCOPED_TRACE(offset);
+        unsigned char *buf = static_cast<unsigned char *>(page) + offset;
+        for (int round = 0; round < 3; ++round) {
+            memset(buf, 0xEE, need);
+            ULONG r2 = 0, t2 = 0, n2 = 0;
+            ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, buf, need, &r2, &t2, &n2, nullptr), NO_ERROR);
+            EXPECT_EQ(r2, 3u);
+            EXPECT_EQ(n2, need);
+            EXPECT_EQ(documents(buf, r2), expected);
+            auto *j = reinterpret_cast<const PRJINFO2 *>(buf);
+            EXPECT_GE(reinterpret_cast<const unsigned char *>(j[2].pszDocument), buf);
+            EXPECT_LT(reinterpret_cast<const unsigned char *>(j[2].pszDocument), buf + need);
+        }
+    }
+    // A kept answer into memory that cannot be written.
+    void *readOnly = mmap(nullptr, need, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(readOnly, MAP_FAILED);
+    EXPECT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, readOnly, need, &r, &t, &need, nullptr), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, static_cast<char *>(readOnly) + 8, need, &r, &t, &need, nullptr),
+              ERROR_INVALID_PARAMETER);
+    munmap(readOnly, need);
+
+    // A change: the next answer has it.
+    std::string doc = "Changed document";
+    ASSERT_EQ(SplSetJob(nullptr, "VXQUEUE1", job2_, 3, doc.data(), 256, PRJ_DOCUMENT_PARMNUM), NO_ERROR);
+    ULONG need2 = 0;
+    SplEnumJob(nullptr, "VXQUEUE1", 2, nullptr, 0, &r, &t, &need2, nullptr);
+    EXPECT_EQ(need2, need + doc.size() - strlen("Second"));
+    std::vector<unsigned char> after(need2);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, after.data(), need2, &r, &t, &need2, nullptr), NO_ERROR);
+        EXPECT_STREQ(reinterpret_cast<const PRJINFO2 *>(after.data())[1].pszDocument, "Changed document");
+    }
+    DosFreeMem(page);
+}
+
 } // namespace

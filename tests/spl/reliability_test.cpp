@@ -88,7 +88,9 @@ off_t FileSize(const std::string &path) {
 TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
     std::mt19937 rng(20240611);
     std::set<USHORT> acknowledged;
-    const int kRounds = 8;
+    // SPL_KILL_ROUNDS asks for a longer run (docs/RELIABILITY.md).
+    const char *env = getenv("SPL_KILL_ROUNDS");
+    const int kRounds = env != nullptr && atoi(env) > 0 ? atoi(env) : 8;
     for (int round = 0; round < kRounds; ++round) {
         CalyxSplClose();
         int fds[2];
@@ -142,6 +144,7 @@ TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
     ASSERT_EQ(fscanf(p, "%lu", &unfinished), 1);
     pclose(p);
     EXPECT_EQ(unfinished, 0u);
+    RecordProperty("rounds", kRounds);
     RecordProperty("acknowledged", static_cast<int>(acknowledged.size()));
     RecordProperty("stored", static_cast<int>(stored.size()));
 }
