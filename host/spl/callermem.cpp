@@ -1,6 +1,8 @@
 // Copies to and from caller memory that survive bad addresses.
 #include "callermem.h"
 
+#include <calyx/kernel.h>
+
 #include <errno.h>
 #include <string.h>
 #include <sys/uio.h>
@@ -53,8 +55,9 @@ APIRET readPiece(const void *p, void *dst, size_t cb) {
             return ERROR_INVALID_PARAMETER;
         }
     }
-    memcpy(dst, p, cb);
-    return NO_ERROR;
+    // The kernel refuses copies between a process and itself here: the
+    // host's checked copy goes through a pipe instead.
+    return CalyxCopyChecked(dst, p, cb) ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }
 
 } // namespace
@@ -90,8 +93,7 @@ APIRET WriteCaller(void *p, const void *src, size_t cb) {
             return ERROR_INVALID_PARAMETER;
         }
     }
-    memcpy(p, src, cb);
-    return NO_ERROR;
+    return CalyxCopyChecked(p, src, cb) ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }
 
 APIRET WriteCallerUlong(PULONG p, ULONG value) { return WriteCaller(p, &value, sizeof value); }
@@ -123,7 +125,8 @@ APIRET WriteCallerPieces(const CallerPiece *pieces, size_t n) {
         g_kernelCopies.store(0, std::memory_order_relaxed);
     }
     for (size_t i = 0; i < k; ++i)
-        memcpy(remote[i].iov_base, local[i].iov_base, local[i].iov_len);
+        if (!CalyxCopyChecked(remote[i].iov_base, local[i].iov_base, local[i].iov_len))
+            return ERROR_INVALID_PARAMETER;
     return NO_ERROR;
 }
 

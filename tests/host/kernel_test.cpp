@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -145,6 +146,36 @@ TEST(LowMemory, ArenaAddressesFitIn32BitsAndStayInsideTheArena) {
     }
     EXPECT_EQ(CalyxLowAlloc(0), nullptr);
     EXPECT_EQ(CalyxLowAlloc(size), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CheckedCopy, BadAddressesOnEitherSideGiveFalseNotAFault) {
+    long page = sysconf(_SC_PAGESIZE);
+    void *m = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(m, MAP_FAILED);
+    auto *base = static_cast<char *>(m);
+    ASSERT_EQ(munmap(base + page, page), 0); // the second page is gone
+    char buf[64] = "checked";
+    // Within the good page, both ways.
+    EXPECT_TRUE(CalyxCopyChecked(base, buf, 8));
+    char back[8];
+    EXPECT_TRUE(CalyxCopyChecked(back, base, 8));
+    EXPECT_STREQ(back, "checked");
+    // A range running into the missing page, read or written.
+    EXPECT_FALSE(CalyxCopyChecked(buf, base + page - 8, 16));
+    EXPECT_FALSE(CalyxCopyChecked(base + page - 8, buf, 16));
+    // Raw small numbers, as bad callers send them.
+    EXPECT_FALSE(CalyxCopyChecked(buf, reinterpret_cast<void *>(16), 4));
+    EXPECT_FALSE(CalyxCopyChecked(reinterpret_cast<void *>(-1L & ~7L), buf, 4));
+    EXPECT_FALSE(CalyxCopyChecked(nullptr, buf, 4));
+    EXPECT_TRUE(CalyxCopyChecked(nullptr, nullptr, 0));
+    // Read-only memory refuses a write.
+    ASSERT_EQ(mprotect(base, page, PROT_READ), 0);
+    EXPECT_FALSE(CalyxCopyChecked(base, buf, 4));
+    munmap(base, page);
 }
 
 } // namespace

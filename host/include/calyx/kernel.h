@@ -62,6 +62,10 @@ ULONG APIENTRY CalyxLiveThreads(void);
  * msec milliseconds; TRUE when none is left. */
 BOOL APIENTRY CalyxWaitThreads(ULONG msec);
 
+/* Copies cb bytes where either address may be bad: FALSE (and no fault)
+ * when the source is not readable or the destination not writable. */
+BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
+
 /* Storage from the low-memory arena, whose addresses fit in 32 bits (for
  * answers that carry an address in a 32-bit field); zero-filled; never
  * unmapped, reused round the ring; null when cb is 0 or too large. */
