@@ -14,6 +14,8 @@
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
+#include "../bidi_route.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -38,11 +40,18 @@ const char kUsage[] =
     "                              spool a file as a new job; prints its id\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
-    "  reset                       lay the factory defaults again\n"
-    "The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n";
+    "  reset                       lay the factory defaults again\n";
+
+// The printer-side commands (printer, bidi-answer) come from the Prt part
+// of the spooler, with their own usage lines.
+void printUsage(FILE *f) {
+    fputs(kUsage, f);
+    fputs(CalyxPrtToolUsage(), f);
+    fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
+}
 
 int usage() {
-    fputs(kUsage, stderr);
+    printUsage(stderr);
     return 2;
 }
 
@@ -257,7 +266,7 @@ int main(int argc, char **argv) {
     if (args.empty())
         return usage();
     if (args[0] == "--help" || args[0] == "-h") {
-        fputs(kUsage, stdout);
+        printUsage(stdout);
         return 0;
     }
     if (root.empty())
@@ -291,6 +300,9 @@ int main(int argc, char **argv) {
                 return usage();
             }
         }
+    } else if (cmd == "printer" || cmd == "bidi-answer") {
+        if (n < 2)
+            return usage(); // the rest is checked by the Prt part
     } else {
         return usage();
     }
@@ -302,7 +314,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     int status = 0;
-    if (cmd == "queues") {
+    if (cmd == "printer" || cmd == "bidi-answer") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxPrtTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {
         status = cmdPrinters();
