@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -171,7 +172,39 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 stage = 22;
             }
             break;
-        case 22: // a worker shows a box
+        case 22: // BIDI_Q_PORT from the generic dialog: a result window of its own
+            findAction(main->menuBar()->actions(), 8335)->trigger();
+            stage = 23;
+            break;
+        case 23:
+            if (QDialog *query = visibleTop<QDialog>("PrtQuery [ BIDI_Q_PORT]")) {
+                EXPECT_TRUE(query->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/bidi-dialog.png"));
+                for (QPushButton *b : query->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("OK"))
+                        b->click();
+                stage = 24;
+            }
+            break;
+        case 24: // the worker's answer arrives in a modeless window with the decoded lines
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *d = qobject_cast<QDialog *>(w);
+                if (!d || !d->isVisible() || d->windowTitle() != QStringLiteral("PrtQuery"))
+                    continue;
+                QListWidget *list = d->findChild<QListWidget *>();
+                if (!list || list->count() < 10)
+                    continue;
+                EXPECT_EQ(list->item(0)->text(), QStringLiteral("PrtQuery rc=0"));
+                EXPECT_FALSE(list->findItems(QStringLiteral("BIDI_Q_PORT "), Qt::MatchExactly).isEmpty());
+                EXPECT_FALSE(d->isModal());
+                EXPECT_TRUE(d->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/bidi-result.png"));
+                d->close(); // through WM_CLOSE to the window's own procedure
+                stage = 25;
+                break;
+            }
+            break;
+        case 25: // closed, then a worker shows a box
+            if (visibleTop<QDialog>("PrtQuery"))
+                break;
             {
                 TID tid;
                 ASSERT_EQ(DosCreateThread(&tid, BoxWorker, 0, 0, 65536), 0u);

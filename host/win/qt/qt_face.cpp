@@ -591,7 +591,9 @@ private:
             auto *l = new QListWidget;
             l->setSelectionMode(w->multiSel ? QAbstractItemView::MultiSelection
                                             : QAbstractItemView::SingleSelection);
-            l->setMinimumHeight(90);
+            // A list takes what the dialog's height leaves beside its other rows.
+            Window *dlg = win::find(w->parent);
+            l->setMinimumHeight(std::max(90, dlg ? dlg->cy * 2 - 120 : 90));
             QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] {
                 std::vector<int> idx;
                 for (int i = 0; i < l->count(); ++i)
