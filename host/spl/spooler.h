@@ -216,6 +216,7 @@ private:
     APIRET openCounter();
     void bumpCounter();
     sqlite3_stmt *stmt(const char *sql);
+    APIRET runChange(sqlite3_stmt *st);
     APIRET exec(const char *sql);
 
     sqlite3 *db_ = nullptr;

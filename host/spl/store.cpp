@@ -137,6 +137,13 @@ sqlite3_stmt *Store::stmt(const char *sql) {
     return st;
 }
 
+// Runs a prepared change to its end and makes the statement ready again.
+APIRET Store::runChange(sqlite3_stmt *st) {
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+}
+
 APIRET Store::exec(const char *sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
 }
@@ -842,9 +849,7 @@ APIRET Store::SaveQueue(const Queue &q) {
     bindText(st, 23, q.backupComputer);
     bindText(st, 24, q.backupQueue);
     bindText(st, 25, q.queueSetup);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::DropQueue(const std::string &name) {
@@ -853,9 +858,7 @@ APIRET Store::DropQueue(const std::string &name) {
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     bindText(st, 1, name);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::SaveJob(const Job &j) {
@@ -896,9 +899,7 @@ APIRET Store::SaveJob(const Job &j) {
     bindInt(st, 26, j.startPage);
     bindInt(st, 27, j.endPage);
     bindInt(st, 28, j.ownerPid);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::DropJob(uint16_t id) {
@@ -934,9 +935,7 @@ APIRET Store::SaveDevice(const Device &d) {
     bindText(st, 5, d.drivers);
     bindInt(st, 6, d.timeout);
     bindInt(st, 7, d.status);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::DropDevice(const std::string &name) {
@@ -970,9 +969,7 @@ APIRET Store::SaveDriver(const Driver &d) {
     bindText(st, 3, d.path);
     bindText(st, 4, d.devices);
     bindBlob(st, 5, d.drivdata);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::SavePort(const Port &p) {
@@ -984,9 +981,7 @@ APIRET Store::SavePort(const Port &p) {
     bindInt(st, 2, p.seq);
     bindOptText(st, 3, p.driver);
     bindOptText(st, 4, p.path);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::SaveQProc(const QProc &p) {
@@ -998,9 +993,7 @@ APIRET Store::SaveQProc(const QProc &p) {
     bindInt(st, 2, p.seq);
     bindText(st, 3, p.path);
     bindText(st, 4, p.datatypes);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return runChange(st);
 }
 
 APIRET Store::SaveProps(const PropSet &ps) {
