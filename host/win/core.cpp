@@ -77,6 +77,13 @@ void freeGraveyard() {
         g_graveyard.clear();
 }
 
+// A modeless dialog that was dismissed goes away once its procedure is done.
+void reapModeless() {
+    for (Window *d : openDialogs())
+        if (!d->modal && d->dismissed)
+            destroy(d->hwnd);
+}
+
 void announceIdle() {
     for (Window *d : openDialogs())
         if (!d->modal && !d->announced && !d->dismissed) {
@@ -119,9 +126,9 @@ HWND buildDialog(HWND owner, PFNWP proc, HMODULE hmod, ULONG idDlg, bool modal) 
     bool prevRadio = false;
     for (ULONG i = 0; i < t->count; ++i) {
         const DLGCONTROL &c = t->controls[i];
-        Window *w = create(kindOf(c.kind), dlg->hwnd, dlg->hwnd, static_cast<ULONG>(c.id) & 0xFFFF,
-                           controlProc);
-        w->id = c.id < 0 ? 0xFFFF : static_cast<ULONG>(c.id);
+        // Labels nobody addresses (id -1) get the id 0xFFFF.
+        Window *w = create(kindOf(c.kind), dlg->hwnd, dlg->hwnd,
+                           c.id < 0 ? 0xFFFF : static_cast<ULONG>(c.id), controlProc);
         w->text = c.text ? c.text : "";
         w->isDefault = (c.style & CTLS_DEFAULT) != 0;
         w->multiSel = (c.style & CTLS_MULTIPLESEL) != 0;
@@ -288,10 +295,7 @@ bool dispatchOne() {
         g_queue.pop_front();
     }
     send(q.hwnd, q.msg, q.mp1, q.mp2);
-    // A modeless dialog that was dismissed goes away once its procedure is done.
-    for (Window *d : openDialogs())
-        if (!d->modal && d->dismissed)
-            destroy(d->hwnd);
+    reapModeless();
     return true;
 }
 
@@ -955,9 +959,7 @@ extern "C" MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (pqmsg == nullptr)
         return nullptr;
     MRESULT r = send(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
-    for (Window *d : openDialogs())
-        if (!d->modal && d->dismissed)
-            destroy(d->hwnd);
+    reapModeless();
     return r;
 }
 
