@@ -203,7 +203,11 @@ CALYX_EXTERN_C APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulA
         (fsOpenFlags & 0xFFFFFF00u) != 0)
         return ERROR_INVALID_PARAMETER;
     ULONG hfOut = 0, actionOut = 0;
-    if (!put(phf, static_cast<HFILE>(0)) || !put(pulAction, static_cast<ULONG>(0)))
+    // Both outputs must be the caller's; they are written on success only.
+    HFILE hfWas = 0;
+    ULONG actionWas = 0;
+    if (!CalyxCopyChecked(&hfWas, phf, sizeof hfWas) || !put(phf, hfWas) ||
+        !CalyxCopyChecked(&actionWas, pulAction, sizeof actionWas) || !put(pulAction, actionWas))
         return ERROR_INVALID_PARAMETER;
 
     auto h = std::make_shared<Handle>();

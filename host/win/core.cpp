@@ -206,6 +206,7 @@ Face &face() {
 void installFace(std::unique_ptr<Face> f) { g_face = std::move(f); }
 
 bool isWindowThread() { return g_haveWindowThread && std::this_thread::get_id() == g_windowThread; }
+bool offWindowThread() { return g_haveWindowThread && std::this_thread::get_id() != g_windowThread; }
 
 Window *find(HWND h) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -250,7 +251,8 @@ void destroy(HWND h) {
     for (HWND c : kids)
         destroy(c);
     send(h, WM_DESTROY);
-    face().windowDestroyed(w);
+    if (!offWindowThread())
+        face().windowDestroyed(w);
     if (Window *p = find(w->parent)) {
         auto &v = p->children;
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
@@ -720,6 +722,7 @@ extern "C" HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreat
     Window *frame = create(Kind::Frame, HWND_DESKTOP, NULLHANDLE, 0, frameProc);
     frame->text = pszTitle ? pszTitle : "";
     frame->visible = (flStyle & WS_VISIBLE) != 0;
+    frame->enabled = (flStyle & WS_DISABLED) == 0;
     if (flags & FCF_MENU)
         frame->menu = CalyxFindMenu(hmod, idResources);
     if (flags & FCF_VERTSCROLL) {
@@ -746,7 +749,9 @@ extern "C" HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreat
     HWND hframe = frame->hwnd;
     if (client)
         send(client->hwnd, WM_CREATE, MPVOID, MPVOID);
-    if (find(hframe))
+    // A frame made by a worker thread (the owner of the worker's message
+    // box) is the core's alone: the face shows windows of the window thread.
+    if (find(hframe) && !offWindowThread())
         face().frameCreated(frame, client);
     return hframe;
 }

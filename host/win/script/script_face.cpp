@@ -461,6 +461,11 @@ public:
 
     ULONG failures() const { return failures_; }
 
+    // A program start asked for with DosStartSession: recorded, not started.
+    void recordSession(const std::string &program, const std::string &inputs) {
+        emit("session " + quote(program) + " " + quote(inputs));
+    }
+
     ULONG lastPaint(HWND h, CALYXPAINTITEM *items, ULONG cMax) {
         auto it = paints_.find(h);
         if (it == paints_.end())
@@ -772,12 +777,20 @@ ULONG APIENTRY scriptExitCode(ULONG result) {
     return result;
 }
 
+BOOL APIENTRY scriptSession(PCSZ pszProgram, PCSZ pszInputs) {
+    if (!g_script)
+        return FALSE;
+    g_script->recordSession(pszProgram ? pszProgram : "", pszInputs ? pszInputs : "");
+    return TRUE;
+}
+
 } // namespace
 
 std::unique_ptr<Face> makeScriptFace(int fdTranscript) {
     auto f = std::make_unique<ScriptFace>(fdTranscript);
     g_script = f.get();
     CalyxSetExitHook(scriptExitCode);
+    CalyxSetSessionHook(scriptSession);
     return f;
 }
 
