@@ -260,8 +260,11 @@ CALYX_EXTERN_C APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulA
             oflags = (oflags & ~O_ACCMODE) | O_RDWR;
         mode_t mode = (ulAttribute & FILE_READONLY) ? 0444 : 0644;
         int fd = open(host, oflags, mode);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == ENOENT && (oflags & O_CREAT))
+                return ERROR_PATH_NOT_FOUND; // a folder on the way is missing
             return errno == EEXIST ? ERROR_ACCESS_DENIED : errnoCode(errno);
+        }
         if (fstat(fd, &st) != 0) {
             close(fd);
             return ERROR_GEN_FAILURE;

@@ -221,7 +221,7 @@ APIRET APIENTRY DevRead(ULONG ulInstance, PVOID pb, ULONG cb, PULONG pcbActual) 
             rc = lpt::Modify(in.port, [&](lpt::Settings &st) -> uint32_t {
                 std::vector<uint8_t> avail = st.bytes(replyKey(channel));
                 std::vector<uint8_t> pend = st.bytes(pendingKey(channel));
-                uint64_t due = st.num(pendingKey(channel) + ".due");
+                uint64_t due = st.num64(pendingKey(channel) + ".due");
                 if (!pend.empty() && due <= now) {
                     avail.insert(avail.end(), pend.begin(), pend.end());
                     pend.clear();
@@ -287,15 +287,20 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
     uint32_t mode = s.num("mode");
     uint32_t channel = mode == PARPORT_MODE_ECP ? s.num("channel") : 1;
     uint64_t req = s.num("reqtimeout"), rate = s.num("rate"), limit = s.num("shortwrite");
-    uint64_t start = lpt::NowMs();
-    Printer p;
-    if (!waitPrinter(in.port, req, true, p))
-        return ERROR_TIMEOUT;
+    // The request time-out is the time the printer is given: the part of it
+    // spent waiting for the printer to answer is gone.
+    Printer p = printerOf(in.port);
+    uint64_t left = req;
+    if (!p.responding || p.busy) {
+        uint64_t start = lpt::NowMs();
+        if (!waitPrinter(in.port, req, true, p))
+            return ERROR_TIMEOUT;
+        left = req - std::min(req, lpt::NowMs() - start);
+    }
     uint64_t take = cb;
     if (limit != 0 && take > limit)
         take = limit;
     if (rate != 0) {
-        uint64_t left = req - std::min(req, lpt::NowMs() - start);
         uint64_t need = take * 1000 / rate;
         if (need > left) {
             take = rate * left / 1000;
@@ -334,7 +339,7 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
             std::vector<uint8_t> pend = st.bytes(pendingKey(channel));
             pend.insert(pend.end(), answer.begin(), answer.end());
             st.setBytes(pendingKey(channel), pend);
-            uint64_t was = st.num(pendingKey(channel) + ".due");
+            uint64_t was = st.num64(pendingKey(channel) + ".due");
             st.kv[pendingKey(channel) + ".due"] = std::to_string(std::max(was, due));
         }
         return NO_ERROR;

@@ -30,6 +30,7 @@ std::string StatePath(const std::string &port);
 struct Settings {
     KeyValues kv;
     uint32_t num(const std::string &key) const;
+    uint64_t num64(const std::string &key) const; // decimal, for times
     std::string str(const std::string &key) const;
     void setNum(const std::string &key, uint32_t v);
     std::vector<uint8_t> bytes(const std::string &key) const; // hex value

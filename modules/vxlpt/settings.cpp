@@ -104,6 +104,20 @@ uint32_t Settings::num(const std::string &key) const {
     return vprn::ParseNumber(v, n) ? static_cast<uint32_t>(n) : 0;
 }
 
+uint64_t Settings::num64(const std::string &key) const {
+    auto it = kv.find(key);
+    if (it == kv.end())
+        return 0;
+    const std::string &v = it->second;
+    uint64_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9' || n > UINT64_MAX / 10)
+            return 0;
+        n = n * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return n;
+}
+
 std::string Settings::str(const std::string &key) const {
     auto it = kv.find(key);
     if (it != kv.end())
@@ -242,8 +256,7 @@ uint32_t SetKey(const std::string &port, const std::string &key, const std::stri
             if (value.find_first_of("\r\n") != std::string::npos)
                 return ERROR_INVALID_DATA;
         } else if (chan && rest == "due") {
-            uint64_t n = 0;
-            if (!vprn::ParseNumber(value, n))
+            if (value.empty() || value.find_first_not_of("0123456789") != std::string::npos || value.size() > 19)
                 return ERROR_INVALID_DATA;
         } else if (chan && base == "replytext") {
             // Text with \r, \n, \t, \\ and \xHH escapes, kept as its bytes.
