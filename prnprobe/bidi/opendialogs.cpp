@@ -7,6 +7,7 @@
 #include "bidi/prtdialogs.h"
 #include "bidi/prtworker.h"
 #include "bidi/set_fields.h"
+#include "bidi/setdialogs.h"
 
 #include <calyx/bidi.h>
 
