@@ -268,16 +268,19 @@ TEST(SetEndToEnd, TheCopyJobDriverIsShownAndAnUnloadAsksItsQuestion) {
     Drive d;
     Transcript t = d.Run("menu 8906\nset 9032 VXQUEUE1\npress 1\nwait\n"
                          "menu 8905\nset 9032 VXQUEUE1\nanswer no\npress 1\nwait\n"
-                         "menu 8905\nset 9076 XKENONE\npress 1\nwait\n");
+                         "menu 8905\nset 9076 XKENONE\npress 1\nwait\n"
+                         "menu 8905\nset 9076 XKENULL\nanswer yes\npress 1\nwait\n");
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_TRUE(Has(t.out, "window 10001 \"PrtQuery\"\n  |PrtQuery rc=0\n")) << t.out;
-    ASSERT_EQ(t.boxes.size(), 2u);
+    ASSERT_EQ(t.boxes.size(), 4u);
     EXPECT_EQ(t.boxes[0].title, "Should driver be unloaded globaly?");
     ASSERT_GE(t.boxes[0].lines.size(), 2u);
     EXPECT_EQ(t.boxes[0].lines[t.boxes[0].lines.size() - 2], "cbInData=8");
     EXPECT_EQ(t.boxes[0].lines.back(), "Should driver be unloaded globaly?");
     EXPECT_TRUE(Has(t.out, "  -> no\n"));
     EXPECT_EQ(t.boxes[1].lines[1], "{VXERR_DRIVER_NOT_FOUND}");
+    // Yes: the graphics engine unloads the driver and says how it went.
+    EXPECT_EQ(t.boxes[3].lines, (std::vector<std::string>{"rc from global unload is =0 0HEX", "driver=XKENULL"}));
 }
 
 TEST(SetEndToEnd, VirtualPortsAreAddedAndRemoved) {
@@ -329,6 +332,62 @@ TEST(OpenEndToEnd, ANewPageAndAnAbortWithDataReachTheJob) {
     std::string p = d.Printer("LPT1");
     EXPECT_TRUE(Has(p, "job.current = 0\n")) << p;
     EXPECT_TRUE(Has(p, "jobdone.0.id = 1\n")) << p;
+}
+
+} // namespace
+
+namespace {
+
+// The tool's alert and job-list commands, and what they refuse.
+TEST(PrinterTool, RaisesEveryKindOfAlertAndLaysOutJobLists) {
+    Drive d;
+    const struct {
+        const char *kind;
+        ULONG type;
+        uint32_t waiter; // a PRTALERT_Q_* mask the alert is for
+    } kinds[] = {
+        {"INPUT", PRTALERT_TYPE_INPUT, PRTALERT_Q_INPUTS},
+        {"OUTPUT", PRTALERT_TYPE_OUTPUT, PRTALERT_Q_OUTPUTS},
+        {"jam", PRTALERT_TYPE_JAM, PRTALERT_Q_JAMS},
+        {"OPERATOR", PRTALERT_TYPE_OPERATOR, PRTALERT_Q_OPERATOR},
+        {"CONFIG", PRTALERT_TYPE_CONFIG, PRTALERT_Q_CONFIG},
+        {"SUPPLIES", PRTALERT_TYPE_SUPPLIES, PRTALERT_Q_SUPPLIES},
+        {"JOB_STARTED", PRTALERT_TYPE_JOB_STARTED, PRTALERT_Q_JOB},
+        {"JOB_STACKED", PRTALERT_TYPE_JOB_STACKED, PRTALERT_Q_JOB},
+        {"PAGE_PRINTED", PRTALERT_TYPE_PAGE_PRINTED, PRTALERT_Q_PAGE_PRINTED},
+        {"JOB_CANCELLED", PRTALERT_TYPE_JOB_CANCELLED, PRTALERT_Q_JOB},
+        {"JOB_HELD", PRTALERT_TYPE_JOB_HELD, PRTALERT_Q_JOB},
+        {"COVER_OPEN", PRTALERT_TYPE_COVER_OPEN, PRTALERT_Q_OPERATOR},
+        {"POWERED_ON", PRTALERT_TYPE_POWERED_ON, PRTALERT_Q_INPUTS},
+        {"RESET", PRTALERT_TYPE_RESET, PRTALERT_Q_JOB},
+        {"ONLINE", PRTALERT_TYPE_ONLINE, PRTALERT_Q_OUTPUTS},
+        {"OFFLINE", PRTALERT_TYPE_OFFLINE, PRTALERT_Q_JAMS},
+        {"17", PRTALERT_TYPE_TIMED, PRTALERT_Q_CONFIG},
+        {"OTHER", PRTALERT_TYPE_OTHER, PRTALERT_Q_SERVICE},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.kind);
+        ASSERT_EQ(d.Tool(std::string("printer LPT1 alert ") + k.kind + " \"From the tool\""), 0);
+        Answer a = Query("LPT1", TYPE_SHORT_WAIT, BIDI_WAIT_ALERT, &k.waiter, 4);
+        ASSERT_EQ(a.rc, NO_ERROR);
+        EXPECT_EQ(a.u32(8), k.type);
+        uint32_t msg = a.u32(24);
+        EXPECT_STREQ(reinterpret_cast<const char *>(static_cast<uintptr_t>(msg)), "From the tool");
+    }
+    std::string out;
+    EXPECT_EQ(d.Tool("printer LPT1 alert BOGUS", &out), 1);
+    EXPECT_TRUE(Has(out, "BOGUS is not a kind of alert")) << out;
+
+    ASSERT_EQ(d.Tool("printer LPT1 jobs queued 5,6,7"), 0);
+    ASSERT_EQ(d.Tool("printer LPT1 jobs done 3"), 0);
+    EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_JOBS_QUEUED).u32(4), 3u);
+    EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_JOBS_COMPLETE).u32(8 + 4), 3u);
+    ASSERT_EQ(d.Tool("printer LPT1 jobs queued -"), 0);
+    EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_JOBS_QUEUED).u32(4), 0u);
+    EXPECT_EQ(d.Tool("printer LPT1 jobs queued 5,x", &out), 1);
+    EXPECT_TRUE(Has(out, "is not a list of job ids")) << out;
+    EXPECT_EQ(d.Tool("printer LPT1 jobs printing 5", &out), 1);
+    EXPECT_EQ(d.Tool("printer LPT1 jobs queued", &out), 2);
 }
 
 } // namespace
