@@ -156,6 +156,9 @@ TEST(SetEndToEnd, APassThroughSessionStartsTakesDataAndEnds) {
     EXPECT_TRUE(Has(t.out, "dialog 8780 \"PrtSet [ BIDI_INIT_PROTCNV]\"")) << t.out;
     EXPECT_TRUE(BoxSays(t, "ulCommand=F H"));
     EXPECT_TRUE(BoxSays(t, "cbInData=4"));
+    // The port driver starts a converter with the port's record, which a
+    // wait value is not.
+    EXPECT_TRUE(BoxSays(t, "{ERROR_INVALID_PARAMETER}"));
 }
 
 TEST(SetEndToEnd, AlertsDisabledAreNotRaisedAndEnabledOnesEndTheWait) {

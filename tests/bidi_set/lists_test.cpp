@@ -132,6 +132,15 @@ TEST(AbortDoc, TheLengthFollowsTheTextAndOnlyThatManyCharactersAreSent) {
     r = host.spooler();
     EXPECT_EQ(r.cbData, 0u);
     EXPECT_EQ(r.pchData, 0u);
+    // A length no block can be had for goes without one: the call answers
+    // for it, nothing is read past the text.
+    ASSERT_EQ(CalyxScriptFeed("set 9002 abc\nset 9003 -1\npress 1\n"), 0u);
+    DispatchCommand(8330);
+    CalyxDrainMessages();
+    r = host.spooler();
+    EXPECT_EQ(r.cbData, 0xFFFFFFFFu);
+    EXPECT_EQ(r.pchData, 0u);
+    EXPECT_STREQ(szLineBuf[0], "PrtAbortDoc rc=0 : Device=4096, cbData=-1");
     // Cancel calls nothing.
     ASSERT_EQ(CalyxScriptFeed("press 2\n"), 0u);
     DispatchCommand(8330);
