@@ -10,7 +10,7 @@ enum {
     IDD_PP_HANDLE = 11024,   // the handle alone: close, query mode, query time-outs, device ID
     IDD_PP_HANDLE_TEXT = 11027, // the handle and one text: write, set mode
     IDD_PP_TIMEOUTS = 11028, // SetTransferModeTimeout
-    IDD_PP_CHOICES = 9028,   // Choices ? (several rows of a choice list)
+    IDD_PP_CHOICES = 9028,   // Choices ? (several rows of a choice list; the BIDI dialogs' template)
 
     // The open dialog.
     IDE_PP_DEVICENAME = 9032,

@@ -1,6 +1,7 @@
 // Parallel-port test resources: the open dialog, the handle dialogs, the
-// read dialog, the time-out dialog and the multiple-choice dialog of the
-// open dialog's "?" buttons.  Titles are set by the procedures.
+// read dialog and the time-out dialog.  Titles are set by the procedures.
+// The open dialog's "?" buttons open the multiple-choice template 9028
+// that the BIDI dialogs register (bidi_lists_set.cpp).
 #include "parport/parport_ids.h"
 #include "resources/resources.h"
 
@@ -68,20 +69,12 @@ const DLGCONTROL kTimeouts[] = {
     {CTL_PUSHBUTTON, DID_CANCEL_BUTTON, "Cancel", 0, 0},
 };
 
-// The multiple-choice dialog; the BIDI dialogs open the same template.
-const DLGCONTROL kChoices[] = {
-    {CTL_LISTBOX, IDL_PP_CHOICES, nullptr, 0, CTLS_WIDE | CTLS_MULTIPLESEL},
-    {CTL_PUSHBUTTON, DID_OK_BUTTON, "OK", 0, CTLS_DEFAULT},
-    {CTL_PUSHBUTTON, DID_CANCEL_BUTTON, "Cancel", 0, 0},
-};
-
 const DLGRESOURCE kParportDialogs[] = {
     {IDD_PP_OPEN, "PPortOpen", 240, 120, CONTROLS(kOpen)},
     {IDD_PP_READ, "PPortRead", 240, 110, CONTROLS(kRead)},
     {IDD_PP_HANDLE, "PPortClose", 200, 60, CONTROLS(kHandle)},
     {IDD_PP_HANDLE_TEXT, "PPortWrite", 220, 80, CONTROLS(kHandleText)},
     {IDD_PP_TIMEOUTS, "SetTransferModeTimeout", 220, 110, CONTROLS(kTimeouts)},
-    {IDD_PP_CHOICES, "Choices ?", 160, 160, CONTROLS(kChoices)},
 };
 
 } // namespace
