@@ -19,7 +19,7 @@
 //    port's channel; in every other mode on channel 1.
 //  - Writes go to the printer, which takes "rate" bytes a second (0: as
 //    fast as they come) and at most "shortwrite" bytes a write (0: no
-//    limit).  What it has not taken when the request time-out ends is not
+//    limit); one read or write moves at most 64 KB.  What it has not taken when the request time-out ends is not
 //    written: a short write (code 0), or ERROR_TIMEOUT when nothing went.
 //    A printer that is busy or does not answer takes nothing.
 //  - The device ID comes from the printer (its port.deviceid, or the port's
@@ -50,6 +50,8 @@
 namespace {
 
 constexpr ULONG kPollMs = 20;
+// The most one read or write moves; a larger request is served in part.
+constexpr ULONG kMaxTransfer = 65536;
 
 struct Instance {
     std::string port;
@@ -202,10 +204,12 @@ APIRET APIENTRY DevRead(ULONG ulInstance, PVOID pb, ULONG cb, PULONG pcbActual) 
         return ERROR_NOT_SUPPORTED;
     if (cb == 0)
         return NO_ERROR;
+    if (cb > kMaxTransfer)
+        cb = kMaxTransfer;
     // The buffer must be the caller's before anything is taken from the printer.
     {
-        std::vector<uint8_t> zero(cb, 0);
-        if (pb == nullptr || !CalyxCopyChecked(pb, zero.data(), cb))
+        static const uint8_t kZero[kMaxTransfer] = {};
+        if (pb == nullptr || !CalyxCopyChecked(pb, kZero, cb))
             return ERROR_INVALID_PARAMETER;
     }
     uint32_t channel = mode == PARPORT_MODE_ECP ? s.num("channel") : 1;
@@ -277,6 +281,8 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
         return ERROR_INVALID_PARAMETER;
     if (cb == 0)
         return NO_ERROR;
+    if (cb > kMaxTransfer)
+        cb = kMaxTransfer;
     std::vector<uint8_t> data(cb);
     if (pb == nullptr || !CalyxCopyChecked(data.data(), pb, cb))
         return ERROR_INVALID_PARAMETER;

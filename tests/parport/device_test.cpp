@@ -300,9 +300,21 @@ TEST_F(Port, ReadsTakeWhatFitsAndLeaveTheRest) {
     EXPECT_EQ(rc, NO_ERROR);
     EXPECT_EQ(Read(h, 4, &rc), std::string("\x00\x01\x7F\x80", 4));
     EXPECT_EQ(Read(h, 4, &rc), std::string("\xFF" "A", 2));
+    // A request beyond what one transfer moves is served in part, and a
+    // length larger than any buffer is no reason to fail.
+    std::vector<char> big(70000, 0);
+    Lpt("reply", std::string(2 * 66000, '5'));
+    ULONG got = 0;
+    EXPECT_EQ(DosRead(h, big.data(), static_cast<ULONG>(big.size()), &got), NO_ERROR);
+    EXPECT_EQ(got, 65536u);
+    EXPECT_EQ(DosRead(h, big.data(), 0xFFFFFFFFu, &got), NO_ERROR); // the buffer holds what one read moves
+    EXPECT_EQ(got, 66000u - 65536u);
+    EXPECT_EQ(DosWrite(h, big.data(), static_cast<ULONG>(big.size()), &got), NO_ERROR);
+    EXPECT_EQ(got, 65536u);
+    EXPECT_EQ(DosWrite(h, reinterpret_cast<PVOID>(16), 0xFFFFFFFFu, &got), ERROR_INVALID_PARAMETER);
     // A buffer that is not the caller's takes nothing from the printer.
     Lpt("replytext", "kept");
-    ULONG got = 5;
+    got = 5;
     EXPECT_EQ(DosRead(h, reinterpret_cast<PVOID>(16), 4, &got), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Read(h, 8, &rc), "kept");
     DosClose(h);

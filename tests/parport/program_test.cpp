@@ -2,6 +2,9 @@
 // dialog and the three lists, the hexadecimal dump, the device-ID report
 // and the report box shown from a worker thread.
 #include "parport/parport.h"
+#include "shell/dispatch.h"
+
+#include <vprinter.h>
 
 #include <calyx/host.h>
 #include <calyx/kernel.h>
@@ -323,6 +326,64 @@ TEST(DisplayPPortResults, ShowsItsBoxFromAWorkerThread) {
     EXPECT_NE(t.find("box \"1284 Port Results\" 0x4000\n  |DosClose rc = 6 :   Handle = 77\n  -> ok"),
               std::string::npos)
         << t;
+}
+
+// ---------------------------------------------------------------------------
+// Outstanding requests
+
+// The boxes shown so far and the text of the last one.
+ULONG Boxes(std::string *text = nullptr) {
+    char title[64], buf[4096];
+    ULONG n = CalyxScriptLastBox(title, sizeof title, buf, sizeof buf);
+    if (text)
+        *text = buf;
+    return n;
+}
+
+TEST(Requests, ABlockedReadLeavesTheOtherCommandsFree) {
+    Host::get();
+    HFILE h = 0;
+    ULONG action = 0;
+    ASSERT_EQ(DosOpen("LPT1", &h, &action, 0, 0, 0x10, 0x42042, nullptr), NO_ERROR);
+    BYTE parm = 0;
+    ULONG cbParm = 1, cb = 0;
+    USHORT mode = PARPORT_MODE_NIBBLE;
+    ASSERT_EQ(DosDevIOCtl(h, IOCTL_PRINTER, PRT_SETCOMMMODE, &parm, 1, &cbParm, &mode, 2, &cb), NO_ERROR);
+    PPTIMEOUTCHANNEL tc = {100, 60000, 1};
+    ASSERT_EQ(DosDevIOCtl(h, IOCTL_PRINTER, PRT_SETIDLETIMEOUT, &parm, 1, &cbParm, &tc, 12, &cb), NO_ERROR);
+    // A printer that does not answer keeps the read waiting.
+    ASSERT_EQ(vprn::SetKey("LPT1", "responding", "0"), NO_ERROR);
+    hPPort = h;
+    ULONG before = Boxes();
+
+    ASSERT_EQ(CalyxScriptFeed("uncheck 11085\npress 1\n"), 0u);
+    DispatchCommand(11003); // PPRead: its worker blocks in DosRead
+    ASSERT_EQ(CalyxScriptFeed("press 1\n"), 0u);
+    DispatchCommand(11006); // PPQueryMode: its worker reports at once
+    std::string text;
+    for (int i = 0; i < 1000 && Boxes(&text) == before; ++i)
+        DosSleep(10);
+    EXPECT_EQ(Boxes(), before + 1);
+    EXPECT_EQ(text, "QueryCommMode   rc = 0 :   Handle = " + std::to_string(h) + "\n   ReturnedMode = 0x2");
+    EXPECT_EQ(CalyxLiveThreads(), 1u); // the read still waits
+
+    // The printer answers: the read ends with what it sent.
+    char reply[] = "4F4B";
+    ASSERT_EQ(vprn::SetKey("LPT1", "responding", "1"), NO_ERROR);
+    PFN pfn = nullptr;
+    HMODULE hmod = 0;
+    char fail[32];
+    ASSERT_EQ(DosLoadModule(fail, sizeof fail, LPT_DRIVER_MODULE, &hmod), NO_ERROR);
+    ASSERT_EQ(DosQueryProcAddr(hmod, 0, LPTDRV_SET, &pfn), NO_ERROR);
+    ASSERT_EQ(reinterpret_cast<PFNLPTSET>(reinterpret_cast<void (*)(void)>(pfn))("LPT1", "reply", reply), NO_ERROR);
+    ASSERT_TRUE(CalyxWaitThreads(20000));
+    CalyxDrainMessages();
+    EXPECT_EQ(Boxes(&text), before + 2);
+    EXPECT_EQ(text, "DosRead    rc = 0 :   Port Handle = " + std::to_string(h) +
+                        "\n  TotalBytesRead = 2\n  OUT1284.DAT\n  OutputFileOpen (0 = OK) = 0");
+    EXPECT_NE(Slurp(Host::get().root + "/OUT1284.DAT").find("4F 4B "), std::string::npos);
+    DosFreeModule(hmod);
+    DosClose(h);
 }
 
 } // namespace
