@@ -255,7 +255,7 @@ TEST_F(Port, ARequestTimeoutBoundsAReadFromAPrinterThatDoesNotAnswer) {
 TEST_F(Port, APrinterAnswerOnItsWayIsWaitedForWithinTheRequestTimeout) {
     HFILE h = Open();
     ASSERT_EQ(SetMode(h, PARPORT_MODE_NIBBLE), NO_ERROR);
-    Printer("delay", "60");
+    Printer("delay", "500");
     std::string ask = "@VXPL ECHO hello\n";
     ULONG n = 0;
     ASSERT_EQ(DosWrite(h, ask.data(), static_cast<ULONG>(ask.size()), &n), NO_ERROR);
@@ -275,13 +275,13 @@ TEST_F(Port, TheIdleTimeoutEndsAReadWhoseRestComesTooLate) {
     HFILE h = Open();
     ASSERT_EQ(SetMode(h, PARPORT_MODE_NIBBLE), NO_ERROR);
     ASSERT_EQ(SetTimeouts(h, 10, 5000, 1), NO_ERROR);
-    Printer("delay", "400");
+    Printer("delay", "600");
     std::string ask = "@VXPL INFO STATUS\n";
     ULONG n = 0;
     ASSERT_EQ(DosWrite(h, ask.data(), static_cast<ULONG>(ask.size()), &n), NO_ERROR);
     Lpt("replytext", "first");
     APIRET rc = 0;
-    EXPECT_EQ(Read(h, 64, &rc), "first"); // the status is still 400 ms away
+    EXPECT_EQ(Read(h, 64, &rc), "first"); // the status is still 600 ms away
     EXPECT_EQ(rc, NO_ERROR);
     // With an idle time-out long enough the rest is waited for.
     ASSERT_EQ(SetTimeouts(h, 5000, 5000, 1), NO_ERROR);
