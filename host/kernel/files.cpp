@@ -1,5 +1,5 @@
-// Files and devices: DosOpen, DosRead, DosWrite, DosClose, DosSetFilePtr,
-// DosQueryFileInfo and DosDevIOCtl.
+// Files and devices: DosOpen, DosRead, DosWrite, DosClose, DosSetFilePtr
+// and DosDevIOCtl.
 //
 // A handle is a small number (from 3 up, the lowest free one) that names
 // either a host file under the drive-C root or an opening of a device
@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -173,16 +172,6 @@ APIRET errnoCode(int e) {
     default:
         return ERROR_GEN_FAILURE;
     }
-}
-
-void toFdate(time_t t, FDATE &d, FTIME &tm) {
-    struct tm parts;
-    localtime_r(&t, &parts);
-    int years = parts.tm_year + 1900 - 1980;
-    if (years < 0)
-        years = 0;
-    d.date = static_cast<USHORT>(parts.tm_mday | ((parts.tm_mon + 1) << 5) | (years << 9));
-    tm.time = static_cast<USHORT>((parts.tm_sec / 2) | (parts.tm_min << 5) | (parts.tm_hour << 11));
 }
 
 } // namespace
@@ -396,27 +385,4 @@ CALYX_EXTERN_C APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG 
         return ERROR_INVALID_FUNCTION;
     return h->drv->ioctl(h->instance, category, function, pParams, cbParmLenMax, pcbParmLen, pData, cbDataLenMax,
                          pcbDataLen);
-}
-
-CALYX_EXTERN_C APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf) {
-    std::shared_ptr<Handle> h = lookup(hf);
-    if (!h)
-        return ERROR_INVALID_HANDLE;
-    if (ulInfoLevel != FIL_STANDARD)
-        return ERROR_INVALID_LEVEL;
-    if (pInfo == nullptr || cbInfoBuf < sizeof(FILESTATUS3))
-        return ERROR_BUFFER_OVERFLOW;
-    FILESTATUS3 fs{};
-    if (!h->drv) {
-        struct stat st;
-        if (fstat(h->fd, &st) != 0)
-            return ERROR_INVALID_HANDLE;
-        toFdate(st.st_ctime, fs.fdateCreation, fs.ftimeCreation);
-        toFdate(st.st_atime, fs.fdateLastAccess, fs.ftimeLastAccess);
-        toFdate(st.st_mtime, fs.fdateLastWrite, fs.ftimeLastWrite);
-        fs.cbFile = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<ULONG>(st.st_size);
-        fs.cbFileAlloc = (fs.cbFile + 4095u) / 4096u * 4096u;
-        fs.attrFile = (st.st_mode & S_IWUSR) ? FILE_NORMAL : FILE_READONLY;
-    }
-    return CalyxCopyChecked(pInfo, &fs, sizeof fs) ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }

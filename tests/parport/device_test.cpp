@@ -513,15 +513,6 @@ TEST_F(Port, FilesFollowTheOpenActionsAndLiveOnDriveC) {
     char buf[8];
     EXPECT_EQ(DosRead(h, buf, sizeof buf, &n), NO_ERROR);
     EXPECT_EQ(n, 0u);
-    DosWrite(h, "12345", 5, &n);
-    FILESTATUS3 fs = {};
-    EXPECT_EQ(DosQueryFileInfo(h, FIL_STANDARD, &fs, sizeof fs), NO_ERROR);
-    EXPECT_EQ(fs.cbFile, 5u);
-    EXPECT_EQ(fs.cbFileAlloc, 4096u);
-    EXPECT_NE(fs.fdateLastWrite.date, 0);
-    EXPECT_EQ(DosQueryFileInfo(h, 2, &fs, sizeof fs), ERROR_INVALID_LEVEL);
-    EXPECT_EQ(DosQueryFileInfo(h, FIL_STANDARD, &fs, sizeof fs - 1), ERROR_BUFFER_OVERFLOW);
-    EXPECT_EQ(DosQueryFileInfo(99, FIL_STANDARD, &fs, sizeof fs), ERROR_INVALID_HANDLE);
     // A file is no device.
     USHORT mode = 0;
     EXPECT_EQ(Ioctl(h, PRT_QUERYCOMMMODE, &mode, 2), ERROR_INVALID_FUNCTION);

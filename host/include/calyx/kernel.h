@@ -140,34 +140,6 @@ APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActu
 APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
 APIRET APIENTRY DosClose(HFILE hFile);
 APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
-/* What DosQueryFileInfo answers at the standard level: dates and times
- * in local time (FDATE: day 5 bits, month 4 bits, years since 1980 7 bits;
- * FTIME: two-second units 5 bits, minutes 6 bits, hours 5 bits), the size
- * and the attributes.  A device answers zeros. */
-#ifndef FIL_STANDARD
-#define FIL_STANDARD 1
-#endif
-#ifndef CALYX_FILESTATUS3_DEFINED
-#define CALYX_FILESTATUS3_DEFINED
-typedef struct _FDATE {
-    USHORT date;
-} FDATE;
-typedef struct _FTIME {
-    USHORT time;
-} FTIME;
-typedef struct _FILESTATUS3 {
-    FDATE fdateCreation;
-    FTIME ftimeCreation;
-    FDATE fdateLastAccess;
-    FTIME ftimeLastAccess;
-    FDATE fdateLastWrite;
-    FTIME ftimeLastWrite;
-    ULONG cbFile;
-    ULONG cbFileAlloc;
-    ULONG attrFile;
-} FILESTATUS3, *PFILESTATUS3;
-#endif
-APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 /* Device I/O control: category and function of the device's driver, a
  * parameter packet and a data packet, each with its maximum length and a
  * length in/out.  A handle of a plain file answers ERROR_INVALID_FUNCTION. */
