@@ -6,6 +6,9 @@
 
 #include "fake_record.h"
 
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -40,8 +43,15 @@ void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulTyp
     c.ulCommand = ulCommand;
     c.pInData = reinterpret_cast<uintptr_t>(pInData);
     c.cbInData = cbInData;
-    if (pInData != nullptr)
-        memcpy(c.abInData, pInData, cbInData < FAKE_INPUT_BYTES ? cbInData : FAKE_INPUT_BYTES);
+    // The input may be any address a bad-parameter check typed: it is
+    // copied through the kernel, so one that is not mapped copies nothing.
+    if (pInData != nullptr && cbInData != 0) {
+        size_t n = cbInData < FAKE_INPUT_BYTES ? cbInData : FAKE_INPUT_BYTES;
+        struct iovec local = {c.abInData, n};
+        struct iovec remote = {pInData, n};
+        if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n))
+            memset(c.abInData, 0, sizeof c.abInData);
+    }
     c.pOutData = reinterpret_cast<uintptr_t>(pOutData);
     c.cbOutOnEntry = pcbOutData != nullptr ? *pcbOutData : 0;
     c.rc = rc;
@@ -109,8 +119,10 @@ VOID APIENTRY CopyRecord(FAKESPLRECORD *pCopy) {
 const CALYXEXPORT kFakeSpoolerExports[] = {
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTABORTDOC, "PRTABORTDOC", AbortDoc),
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTNEWPAGE, "PRTNEWPAGE", NewPage),
+#ifndef FAKE_REDUCED // the reduced stand-in lacks the two BIDI calls
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTQUERY, "PRTQUERY", Query),
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTSET, "PRTSET", Set),
+#endif
     CALYX_EXPORT_ENTRY(FAKE_ORD_RECORD, "FAKERECORD", CopyRecord),
 };
 
