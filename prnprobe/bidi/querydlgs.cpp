@@ -147,8 +147,8 @@ MRESULT EXPENTRY Prt_Q_PassThru_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
                 WinPostMsg(vhwnd, UM_REPAINT_LOG, MPVOID, MPVOID);
                 return 0;
             }
+            // DosAllocMem hands the block over zero-filled.
             ULONG cb = static_cast<ULONG>(n) + 1;
-            memset(pBlock, 0, cb);
             WinQueryDlgItemText(hwnd, IDE_PASSTHRU_INDATA, static_cast<LONG>(cb), static_cast<PSZ>(pBlock));
             BidiDlgSend(hwnd, pCmd->fSet, pCmd->pszName, pCmd->ulCommand, pBlock, cb);
             DosFreeMem(pBlock);
