@@ -6,7 +6,10 @@
 // takes its title and command from the menu command that opened it, shows
 // the shared values and the Flag, lets the "?" button pick the Flag from
 // FlagList, and on OK stores the fields back and hands the call to
-// PrtUtilQuery or PrtUtilSet (bidi/prtworker.h).
+// PrtUtilQuery or PrtUtilSet (bidi/prtworker.h).  bidi/dlgpattern.h has
+// that pattern as helpers; the dialogs with input data are declared in
+// bidi/querydlgs.h, the bad-parameter checks in bidi/badparams.h, and
+// their ids in bidi/bidi_ids.h.
 #ifndef PRNPROBE_BIDI_PRTDIALOGS_H
 #define PRNPROBE_BIDI_PRTDIALOGS_H
 
@@ -37,8 +40,9 @@ extern char szTemp[NAME_CHARS];        // scratch text of number fields (window 
 #define IDT_BIDI_NAME 102      // the label of the name field
 
 // ---------------------------------------------------------------------------
-// The generic dialog, template 9037 (template 9400 for BIDI_READ_ALERT),
-// and its table: for each menu command the title, the command, the label of
+// The generic dialog, template 9037 (template 9400 for BIDI_READ_ALERT,
+// whose OK 9408 sends the alert handle typed in 9407 as one ULONG of input
+// data, with the Flag the other dialogs show), and its table: for each menu command the title, the command, the label of
 // the name field and the shared value that field edits.
 #define IDD_BIDI_GENERIC 9037
 #define IDD_BIDI_READ_ALERT 9400

@@ -153,8 +153,8 @@ const DLGRESOURCE kBidiQueryDialogs[] = {
     {IDD_FONTS, "PrtQuery [ BIDI_Q_FONTS ]", 240, 130, CONTROLS(kFonts)},
     {IDD_STATUS, "PrtQuery [ BIDI_Q_STATUS ]", 240, 120, CONTROLS(kStatus)},
     {IDD_BINS, "PrtQuery", 240, 140, CONTROLS(kBins)},
-    {IDD_BADQ, "Checking for Bad Parameters", 280, 230, CONTROLS(kBadQuery)},
-    {IDD_BADS, "Checking for Bad Parameters", 280, 230, CONTROLS(kBadSet)},
+    {IDD_BADQ, "Checking for Bad Parameters", 280, 150, CONTROLS(kBadQuery)},
+    {IDD_BADS, "Checking for Bad Parameters", 280, 150, CONTROLS(kBadSet)},
 };
 
 } // namespace
