@@ -257,8 +257,30 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 stage = 31;
             }
             break;
-        case 31: // then a worker shows a box
+        case 31: // the bad-parameter check with its two lists
             if (visibleTop<QDialog>("PrtQuery [ BIDI_Q_SW]"))
+                break;
+            findAction(main->menuBar()->actions(), 8809)->trigger();
+            stage = 32;
+            break;
+        case 32:
+            if (QDialog *bad = visibleTop<QDialog>("Checking for Bad Parameters")) {
+                auto lists = bad->findChildren<QListWidget *>();
+                ASSERT_EQ(lists.size(), 2);
+                EXPECT_EQ(lists[0]->count(), 5);
+                EXPECT_EQ(lists[1]->count(), 15);
+                auto chosen = lists[1]->selectedItems();
+                ASSERT_EQ(chosen.size(), 1);
+                EXPECT_EQ(chosen[0]->text(), QStringLiteral("BIDI_READ_PASSTHRU(8001)"));
+                EXPECT_TRUE(bad->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/bidi-badparams.png"));
+                for (QPushButton *b : bad->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("CANCEL"))
+                        b->click();
+                stage = 33;
+            }
+            break;
+        case 33: // then a worker shows a box
+            if (visibleTop<QDialog>("Checking for Bad Parameters"))
                 break;
             {
                 TID tid;
