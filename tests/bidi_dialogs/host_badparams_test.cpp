@@ -74,11 +74,26 @@ TEST_F(HostBadParams, ALengthOfZeroLeavesTheAddressUnreadAndTheCommandAnswers) {
             APIRET rc = PrtQuery(nullptr, device, type, command, foreign, 0, out.data(), &cbOut);
             EXPECT_NE(rc, ULONG(ERROR_INVALID_PARAMETER)) << type << " " << std::hex << command;
         }
-    for (ULONG command : {BIDI_ADD_VIRTUAL_PORT, BIDI_DEL_VIRTUAL_PORT})
-        EXPECT_EQ(PrtSet(nullptr, device, TYPE_SHORT_WAIT, command, foreign, 0), ULONG(ERROR_NOT_SUPPORTED))
-            << command;
+    for (ULONG type : kSetTypes)
+        for (ULONG command : {BIDI_SEND_PASSTHRU, BIDI_STARTJOB, BIDI_PACKET_SIZE, BIDI_INIT_PROTCNV})
+            EXPECT_NE(PrtSet(nullptr, device, type, command, foreign, 0), ULONG(ERROR_NOT_SUPPORTED))
+                << type << " " << command;
     // A type outside the lists is refused before anything is read.
     EXPECT_EQ(PrtSet(nullptr, device, 7, BIDI_INIT, foreign, 10), ULONG(ERROR_INVALID_PARAMETER));
+}
+
+// 50: a job command the printer's software does not offer.
+TEST_F(HostBadParams, ACommandThePrinterDoesNotOfferAnswersNotSupported) {
+    SetPrinter("VXNET1", "sw.job", "0");
+    SETJOBIN in = {};
+    in.ulJobID = 5;
+    for (ULONG command : {BIDI_HOLDJOB, BIDI_RELEASEJOB, BIDI_CANCELJOB})
+        EXPECT_EQ(Set("VXNET1", TYPE_SHORT_WAIT, command, &in, sizeof in), ULONG(ERROR_NOT_SUPPORTED)) << command;
+    // The same commands with an address that is not the caller's never get that far.
+    for (ULONG command : {BIDI_HOLDJOB, BIDI_RELEASEJOB, BIDI_CANCELJOB})
+        EXPECT_EQ(Set("VXNET1", TYPE_SHORT_WAIT, command, reinterpret_cast<PVOID>(uintptr_t(12345)), sizeof in),
+                  ULONG(ERROR_INVALID_PARAMETER))
+            << command;
 }
 
 TEST_F(HostBadParams, AListLongerThanTheBufferAnswersMoreData) {

@@ -108,8 +108,9 @@ TEST(BidiDialogScripts, EachDialogReachesTheVirtualPrinterAndShowsItsAnswer) {
 TEST(BidiDialogScripts, TheBadParameterChecksShowTheCodesTheyTellApart) {
     Scenario s;
     s.vxspl("bidi-answer VXNET1 0x8013 - --rc 234");
+    s.vxspl("bidi-answer VXNET1 0x26 - --rc 50");
     int status;
-    // 50 from the port driver, 234 crafted, 87 for an address that is not the program's.
+    // 50 and 234 crafted, 87 for an address that is not the program's.
     std::string out = s.script("menu 8819\nset 8812 VXNET1\nselect 8814 23\npress 8817\n"
                    "menu 8809\nselect 8804 8\npress 8807\n"
                    "menu 8809\nset 8805 12345\nset 8806 10\npress 8807\n"
