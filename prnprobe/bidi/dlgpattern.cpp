@@ -16,40 +16,6 @@ ULONG BidiReadNumber(HWND hwnd, LONG id) {
     return static_cast<ULONG>(ReadNumber(szTemp));
 }
 
-VOID BidiFillFields(HWND hwnd, const BIDIFIELD *pFields, ULONG cFields) {
-    for (ULONG i = 0; i < cFields; ++i) {
-        const BIDIFIELD &f = pFields[i];
-        switch (f.kind) {
-        case BIDIF_TEXT:
-            WinSetDlgItemText(hwnd, f.id, f.psz);
-            break;
-        case BIDIF_NUMBER:
-            BidiShowNumber(hwnd, f.id, *f.pul);
-            break;
-        case BIDIF_LIST:
-            ShowListValue(hwnd, f.id, f.pList);
-            break;
-        }
-    }
-}
-
-VOID BidiReadFields(HWND hwnd, const BIDIFIELD *pFields, ULONG cFields) {
-    for (ULONG i = 0; i < cFields; ++i) {
-        const BIDIFIELD &f = pFields[i];
-        switch (f.kind) {
-        case BIDIF_TEXT:
-            WinQueryDlgItemText(hwnd, f.id, BIDI_FIELD_CHARS + 1, f.psz);
-            break;
-        case BIDIF_NUMBER:
-            *f.pul = BidiReadNumber(hwnd, f.id);
-            break;
-        case BIDIF_LIST:
-            ReadListValue(hwnd, f.id, f.pList);
-            break;
-        }
-    }
-}
-
 VOID BidiDlgOpen(HWND hwnd, PCSZ pszTitle, BOOL fKeepLog) {
     if (!fKeepLog)
         numlines = 0;

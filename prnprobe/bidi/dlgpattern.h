@@ -2,11 +2,11 @@
 // procedure calls from its branches:
 //
 //   WM_INITDLG  BidiDlgOpen (empties the log unless the dialog keeps it,
-//               sets the title), then BidiFillFields over the dialog's
+//               sets the title), then FillBidiFields over the dialog's
 //               field table;
 //   "?"         PickListValue(hwnd, IDD_CHOICE, ChoiceDlgProc, FlagList, ...)
 //               (or the multiple-choice dialog for a flags field);
-//   OK          BidiReadFields over the same table, build the input data,
+//   OK          ReadBidiFields over the same table, build the input data,
 //               then BidiDlgSend: PrtUtilQuery or PrtUtilSet, nlines,
 //               dismiss with 0, post 4800;
 //   Cancel      dismiss with 0, nothing is sent.
@@ -14,29 +14,15 @@
 #define PRNPROBE_BIDI_DLGPATTERN_H
 
 #include "bidi/prtdialogs.h"
+#include "bidi/set_fields.h"
 
-// One field of a dialog: its control, what it shows and stores.
-enum BIDIFIELDKIND {
-    BIDIF_TEXT,   // a shared text (psz, NAME_CHARS characters), read at most 40 characters
-    BIDIF_NUMBER, // a ULONG (pul), shown in decimal, read with atoi rules
-    BIDIF_LIST,   // the value a list's end row holds (pList), shown and read as a number
-};
-
-typedef struct _BIDIFIELD {
-    LONG id;
-    BIDIFIELDKIND kind;
-    char *psz;
-    ULONG *pul;
-    PChoiceList pList;
-} BIDIFIELD;
-
-// A field table's rows.
-#define BIDI_TEXT_FIELD(id, psz) {(id), BIDIF_TEXT, (psz), nullptr, nullptr}
-#define BIDI_NUMBER_FIELD(id, pul) {(id), BIDIF_NUMBER, nullptr, (pul), nullptr}
-#define BIDI_LIST_FIELD(id, list) {(id), BIDIF_LIST, nullptr, nullptr, (list)}
-
-VOID BidiFillFields(HWND hwnd, const BIDIFIELD *pFields, ULONG cFields);
-VOID BidiReadFields(HWND hwnd, const BIDIFIELD *pFields, ULONG cFields);
+// The fields go in a table of rows (bidi/set_fields.h), filled with
+// FillBidiFields on WM_INITDLG and read with ReadBidiFields on OK; these
+// make the rows the query dialogs use: a shared text, a ULONG, and a
+// list's value, each read at most 40 characters.
+#define BIDI_TEXT_FIELD(id, psz) {(id), BF_TEXT, (psz), BIDI_FIELD_CHARS}
+#define BIDI_NUMBER_FIELD(id, pul) {(id), BF_ULONG, (pul), BIDI_FIELD_CHARS}
+#define BIDI_LIST_FIELD(id, list) {(id), BF_LIST, (list), BIDI_FIELD_CHARS}
 
 // Shows a number in a field, and reads one (decimal, atoi rules, at most
 // 40 characters).

@@ -122,7 +122,7 @@ MRESULT EXPENTRY Prt_Q_Alert_Level_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
             const BIDIFIELD fields[] = {BIDI_TEXT_FIELD(IDE_RA_COMPUTER, vszComputerName),
                                         BIDI_TEXT_FIELD(IDE_RA_DEVICE, pCmd->pszValue),
                                         BIDI_NUMBER_FIELD(IDE_RA_HANDLE, &ulAlertHandle)};
-            BidiReadFields(hwnd, fields, sizeof fields / sizeof fields[0]);
+            ReadBidiFields(hwnd, fields, sizeof fields / sizeof fields[0]);
             ULONG ulHandle = ulAlertHandle;
             BidiDlgSend(hwnd, FALSE, pCmd->pszValue, pCmd->ulCommand, &ulHandle, sizeof ulHandle);
             return 0;

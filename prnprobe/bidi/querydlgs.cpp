@@ -106,7 +106,7 @@ MRESULT EXPENTRY Prt_Q_PassThru_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
     switch (msg) {
     case WM_INITDLG:
         OpenCommand(hwnd, IDD_PASSTHRU, 0, FALSE);
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         BidiShowNumber(hwnd, IDE_PASSTHRU_CBINDATA, 0);
         WinSetDlgItemText(hwnd, IDE_PASSTHRU_INDATA, "");
         return MRFROMLONG(FALSE);
@@ -126,7 +126,7 @@ MRESULT EXPENTRY Prt_Q_PassThru_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
             const PRTQUERYDLGCMD *pCmd = CommandOf(hwnd);
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             LONG n = static_cast<LONG>(BidiReadNumber(hwnd, IDE_PASSTHRU_CBINDATA));
             if (n == -1) {
                 BidiDlgSend(hwnd, pCmd->fSet, pCmd->pszName, pCmd->ulCommand, nullptr, 0);
@@ -175,7 +175,7 @@ MRESULT EXPENTRY Prt_Q_Interpreter_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
     case WM_INITDLG: {
         const PRTQUERYDLGCMD *pCmd = OpenCommand(hwnd, IDD_INTERPRETER, IDT_BIDI_VALUE, FALSE);
         const BIDIFIELD fields[] = {NAME_FIELDS(vszPortName)};
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         if (pCmd != nullptr)
             BidiShowNumber(hwnd, IDE_BIDI_VALUE, *pCmd->pulValue);
         return MRFROMLONG(FALSE);
@@ -190,7 +190,7 @@ MRESULT EXPENTRY Prt_Q_Interpreter_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
             if (NoCommand(hwnd, pCmd))
                 return 0;
             const BIDIFIELD fields[] = {NAME_FIELDS(pCmd->pszName), BIDI_NUMBER_FIELD(IDE_BIDI_VALUE, pCmd->pulValue)};
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             ULONG ulValue = *pCmd->pulValue;
             BidiDlgSend(hwnd, pCmd->fSet, pCmd->pszName, pCmd->ulCommand, &ulValue, sizeof ulValue);
             return 0;
@@ -221,7 +221,7 @@ MRESULT EXPENTRY Prt_Q_OutputBins_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
         OpenCommand(hwnd, IDD_BINS, 0, TRUE);
         ulBinInterpreterID = 0;
         ulBinID = 0;
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -232,7 +232,7 @@ MRESULT EXPENTRY Prt_Q_OutputBins_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
             const PRTQUERYDLGCMD *pCmd = CommandOf(hwnd);
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             QBINS qbins = {ulBinInterpreterID, ulBinID};
             // PrtUtilQuery publishes the lines the log already holds.
             BidiDlgSend(hwnd, FALSE, vszPortName, pCmd->ulCommand, &qbins, sizeof qbins);
@@ -261,7 +261,7 @@ MRESULT EXPENTRY Prt_Q_Jobs_Complete_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPAR
     switch (msg) {
     case WM_INITDLG:
         OpenCommand(hwnd, IDD_JOBS, 0, FALSE);
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -272,7 +272,7 @@ MRESULT EXPENTRY Prt_Q_Jobs_Complete_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPAR
             const PRTQUERYDLGCMD *pCmd = CommandOf(hwnd);
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             QUERYJOBIN in = {ulInterpreterID, ulJobIdGlobal, ulMaxJobs};
             BidiDlgSend(hwnd, FALSE, vszPortName, pCmd->ulCommand, &in, sizeof in);
             return 0;
@@ -299,7 +299,7 @@ MRESULT EXPENTRY Prt_Q_Fonts_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
     switch (msg) {
     case WM_INITDLG:
         OpenCommand(hwnd, IDD_FONTS, 0, FALSE);
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -310,7 +310,7 @@ MRESULT EXPENTRY Prt_Q_Fonts_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
             const PRTQUERYDLGCMD *pCmd = CommandOf(hwnd);
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             QUERYFONTSIN in = {ulInterpreterID, ulFontID};
             BidiDlgSend(hwnd, FALSE, vszPortName, pCmd->ulCommand, &in, sizeof in);
             return 0;
@@ -339,7 +339,7 @@ MRESULT FlagsDialog(PChoiceList pList, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
     switch (msg) {
     case WM_INITDLG:
         OpenCommand(hwnd, IDD_STATUS, IDT_STATUS_FLAGS, FALSE);
-        BidiFillFields(hwnd, fields, COUNT(fields));
+        FillBidiFields(hwnd, fields, COUNT(fields));
         return MRFROMLONG(FALSE);
     case WM_COMMAND:
         switch (SHORT1FROMMP(mp1)) {
@@ -353,7 +353,7 @@ MRESULT FlagsDialog(PChoiceList pList, HWND hwnd, ULONG msg, MPARAM mp1, MPARAM 
             const PRTQUERYDLGCMD *pCmd = CommandOf(hwnd);
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             ULONG ulFlags = ChoiceListValue(pList);
             BidiDlgSend(hwnd, FALSE, vszPortName, pCmd->ulCommand, &ulFlags, sizeof ulFlags);
             return 0;
@@ -399,7 +399,7 @@ MRESULT EXPENTRY PrtGetPortFromQ_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
                                   BIDI_TEXT_FIELD(IDE_PFQ_NAME, pCmd != nullptr ? pCmd->pszName : vszPortName),
                                   BIDI_LIST_FIELD(IDE_BIDI_FLAG, FlagList),
                                   BIDI_NUMBER_FIELD(IDE_PFQ_LEVEL, &ulPortLevel)};
-        BidiFillFields(hwnd, open, COUNT(open));
+        FillBidiFields(hwnd, open, COUNT(open));
         return MRFROMLONG(FALSE);
     }
     case WM_COMMAND:
@@ -410,7 +410,7 @@ MRESULT EXPENTRY PrtGetPortFromQ_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         case IDB_PFQ_OK: {
             if (NoCommand(hwnd, pCmd))
                 return 0;
-            BidiReadFields(hwnd, fields, COUNT(fields));
+            ReadBidiFields(hwnd, fields, COUNT(fields));
             ULONG ulLevel = ulPortLevel;
             BidiDlgSend(hwnd, FALSE, pszName, pCmd->ulCommand, &ulLevel, sizeof ulLevel);
             return 0;
