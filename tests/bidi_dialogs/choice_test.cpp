@@ -7,6 +7,7 @@
 #include "bidi_test_util.h"
 #include "shell/dispatch.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,29 @@ TEST(ChoiceSingle, ADoubleClickOnTheFlagListSetsTheFlag) {
     EXPECT_NE(host.since(at).find("end 9026 0\n"), std::string::npos) << host.since(at);
     EXPECT_EQ(ChoiceListValue(FlagList), 0u);
     ChoiceListSetValue(FlagList, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Families register their templates on their own; a template that two of
+// them register would leave one of them unreachable.
+
+extern "C" const CALYXRESOURCES *APIENTRY CalyxResources(void);
+
+TEST(Templates, EveryDialogIsRegisteredOnceWithDistinctControlIds) {
+    const CALYXRESOURCES *res = CalyxResources();
+    ASSERT_NE(res, nullptr);
+    std::set<ULONG> dialogs;
+    for (ULONG i = 0; i < res->cDialogs; ++i) {
+        const DLGRESOURCE &d = res->dialogs[i];
+        EXPECT_TRUE(dialogs.insert(d.id).second) << "dialog " << d.id << " is registered twice";
+        std::set<LONG> ids;
+        for (ULONG c = 0; c < d.count; ++c)
+            if (d.controls[c].id != -1)
+                EXPECT_TRUE(ids.insert(d.controls[c].id).second)
+                    << "dialog " << d.id << " has control " << d.controls[c].id << " twice";
+    }
+    for (ULONG id : {9026u, 9028u, 9030u, 9037u, 9038u, 9041u, 9046u, 9047u, 9049u, 8790u, 8800u, 8810u, 9400u})
+        EXPECT_EQ(dialogs.count(id), 1u) << id;
 }
 
 // ---------------------------------------------------------------------------
