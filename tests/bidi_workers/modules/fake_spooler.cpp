@@ -7,6 +7,7 @@
 #include "fake_record.h"
 
 #include <sys/uio.h>
+#include <errno.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -24,6 +25,26 @@ ULONG NumberAfter(PCSZ pszName, PCSZ pszTag, ULONG dflt) {
         return dflt;
     const char *p = strstr(pszName, pszTag);
     return p != nullptr ? static_cast<ULONG>(strtoul(p + strlen(pszTag), nullptr, 10)) : dflt;
+}
+
+// Copies n bytes from an address that may be anyone's: through the kernel,
+// which refuses an address that is not mapped instead of faulting; where
+// process_vm_readv is not allowed, through a pipe, which refuses it too.
+bool CheckedCopy(void *dst, const void *src, size_t n) {
+    struct iovec local = {dst, n};
+    struct iovec remote = {const_cast<void *>(src), n};
+    ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(n))
+        return true;
+    if (got < 0 && errno == EFAULT)
+        return false;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    bool ok = write(fds[1], src, n) == static_cast<ssize_t>(n) && read(fds[0], dst, n) == static_cast<ssize_t>(n);
+    close(fds[0]);
+    close(fds[1]);
+    return ok;
 }
 
 void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
@@ -47,9 +68,7 @@ void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulTyp
     // copied through the kernel, so one that is not mapped copies nothing.
     if (pInData != nullptr && cbInData != 0) {
         size_t n = cbInData < FAKE_INPUT_BYTES ? cbInData : FAKE_INPUT_BYTES;
-        struct iovec local = {c.abInData, n};
-        struct iovec remote = {pInData, n};
-        if (process_vm_readv(getpid(), &local, 1, &remote, 1, 0) != static_cast<ssize_t>(n))
+        if (!CheckedCopy(c.abInData, pInData, n))
             memset(c.abInData, 0, sizeof c.abInData);
     }
     c.pOutData = reinterpret_cast<uintptr_t>(pOutData);
