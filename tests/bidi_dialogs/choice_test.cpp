@@ -74,8 +74,9 @@ TEST(ValueLists, EveryListHasItsRowsInOrderAndItsInitialValue) {
         ASSERT_NE(ChoiceListEnd(l.list), nullptr) << l.name;
         EXPECT_STREQ(ChoiceListEnd(l.list)->szItem, "{LIST_END}") << l.name;
         // Other tests may have moved FlagList; the others start where they should.
-        if (l.list != FlagList)
+        if (l.list != FlagList) {
             EXPECT_EQ(ChoiceListValue(l.list), l.initial) << l.name;
+        }
     }
 }
 
@@ -192,9 +193,10 @@ TEST(Templates, EveryDialogIsRegisteredOnceWithDistinctControlIds) {
         EXPECT_TRUE(dialogs.insert(d.id).second) << "dialog " << d.id << " is registered twice";
         std::set<LONG> ids;
         for (ULONG c = 0; c < d.count; ++c)
-            if (d.controls[c].id != -1)
+            if (d.controls[c].id != -1) {
                 EXPECT_TRUE(ids.insert(d.controls[c].id).second)
                     << "dialog " << d.id << " has control " << d.controls[c].id << " twice";
+            }
     }
     for (ULONG id : {9026u, 9028u, 9030u, 9037u, 9038u, 9041u, 9046u, 9047u, 9049u, 8790u, 8800u, 8810u, 9400u})
         EXPECT_EQ(dialogs.count(id), 1u) << id;
