@@ -76,8 +76,9 @@ void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulTyp
     c.rc = rc;
 }
 
-APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                      ULONG cbInData, PVOID pOutData, PULONG pcbOutData) {
+// (The reduced stand-in exports neither of the next two.)
+[[maybe_unused]] APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                       PVOID pInData, ULONG cbInData, PVOID pOutData, PULONG pcbOutData) {
     ULONG rc = NumberAfter(pszDeviceName, "RC=", 0);
     std::lock_guard<std::mutex> g(g_lock);
     ++g_record.cQuery;
@@ -100,8 +101,8 @@ APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULON
     return rc;
 }
 
-APIRET APIENTRY Set(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                    ULONG cbInData) {
+[[maybe_unused]] APIRET APIENTRY Set(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                     PVOID pInData, ULONG cbInData) {
     ULONG rc = NumberAfter(pszDeviceName, "RC=", 0);
     std::lock_guard<std::mutex> g(g_lock);
     ++g_record.cSet;
