@@ -175,6 +175,8 @@ public:
     APIRET DropDevice(const std::string &name);
     APIRET SaveDriver(const Driver &d);
     APIRET SavePort(const Port &p);
+    // Removes a port's row and object (pdr_ports.cpp).
+    APIRET DropPortRow(const std::string &name);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
 
