@@ -70,6 +70,8 @@ void PdTextAppend(PPDTEXT pText, const char *fmt, ...) {
     pText->ulPos += kept;
 }
 
+BOOL PdTextFull(const PDTEXT *pText) { return pText->cchText == 0 || pText->ulPos + 1 >= pText->cchText; }
+
 ULONG PdShowText(const PDTEXT *pText, PCSZ pszTitle) {
     return WinMessageBox(HWND_DESKTOP, vhwnd, pText->pszText, pszTitle, 0, MB_OK | MB_MOVEABLE);
 }

@@ -81,6 +81,8 @@ void PdTextInit(PPDTEXT pText, char *pszBuf, ULONG cchBuf);
 // The text restarts: the next piece is written at the start.
 void PdTextRestart(PPDTEXT pText);
 void PdTextAppend(PPDTEXT pText, const char *fmt, ...) __attribute__((format(printf, 2, 3)));
+// Whether the text has reached the end of its buffer.
+BOOL PdTextFull(const PDTEXT *pText);
 // The result box: desktop parent, vhwnd owner, OK and moveable.
 ULONG PdShowText(const PDTEXT *pText, PCSZ pszTitle);
 

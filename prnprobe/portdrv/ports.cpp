@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -46,7 +48,17 @@ struct TEMPPORTNAME {
     PORTNAMES tempPortName;
 };
 
-PCSZ PortText(PSZ psz) { return psz != nullptr ? psz : "(Null)"; }
+// A text of the driver's answer: it lies in the answer's buffer, so one
+// that points elsewhere, or runs past the buffer's end, is not read.
+std::string AnswerText(PSZ psz, const void *pBuf, ULONG cbBuf) {
+    if (psz == nullptr)
+        return "(Null)";
+    const char *base = static_cast<const char *>(pBuf);
+    if (psz < base || psz >= base + cbBuf)
+        return "(not in the buffer)";
+    size_t room = static_cast<size_t>(base + cbBuf - psz);
+    return std::string(psz, strnlen(psz, room));
+}
 
 void InitEnumPort(HWND hwnd) {
     ShowHab(hwnd, DID_PDENUM_HAB);
@@ -87,9 +99,11 @@ void RunEnumPort(HWND hwnd) {
         if (cShown > kEnumBufBytes / sizeof(PORTNAMES))
             cShown = kEnumBufBytes / sizeof(PORTNAMES);
         const TEMPPORTNAME *pPort = static_cast<const TEMPPORTNAME *>(pBuf);
-        for (ULONG i = 0; i < cShown; ++i, ++pPort) {
-            PdTextAppend(&text, "pszPortName = %s\n", PortText(pPort->tempPortName.pszPortName));
-            PdTextAppend(&text, "pszPortDesc = %s\n", PortText(pPort->tempPortName.pszPortDesc));
+        for (ULONG i = 0; i < cShown && !PdTextFull(&text); ++i, ++pPort) {
+            PdTextAppend(&text, "pszPortName = %s\n",
+                         AnswerText(pPort->tempPortName.pszPortName, pBuf, kEnumBufBytes).c_str());
+            PdTextAppend(&text, "pszPortDesc = %s\n",
+                         AnswerText(pPort->tempPortName.pszPortDesc, pBuf, kEnumBufBytes).c_str());
         }
     } else {
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
@@ -265,7 +279,9 @@ void RunPortConfig(HWND hwnd) {
         pfnSplPdGetPortConfig == nullptr)
         return;
 
-    char *pBuf = static_cast<char *>(malloc(kConfigBufBytes));
+    // Zero-filled, so that items the driver counts but did not write read
+    // as empty.
+    char *pBuf = static_cast<char *>(calloc(1, kConfigBufBytes));
     if (pBuf == nullptr)
         return;
     ULONG cbBuf = kConfigBufBytes;
@@ -286,8 +302,8 @@ void RunPortConfig(HWND hwnd) {
         const ULONG cFit = (kConfigBufBytes - offsetof(CONFIGINFOLIST, PortConfig)) / sizeof(CONFIGINFO);
         if (cItems > cFit)
             cItems = cFit;
-        for (ULONG i = 0; i < cItems; ++i) {
-            PdTextAppend(&text, "%s,", PortText(pList->PortConfig[i].pszKeyName));
+        for (ULONG i = 0; i < cItems && !PdTextFull(&text); ++i) {
+            PdTextAppend(&text, "%s,", AnswerText(pList->PortConfig[i].pszKeyName, pBuf, kConfigBufBytes).c_str());
             if (i % 5 == 0)
                 PdTextAppend(&text, "\n");
         }
