@@ -681,6 +681,14 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
             std::lock_guard<std::mutex> g(g_lock);
             if (portOpen(port))
                 return ERROR_ACCESS_DENIED;
+        }
+        // The port leaves the spooler's list with the driver's, unless a
+        // printer still uses it.
+        rc = CalyxSplPdrPortRemoved(port.c_str(), PDR_NAME);
+        if (rc != NO_ERROR && rc != NERR_SpoolerNotRunning)
+            return rc;
+        {
+            std::lock_guard<std::mutex> g(g_lock);
             g_ports.erase(port);
         }
         return changeSettings([&](vprn::KeyValues &kv) {
