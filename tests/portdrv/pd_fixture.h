@@ -83,6 +83,7 @@ inline Shown ParseShown(const std::string &transcript) {
 class PdHost {
 public:
     HWND client = NULLHANDLE;
+    HAB hab = NULLHANDLE; // the program's own anchor block
     std::string root;
 
     static PdHost &get() {
@@ -149,7 +150,7 @@ private:
         }
         int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         CalyxScriptFaceInstall(fd);
-        vhab = WinInitialize(0);
+        vhab = hab = WinInitialize(0);
         WinCreateMsgQueue(vhab, 0);
         WinRegisterClass(vhab, "Prnprobe", ClientWndProc, CS_SIZEREDRAW, 0);
         ULONG flags = FCF_TITLEBAR | FCF_SYSMENU | FCF_MENU | FCF_SIZEBORDER | FCF_MINBUTTON | FCF_MAXBUTTON |
@@ -169,6 +170,28 @@ protected:
         ASSERT_NE(host.client, NULLHANDLE);
         ASSERT_NE(host.reset, nullptr) << "PDTEST.PDR is not on the module path";
         host.reset();
+        // A test starts as the program does: nothing bound yet (so that the
+        // tests also run one after another in one process).
+        hPdrMod = 0;
+        pfnSplPdOpen = nullptr;
+        pfnSplPdClose = nullptr;
+        pfnSplPdWrite = nullptr;
+        pfnSplPdNewPage = nullptr;
+        pfnSplPdAbortDoc = nullptr;
+        pfnSplPdResetAbort = nullptr;
+        pfnSplPdQuery = nullptr;
+        pfnSplPdSet = nullptr;
+        pfnSplPdSendCmd = nullptr;
+        pfnSplPdEnumPort = nullptr;
+        pfnSplPdGetPortIcon = nullptr;
+        pfnSplPdInstallPort = nullptr;
+        pfnSplPdRemovePort = nullptr;
+        pfnSplPdSetPort = nullptr;
+        pfnSplPdRemoteSetPort = nullptr;
+        pfnSplPdGetPortConfig = nullptr;
+        hDrvFile = 0;
+        vhab = host.hab;
+        vszComputerName[0] = '\0';
         strcpy(vszDllPath, kTestModule);
         strcpy(vszPortDriverName, kTestModule);
         strcpy(vszPortName, "LPT1");
