@@ -957,7 +957,10 @@ ULONG APIENTRY SplPdRemovePort(HAB hab, PSZ pszPortName) {
         std::lock_guard<std::mutex> g(g_lock);
         g_ports.erase(port);
     }
+    // A port goes with its virtual ports.
     return changeSettings([&](vprn::KeyValues &kv) {
+        for (const auto &v : virtualPortsOf(kv, port))
+            removePortKeys(kv, v);
         removePortKeys(kv, port);
         return APIRET(NO_ERROR);
     });
