@@ -980,42 +980,52 @@ struct SettingField {
     const char *pszProblem; // the box shown when the field is refused
 };
 
-#define IDD_PDR_SETTINGS 100
+// The settings dialog and its fields.
+enum : ULONG {
+    IDD_PDR_SETTINGS = 100,
+    DID_PDR_DESCRIPTION = 101,
+    DID_PDR_SHORTWAIT = 102,
+    DID_PDR_LONGWAIT = 103,
+    DID_PDR_PROTOCOL = 104,
+    DID_PDR_MODE = 105,
+    DID_PDR_TIMEOUT = 106,
+    DID_PDR_IOADDRESS = 107,
+};
 
 const SettingField kSettingFields[] = {
-    {101, "DESCRIPTION", SettingKind::Text, 259, "Description:", nullptr},
-    {102, "SHORTWAIT", SettingKind::Number, kMaxWait, "Short wait (ms):",
+    {DID_PDR_DESCRIPTION, "DESCRIPTION", SettingKind::Text, 259, "Description:", nullptr},
+    {DID_PDR_SHORTWAIT, "SHORTWAIT", SettingKind::Number, kMaxWait, "Short wait (ms):",
      "The short wait is a number of milliseconds from 0 to 10000."},
-    {103, "LONGWAIT", SettingKind::Number, kMaxWait, "Long wait (ms):",
+    {DID_PDR_LONGWAIT, "LONGWAIT", SettingKind::Number, kMaxWait, "Long wait (ms):",
      "The long wait is a number of milliseconds from 0 to 10000."},
-    {104, "PROTOCOL", SettingKind::Name, 32, "Protocol:",
+    {DID_PDR_PROTOCOL, "PROTOCOL", SettingKind::Name, 32, "Protocol:",
      "The protocol is PORTDRV or the name of a protocol converter (letters and digits)."},
 #ifdef PDR_PARALLEL
-    {105, "MODE", SettingKind::Choice, 0, "Mode:",
+    {DID_PDR_MODE, "MODE", SettingKind::Choice, 0, "Mode:",
      "The mode is AUTODETECT, COMPATIBILITY, NIBBLE, BYTE, EPP or ECP."},
-    {106, "TIMEOUT", SettingKind::Number, 3600, "Timeout (s):",
+    {DID_PDR_TIMEOUT, "TIMEOUT", SettingKind::Number, 3600, "Timeout (s):",
      "The timeout is a number of seconds from 0 to 3600."},
-    {107, "IOADDRESS", SettingKind::Address, 0xFFFF, "I/O address:",
+    {DID_PDR_IOADDRESS, "IOADDRESS", SettingKind::Address, 0xFFFF, "I/O address:",
      "The I/O address is a hexadecimal number from 0x000 to 0xFFFF."},
 #endif
 };
 
 const DLGCONTROL kSettingsControls[] = {
     {CTL_LABEL, -1, "Description:", 0, 0},
-    {CTL_ENTRY, 101, nullptr, 259, 0},
+    {CTL_ENTRY, DID_PDR_DESCRIPTION, nullptr, 259, 0},
     {CTL_LABEL, -1, "Short wait (ms):", 0, 0},
-    {CTL_ENTRY, 102, nullptr, 9, 0},
+    {CTL_ENTRY, DID_PDR_SHORTWAIT, nullptr, 9, 0},
     {CTL_LABEL, -1, "Long wait (ms):", 0, 0},
-    {CTL_ENTRY, 103, nullptr, 9, 0},
+    {CTL_ENTRY, DID_PDR_LONGWAIT, nullptr, 9, 0},
     {CTL_LABEL, -1, "Protocol:", 0, 0},
-    {CTL_ENTRY, 104, nullptr, 32, 0},
+    {CTL_ENTRY, DID_PDR_PROTOCOL, nullptr, 32, 0},
 #ifdef PDR_PARALLEL
     {CTL_LABEL, -1, "Mode:", 0, 0},
-    {CTL_ENTRY, 105, nullptr, 16, 0},
+    {CTL_ENTRY, DID_PDR_MODE, nullptr, 16, 0},
     {CTL_LABEL, -1, "Timeout (s):", 0, 0},
-    {CTL_ENTRY, 106, nullptr, 9, 0},
+    {CTL_ENTRY, DID_PDR_TIMEOUT, nullptr, 9, 0},
     {CTL_LABEL, -1, "I/O address:", 0, 0},
-    {CTL_ENTRY, 107, nullptr, 9, 0},
+    {CTL_ENTRY, DID_PDR_IOADDRESS, nullptr, 9, 0},
 #endif
     {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0},
