@@ -168,6 +168,27 @@ TEST(PortDriverScript, TheParallelConfigurationHasSevenKeys) {
     EXPECT_TRUE(HasBoxLine(t, "SplPdGetPortIcon results", "ID of the Icon = 8802"));
 }
 
+TEST(PortDriverScript, TheParallelSettingsDialogChecksItsFields) {
+    Root root;
+    Transcript t = root.Script("menu 4978\nset 8664 LPT2\nset 8668 \"C:\\\\CALYX\\\\DLL\\\\PARALLEL.PDR\"\n"
+                               "press 8665\n"
+                               "expect field 105 AUTODETECT\nexpect field 107 0x278\n"
+                               "set 105 ecp\nset 107 378\npress 1\nanswer ok\n"
+                               "set 107 0x3bc\nset 106 5000\npress 1\nanswer ok\n"
+                               "set 106 30\npress 1\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_TRUE(HasBoxLine(t, "PARALLEL port settings",
+                           "The I/O address is a hexadecimal number from 0x000 to 0xFFFF."));
+    EXPECT_TRUE(HasBoxLine(t, "PARALLEL port settings", "The timeout is a number of seconds from 0 to 3600."));
+    EXPECT_TRUE(HasBoxLine(t, "SplPdSetPort results", "flModified = 1"));
+    std::string ini = Slurp(root.Dir() + "/CALYX/PARALLEL.INI");
+    EXPECT_NE(ini.find("LPT2.MODE = ECP"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("LPT2.IOADDRESS = 0x3BC"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("LPT2.TIMEOUT = 30"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("LPT1.MODE = AUTODETECT"), std::string::npos) << ini;
+}
+
 TEST(PortDriverScript, TheFirstDriverBoundAnswersForTheOtherPath) {
     Root root;
     // HPPD is bound first; the configuration test's PARALLEL path is then
