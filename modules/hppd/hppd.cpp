@@ -3,9 +3,10 @@
 //
 // The driver owns the ports listed in its settings file C:\CALYX\HPPD.INI
 // (PARALLEL.INI): "PORT.KEY = value" lines, and "*.ICON", the driver's icon.
-// A fresh root gets VXNET1 for HPPD, LPT1 to LPT3 for PARALLEL.  Ports the
-// driver installs or removes join or leave the spooler's port list too
-// (calyx/splpdr.h).  SplPdSetPort called with an anchor block shows the
+// A fresh root gets VXNET1 for HPPD, LPT1 to LPT3 for PARALLEL.  Ports a
+// program installs or removes through the driver (with its anchor block)
+// join or leave the spooler's port list too (calyx/splpdr.h); the spooler
+// calls without an anchor block and keeps its list itself.  SplPdSetPort called with an anchor block shows the
 // port's settings in a dialog of the driver's own.
 // At the far end of each port sits a virtual printer (modules/vprinter).
 // Until a protocol converter is installed for a port, HPPD speaks the BIDI
@@ -926,8 +927,12 @@ ULONG APIENTRY SplPdInstallPort(HAB hab, PSZ pszPortName) {
     });
     if (rc != NO_ERROR)
         return rc;
-    // The spooler learns of the port; without a spooler store the port is
-    // the driver's alone.
+    // Called by a program (with its anchor block), the driver tells the
+    // spooler of the port; the spooler itself calls without one and keeps
+    // its list on its own.  Without a spooler store the port is the
+    // driver's alone.
+    if (hab == NULLHANDLE)
+        return NO_ERROR;
     rc = CalyxSplPdrPortInstalled(port.c_str(), PDR_NAME, kModulePath);
     if (rc == NO_ERROR || rc == NERR_SpoolerNotRunning)
         return NO_ERROR;
@@ -949,10 +954,14 @@ ULONG APIENTRY SplPdRemovePort(HAB hab, PSZ pszPortName) {
         if (portOpen(port))
             return ERROR_DEVICE_IN_USE;
     }
-    // A port a printer of the spooler still prints to stays.
-    APIRET rc = CalyxSplPdrPortRemoved(port.c_str(), PDR_NAME);
-    if (rc != NO_ERROR && rc != NERR_SpoolerNotRunning)
-        return rc;
+    // Called by a program, the port leaves the spooler's list too (a port
+    // a printer of the spooler still prints to stays); the spooler calls
+    // without an anchor block and keeps its list on its own.
+    if (hab != NULLHANDLE) {
+        APIRET rc = CalyxSplPdrPortRemoved(port.c_str(), PDR_NAME);
+        if (rc != NO_ERROR && rc != NERR_SpoolerNotRunning)
+            return rc;
+    }
     {
         std::lock_guard<std::mutex> g(g_lock);
         g_ports.erase(port);

@@ -63,6 +63,20 @@ TEST(PortDriverSpooler, InstalledPortsJoinAndRemovedPortsLeaveTheList) {
     EXPECT_EQ(CalyxSplPdrPortRemoved("", "HPPD"), ERROR_INVALID_PARAMETER);
 }
 
+TEST(PortDriverScript, WithoutAnAnchorBlockTheDriverLeavesTheSpoolersListAlone) {
+    // The spooler calls a driver's install and removal without an anchor
+    // block and keeps its list itself: so does a tester who types 0.
+    Root root;
+    Transcript t = root.Script("menu 4948\nset 8642 0\nset 8644 VXNET8\npress 8645\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    ASSERT_FALSE(t.boxes.empty());
+    EXPECT_EQ(t.boxes.back().lines[0], "rc = 0");
+    std::string ports;
+    ASSERT_EQ(root.Tool("ports", &ports), 0);
+    EXPECT_EQ(ports.find("VXNET8"), std::string::npos) << ports;
+    EXPECT_NE(Slurp(root.Dir() + "/CALYX/HPPD.INI").find("VXNET8.DESCRIPTION"), std::string::npos);
+}
+
 TEST(PortDriverScript, ABidiDeletedPortLeavesTheSpooler) {
     Root root;
     Transcript t = root.Script("menu 4994\nset 8582 VXNET1\npress 8591\n"
