@@ -175,8 +175,6 @@ public:
     APIRET DropDevice(const std::string &name);
     APIRET SaveDriver(const Driver &d);
     APIRET SavePort(const Port &p);
-    // Removes a port's row and object (pdr_ports.cpp).
-    APIRET DropPortRow(const std::string &name);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
 
@@ -201,6 +199,10 @@ public:
 
     // Re-reads every object from the database.
     APIRET Reload();
+
+    // Removes a port's row and object, inside a write transaction (for the
+    // port drivers' notes, pdr_ports.cpp).
+    APIRET DropPortRow(const std::string &name);
 
     sqlite3 *db() const { return db_; }
 
