@@ -175,6 +175,10 @@ public:
     APIRET DropDevice(const std::string &name);
     APIRET SaveDriver(const Driver &d);
     APIRET SavePort(const Port &p);
+    // These two also forget the object in memory: the port; the printer
+    // driver with every property set kept for it.
+    APIRET DropPort(const std::string &name);
+    APIRET DropDriver(const std::string &name);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
 
