@@ -212,17 +212,29 @@ void PortAbilities(const std::string &port, std::string &deviceId, uint32_t &cap
         jobFlags = InputWord(out, 0, 0);
 }
 
-PortSettings ReadPortSettings(const std::string &port) {
+PortSettings PortSettingsIn(const std::map<std::string, std::string> &settings, const std::string &port) {
     PortSettings ps;
-    std::string p = Upper(port);
-    ps.converter = Setting(p + ".PROTCNV");
+    std::string p = Upper(port) + ".";
+    auto get = [&](const char *key, const char *absent) {
+        auto it = settings.find(p + key);
+        return it != settings.end() ? it->second : std::string(absent);
+    };
+    ps.converter = get("PROTCNV", "");
     uint64_t v = 0;
-    if (ParseNumber(Setting(p + ".MODE", "1"), v))
+    if (ParseNumber(get("MODE", "1"), v))
         ps.mode = static_cast<uint32_t>(v);
-    if (ParseNumber(Setting(p + ".PRIORITY", "1"), v))
+    if (ParseNumber(get("PRIORITY", "1"), v))
         ps.priority = static_cast<uint32_t>(v);
     return ps;
 }
+
+std::map<std::string, std::string> ReadAllSettings() {
+    KeyValues kv;
+    ReadKeyValuesLocked(SettingsPath(), kv);
+    return kv;
+}
+
+PortSettings ReadPortSettings(const std::string &port) { return PortSettingsIn(ReadAllSettings(), port); }
 
 } // namespace vxspl
 

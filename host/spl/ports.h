@@ -12,6 +12,7 @@
 #include <calyx/types.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace vxspl {
@@ -45,6 +46,10 @@ struct PortSettings {
     uint32_t mode = 1, priority = 1;
 };
 PortSettings ReadPortSettings(const std::string &port);
+// The same from the settings already read (every key of the file).
+PortSettings PortSettingsIn(const std::map<std::string, std::string> &settings, const std::string &port);
+// Every key of the BIDI settings file, read once.
+std::map<std::string, std::string> ReadAllSettings();
 
 } // namespace vxspl
 
