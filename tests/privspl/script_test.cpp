@@ -352,6 +352,52 @@ TEST(PanelScripts, RegisterListQueryAndDisplayTheVirtualPrintersPanel) {
     EXPECT_NE(state.find("Operator call from the control panel"), std::string::npos) << state;
 }
 
+TEST(PortScripts, EveryTestHandsTheEntryPointWhatItsPartSays) {
+    Root root;
+    std::string log = root.Dir() + "/calls.log";
+    Transcript t = RunProgram(root,
+                              "menu 297\nset 9612 ignored\npress 9606\nwait\n"
+                              "menu 298\npress 9703\n"
+                              "menu 9800\nset 9806 RQ\nset 9808 5\npress 9809\n"
+                              "menu 9801\nset 9906 7\npress 9907\n"
+                              "menu 9933\nset 9928 3\nset 9930 12\npress 9931\n"
+                              "menu 9933\nset 9928 1\nset 9930 12\npress 9931\n"
+                              "menu 9933\nset 9928 4\nset 9930 x\npress 9931\n"
+                              "menu 9950\nset 9955 Q1\npress 9958\n"
+                              "menu 9940\nset 9822 N\nset 9824 P\nset 9826 5\nset 9828 R\nset 9830 6\npress 9831\n"
+                              "menu 9941\nset 9846 ID\nset 9848 1\nset 9850 77\npress 9853\n"
+                              "menu 9942\nset 9866 ID\nset 9868 CP\nset 9870 0x00000001\npress 9873\n"
+                              "menu 9942\nset 9870 \" 12abc\"\npress 9873\n"
+                              "menu 9943\nset 9888 CP\nset 9890 99\nset 9892 0x00000001\npress 9893\n",
+                              PRIVSPL_CODED_DIR, "VXTEST_LOG=" + log + " VXTEST_CODES='410=234,0'");
+    EXPECT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(SplitLines(Slurp(log)),
+              (Lines{
+                  // An empty computer name is an empty text; the creation buffer is empty.
+                  "413 \"\" \"LPT5\" \"PARALLEL\" 0 buf 0",
+                  "414 \"\" \"LPT5\"",
+                  "412 \"\" \"RQ\" 5 nobuf 0",
+                  "412 \"\" \"RQ\" 5 buf 64",
+                  "410 \"\" \"LPT5\" 7 nobuf 0",
+                  "410 \"\" \"LPT5\" 7 buf 64",
+                  // Mode and priority as a 4-byte number; other parameters as text with its NUL.
+                  "411 \"\" \"LPT5\" 2 4 0c000000 3",
+                  "411 \"\" \"LPT5\" 2 3 313200 1",
+                  "411 \"\" \"LPT5\" 2 4 00000000 4",
+                  "617 \"\" \"Q1\" 1 nobuf 0",
+                  "617 \"\" \"Q1\" 1 buf 64",
+                  // The register fields beyond name and path are not read.
+                  "614 \"N\" \"P\" 0 (null) 0",
+                  // The list's capability is 1 only for the exact flag text.
+                  "618 \"\" \"LPT5\" \"ID\" 0 buf 0",
+                  "618 \"\" \"LPT5\" \"ID\" 0 buf 64",
+                  // The query's is the decimal value of the text.
+                  "615 \"\" \"LPT5\" \"ID\" \"CP\" 0 buf",
+                  "615 \"\" \"LPT5\" \"\" \"\" 12 buf",
+                  "616 \"\" \"LPT5\" \"\" \"CP\" hab 1",
+              }));
+}
+
 TEST(PortScripts, CancelMakesNoCall) {
     Root root;
     Transcript t = RunProgram(root, "menu 297\npress 9607\nwait\nmenu 9940\npress 9832\nmenu 298\npress 9704\n");

@@ -8,13 +8,17 @@
 // 0.  A call with a size address gets VXTEST_NEEDED (default 64) there.  A
 // query answering 0 into a buffer large enough fills it with a small fixed
 // answer (SplQueryPort: port VXTEST, no driver, converter VXCNV, mode
-// VXTEST_MODE (default 3), priority 5).
+// VXTEST_MODE (default 3), priority 5).  With VXTEST_LOG naming a file,
+// every call appends a line with its ordinal and what it was handed: texts
+// quoted ("(null)" for a null pointer), numbers in decimal, a buffer as
+// "buf"/"nobuf", and SplSetPort's buffer as its bytes in hexadecimal.
 #include <calyx/module.h>
 #include <calyx/spl.h>
 #include <calyx/splpriv.h>
 
 #include <dlfcn.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -73,6 +77,25 @@ ULONG next(ULONG ordinal) {
     return 0;
 }
 
+std::string str(PCSZ p) { return p == nullptr ? std::string("(null)") : "\"" + std::string(p) + "\""; }
+std::string num(ULONG v) { return std::to_string(v); }
+std::string buf(const void *p) { return p == nullptr ? "nobuf" : "buf"; }
+
+void log(ULONG ordinal, const std::vector<std::string> &args) {
+    const char *path = getenv("VXTEST_LOG");
+    if (path == nullptr || *path == 0)
+        return;
+    std::string line = std::to_string(ordinal);
+    for (const auto &a : args)
+        line += " " + a;
+    line += "\n";
+    std::lock_guard<std::mutex> g(g_lock);
+    if (FILE *f = fopen(path, "a")) {
+        fputs(line.c_str(), f);
+        fclose(f);
+    }
+}
+
 void needed(PULONG pcbNeeded) {
     if (pcbNeeded != nullptr)
         *pcbNeeded = envNumber("VXTEST_NEEDED", 64);
@@ -83,10 +106,17 @@ void putText(PVOID pBuf, ULONG cbBuf, const char *text) {
         memcpy(pBuf, text, strlen(text) + 1);
 }
 
-APIRET APIENTRY CreatePort(PCSZ, PCSZ, PCSZ, ULONG, PVOID, ULONG) { return next(VXSPL_ORD_SPLCREATEPORT); }
-APIRET APIENTRY DeletePort(PCSZ, PCSZ) { return next(VXSPL_ORD_SPLDELETEPORT); }
+APIRET APIENTRY CreatePort(PCSZ c, PCSZ p, PCSZ d, ULONG v, PVOID b, ULONG cb) {
+    log(VXSPL_ORD_SPLCREATEPORT, {str(c), str(p), str(d), num(v), buf(b), num(cb)});
+    return next(VXSPL_ORD_SPLCREATEPORT);
+}
+APIRET APIENTRY DeletePort(PCSZ c, PCSZ p) {
+    log(VXSPL_ORD_SPLDELETEPORT, {str(c), str(p)});
+    return next(VXSPL_ORD_SPLDELETEPORT);
+}
 
-APIRET APIENTRY QueryPort(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+APIRET APIENTRY QueryPort(PCSZ c, PCSZ p, ULONG l, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+    log(VXSPL_ORD_SPLQUERYPORT, {str(c), str(p), num(l), buf(pBuf), num(cbBuf)});
     ULONG rc = next(VXSPL_ORD_SPLQUERYPORT);
     needed(pcbNeeded);
     if (rc == 0 && pBuf != nullptr && cbBuf >= sizeof(PRPORTINFO2) + 16) {
@@ -104,9 +134,19 @@ APIRET APIENTRY QueryPort(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG pcb
     return rc;
 }
 
-APIRET APIENTRY SetPort(PCSZ, PCSZ, ULONG, PVOID, ULONG, ULONG) { return next(VXSPL_ORD_SPLSETPORT); }
+APIRET APIENTRY SetPort(PCSZ c, PCSZ p, ULONG l, PVOID b, ULONG cb, ULONG parm) {
+    std::string bytes;
+    for (ULONG i = 0; b != nullptr && i < cb && i < 64; ++i) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", static_cast<const unsigned char *>(b)[i]);
+        bytes += hex;
+    }
+    log(VXSPL_ORD_SPLSETPORT, {str(c), str(p), num(l), num(cb), bytes, num(parm)});
+    return next(VXSPL_ORD_SPLSETPORT);
+}
 
-APIRET APIENTRY QueryPath(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+APIRET APIENTRY QueryPath(PCSZ c, PCSZ q, ULONG l, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+    log(VXSPL_ORD_SPLQUERYPATH, {str(c), str(q), num(l), buf(pBuf), num(cbBuf)});
     ULONG rc = next(VXSPL_ORD_SPLQUERYPATH);
     needed(pcbNeeded);
     if (rc == 0)
@@ -114,7 +154,8 @@ APIRET APIENTRY QueryPath(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG pcb
     return rc;
 }
 
-APIRET APIENTRY GetPortFromQ(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+APIRET APIENTRY GetPortFromQ(PCSZ c, PCSZ q, ULONG l, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+    log(VXSPL_ORD_SPLGETPORTFROMQ, {str(c), str(q), num(l), buf(pBuf), num(cbBuf)});
     ULONG rc = next(VXSPL_ORD_SPLGETPORTFROMQ);
     needed(pcbNeeded);
     if (rc == 0 && pBuf != nullptr && cbBuf >= sizeof(ULONG))
@@ -122,9 +163,13 @@ APIRET APIENTRY GetPortFromQ(PCSZ, PCSZ, ULONG, PVOID pBuf, ULONG cbBuf, PULONG 
     return rc;
 }
 
-APIRET APIENTRY RegisterPanel(PCSZ, PCSZ, ULONG, PCSZ, ULONG) { return next(VXSPL_ORD_SPLREGISTERCONTROLPANEL); }
+APIRET APIENTRY RegisterPanel(PCSZ n, PCSZ path, ULONG fl, PCSZ r, ULONG v) {
+    log(VXSPL_ORD_SPLREGISTERCONTROLPANEL, {str(n), str(path), num(fl), str(r), num(v)});
+    return next(VXSPL_ORD_SPLREGISTERCONTROLPANEL);
+}
 
-APIRET APIENTRY PanelList(PCSZ, PCSZ, PCSZ, ULONG, PSZ pszList, ULONG cbBuf, PULONG pcbNeeded) {
+APIRET APIENTRY PanelList(PCSZ c, PCSZ p, PCSZ d, ULONG caps, PSZ pszList, ULONG cbBuf, PULONG pcbNeeded) {
+    log(VXSPL_ORD_SPLGETCONTROLPANELLIST, {str(c), str(p), str(d), num(caps), buf(pszList), num(cbBuf)});
     ULONG rc = next(VXSPL_ORD_SPLGETCONTROLPANELLIST);
     needed(pcbNeeded);
     if (rc == 0)
@@ -132,14 +177,18 @@ APIRET APIENTRY PanelList(PCSZ, PCSZ, PCSZ, ULONG, PSZ pszList, ULONG cbBuf, PUL
     return rc;
 }
 
-APIRET APIENTRY QueryPanel(PCSZ, PCSZ, PCSZ, PCSZ, ULONG, PULONG pulOptions) {
+APIRET APIENTRY QueryPanel(PCSZ c, PCSZ p, PCSZ d, PCSZ n, ULONG caps, PULONG pulOptions) {
+    log(VXSPL_ORD_SPLQUERYCONTROLPANEL, {str(c), str(p), str(d), str(n), num(caps), buf(pulOptions)});
     ULONG rc = next(VXSPL_ORD_SPLQUERYCONTROLPANEL);
     if (pulOptions != nullptr)
         *pulOptions = envNumber("VXTEST_OPTIONS", 0);
     return rc;
 }
 
-APIRET APIENTRY DisplayPanel(PCSZ, PCSZ, PCSZ, PCSZ, HAB, ULONG) { return next(VXSPL_ORD_SPLDISPLAYCONTROLPANEL); }
+APIRET APIENTRY DisplayPanel(PCSZ c, PCSZ p, PCSZ d, PCSZ n, HAB hab, ULONG caps) {
+    log(VXSPL_ORD_SPLDISPLAYCONTROLPANEL, {str(c), str(p), str(d), str(n), hab != 0 ? "hab" : "nohab", num(caps)});
+    return next(VXSPL_ORD_SPLDISPLAYCONTROLPANEL);
+}
 
 const CALYXEXPORT kCodedExports[] = {
     CALYX_EXPORT_ENTRY(VXSPL_ORD_SPLQUERYPORT, "SPLQUERYPORT", QueryPort),
