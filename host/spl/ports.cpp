@@ -377,23 +377,43 @@ CALYX_EXPORT APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, 
         std::string text, driver, path;
         if (bufferText(pBuf, cbBuf, text) != NO_ERROR || !PortDriverModule(text, driver, path))
             return ERROR_INVALID_PARAMETER;
-        // The new driver must be there and take the port.
+        // The new driver must be there and take the port; the old one lets
+        // it go (it refuses while a job stream is open on the port).
         const PortDriver *pd = BindPortDriver(driver, path);
         if (pd == nullptr)
             return ERROR_FILE_NOT_FOUND;
+        const PortDriver *old = nullptr;
+        if (p.driver && !p.driver->empty()) {
+            std::string oldName, oldPath;
+            if (PortDriverModule(p.path && !p.path->empty() ? *p.path : *p.driver, oldName, oldPath))
+                old = BindPortDriver(*p.driver, oldPath);
+        }
+        if (old == pd)
+            old = nullptr;
         if (pd->installPort != nullptr && (rc = installAt(pd, p.name)) != NO_ERROR)
             return rc;
-        std::lock_guard<std::mutex> g(Lock());
-        if ((rc = TheStore().Enter()) != NO_ERROR)
-            return rc;
-        return Change([&](Store &s) {
-            Port *port = s.FindPort(p.name);
-            if (port == nullptr)
-                return APIRET(NERR_DestNotFound);
-            port->driver = driver;
-            port->path = path;
-            return s.SavePort(*port);
-        });
+        if (old != nullptr && removeAt(old, p.name) == ERROR_DEVICE_IN_USE) {
+            removeAt(pd, p.name);
+            return ERROR_DEVICE_IN_USE;
+        }
+        {
+            std::lock_guard<std::mutex> g(Lock());
+            if ((rc = TheStore().Enter()) == NO_ERROR)
+                rc = Change([&](Store &s) {
+                    Port *port = s.FindPort(p.name);
+                    if (port == nullptr)
+                        return APIRET(NERR_DestNotFound);
+                    port->driver = driver;
+                    port->path = path;
+                    return s.SavePort(*port);
+                });
+        }
+        if (rc != NO_ERROR) {
+            removeAt(pd, p.name);
+            if (old != nullptr && old->installPort != nullptr)
+                installAt(old, p.name);
+        }
+        return rc;
     }
     case PRPO_PROTOCOL_CNV: {
         std::string text;

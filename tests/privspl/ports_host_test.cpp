@@ -194,6 +194,12 @@ TEST_F(PortAdmin, SetPortChangesWhatQueriesAndTheBidiCommandsRead) {
     EXPECT_EQ(r->ulPriority, 7u);
     EXPECT_STREQ(r->pszProtocolConverter, "VXCNV");
     EXPECT_STREQ(r->pszPortDriver, "HPPD");
+    // The new driver answers for the port.
+    BYTE port[4096];
+    ULONG cbPort = sizeof port;
+    EXPECT_EQ(PrtQuery(nullptr, const_cast<PSZ>("LPT2"), TYPE_SHORT_WAIT, BIDI_Q_PORT, nullptr, 0, port, &cbPort),
+              NO_ERROR);
+    EXPECT_EQ(CalyxPrtLastRoute() & 0xFF, static_cast<ULONG>(PRT_ROUTE_PORTDRIVER));
 
     // The spooler's BIDI answer of the port reads the same settings.
     BYTE out[512];
