@@ -77,7 +77,14 @@ ULONG next(ULONG ordinal) {
     return 0;
 }
 
-std::string str(PCSZ p) { return p == nullptr ? std::string("(null)") : "\"" + std::string(p) + "\""; }
+std::string str(PCSZ p) {
+    if (p == nullptr)
+        return "(null)";
+    std::string r(1, '"');
+    r.append(p);
+    r.push_back('"');
+    return r;
+}
 std::string num(ULONG v) { return std::to_string(v); }
 std::string buf(const void *p) { return p == nullptr ? "nobuf" : "buf"; }
 
