@@ -321,12 +321,12 @@ CALYX_EXPORT APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortNam
     }
     if (pd != nullptr && removeAt(pd, p.name) == ERROR_DEVICE_IN_USE)
         return ERROR_DEVICE_IN_USE;
-    if ((rc = RemovePort(p.name)) != NO_ERROR) {
-        if (pd != nullptr && pd->installPort != nullptr)
-            installAt(pd, p.name);
-        return rc;
-    }
-    return NO_ERROR;
+    rc = RemovePort(p.name);
+    if (rc == NERR_DestNotFound)
+        return NO_ERROR; // the driver's removal took it off the list already
+    if (rc != NO_ERROR && pd != nullptr && pd->installPort != nullptr)
+        installAt(pd, p.name);
+    return rc;
 }
 
 CALYX_EXPORT APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf,
