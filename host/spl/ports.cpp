@@ -275,6 +275,9 @@ CALYX_EXPORT APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortNam
     rc = findPort(port, existing);
     if (rc == NO_ERROR)
         return ERROR_DEVICE_IN_USE;
+    // A port is created by the running spooler only.
+    if (rc == NERR_SpoolerNotRunning)
+        return VXERR_SPL_SPOOLER_NOT_INSTALLED;
     if (rc != NERR_DestNotFound)
         return rc;
     const PortDriver *pd = BindPortDriver(driver, path);

@@ -139,6 +139,23 @@ TEST_F(PortAdmin, CreationCodesComeFromRealSituations) {
     EXPECT_FALSE(Listed("LPT7"));
 }
 
+TEST_F(PortAdmin, NoPortIsCreatedWithoutARunningSpooler) {
+    // A root whose store cannot be opened (a folder where the database
+    // belongs): the spooler does not run there.
+    char dir[] = "/tmp/prnprobe-nospooler-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string broken = dir;
+    std::system(("mkdir -p " + broken + "/SPOOL/SPOOL.DB").c_str());
+    CalyxSplClose();
+    ASSERT_EQ(CalyxSetHostRoot(broken.c_str()), NO_ERROR);
+    EXPECT_EQ(SplCreatePort(nullptr, "LPT6", "PARALLEL", 0, nullptr, 0),
+              static_cast<APIRET>(VXERR_SPL_SPOOLER_NOT_INSTALLED));
+    CalyxSplClose();
+    CalyxSetHostRoot(root_.Dir().c_str());
+    std::system(("rm -rf " + broken).c_str());
+    EXPECT_FALSE(Listed("LPT6"));
+}
+
 TEST_F(PortAdmin, DeletionCodes) {
     EXPECT_EQ(SplDeletePort(nullptr, "LPT1"), static_cast<APIRET>(ERROR_DEVICE_IN_USE)); // PRINTER1
     EXPECT_EQ(SplDeletePort(nullptr, "NOPORT"), static_cast<APIRET>(NERR_DestNotFound));
