@@ -66,6 +66,15 @@ APIRET setSetting(const std::string &key, const std::string &value) {
     });
 }
 
+void forgetPortSettings(const std::string &port) {
+    std::string prefix = Upper(port) + ".";
+    ChangeSettings([&](KeyValues &kv) {
+        for (const char *k : kPortSettingKeys)
+            kv.erase(prefix + k);
+        return APIRET(NO_ERROR);
+    });
+}
+
 template <class T> T entryOf(const PortDriver *pd, const char *name) {
     PFN pfn = nullptr;
     if (pd == nullptr || DosQueryProcAddr(pd->hmod, 0, name, &pfn) != NO_ERROR || pfn == nullptr)
@@ -187,12 +196,7 @@ APIRET RemovePort(const std::string &portName) {
     }
     if (rc != NO_ERROR)
         return rc;
-    std::string prefix = Upper(name) + ".";
-    ChangeSettings([&](KeyValues &kv) {
-        for (const char *k : kPortSettingKeys)
-            kv.erase(prefix + k);
-        return APIRET(NO_ERROR);
-    });
+    forgetPortSettings(name);
     return NO_ERROR;
 }
 
@@ -325,8 +329,11 @@ CALYX_EXPORT APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortNam
     if (pd != nullptr && removeAt(pd, p.name) == ERROR_DEVICE_IN_USE)
         return ERROR_DEVICE_IN_USE;
     rc = RemovePort(p.name);
-    if (rc == NERR_DestNotFound)
-        return NO_ERROR; // the driver's removal took it off the list already
+    if (rc == NERR_DestNotFound) {
+        // The driver's removal took it off the list already.
+        forgetPortSettings(p.name);
+        return NO_ERROR;
+    }
     if (rc != NO_ERROR && pd != nullptr && pd->installPort != nullptr)
         installAt(pd, p.name);
     return rc;

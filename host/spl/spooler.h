@@ -175,12 +175,12 @@ public:
     APIRET DropDevice(const std::string &name);
     APIRET SaveDriver(const Driver &d);
     APIRET SavePort(const Port &p);
+    APIRET SaveQProc(const QProc &p);
+    APIRET SaveProps(const PropSet &ps);
     // These two also forget the object in memory: the port; the printer
     // driver with every property set kept for it.
     APIRET DropPort(const std::string &name);
     APIRET DropDriver(const std::string &name);
-    APIRET SaveQProc(const QProc &p);
-    APIRET SaveProps(const PropSet &ps);
 
     // A new object's place in the creation order.
     int64_t NextSeq();
