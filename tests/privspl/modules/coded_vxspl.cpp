@@ -48,10 +48,10 @@ ULONG envNumber(const char *name, ULONG absent) {
 ULONG next(ULONG ordinal) {
     std::lock_guard<std::mutex> g(g_lock);
     size_t n = g_calls[ordinal]++;
-    const char *spec = getenv("VXTEST_CODES");
-    if (spec == nullptr)
+    const char *given = getenv("VXTEST_CODES");
+    if (given == nullptr)
         return 0;
-    std::string s = spec;
+    std::string s = given;
     std::string key = std::to_string(ordinal) + "=";
     size_t at = 0;
     while (at < s.size()) {
