@@ -71,6 +71,44 @@ BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
  * unmapped, reused round the ring; null when cb is 0 or too large. */
 PVOID APIENTRY CalyxLowAlloc(ULONG cb);
 
+/* Files.  Calyx paths on drive C (calyxPath rules of CalyxMapPath).  The
+ * sharing mode is kept for every open in the process and, for the deny
+ * modes, with a lock on the file that other processes see: an open that
+ * the sharing of another open refuses fails with ERROR_SHARING_VIOLATION. */
+#define FILE_NORMAL 0x0000
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_CREATE_IF_NEW 0x0010
+#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_ACCESS_WRITEONLY 0x0001
+#define OPEN_ACCESS_READWRITE 0x0002
+#define OPEN_SHARE_DENYREADWRITE 0x0010
+#define OPEN_SHARE_DENYWRITE 0x0020
+#define OPEN_SHARE_DENYREAD 0x0030
+#define OPEN_SHARE_DENYNONE 0x0040
+/* What DosOpen did (*pulAction). */
+#define FILE_EXISTED 1
+#define FILE_CREATED 2
+#define FILE_TRUNCATED 3
+
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                        ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
+APIRET APIENTRY DosClose(HFILE hFile);
+
+/* System information: values iStart to iLast (ULONG each) into pBuf. */
+#define QSV_MAX_PATH_LENGTH 1
+#define QSV_BOOT_DRIVE 5 /* 1 is A; drive C on this host */
+#define QSV_MAX_COMP_LENGTH 13
+APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+
 /* Called by DosExit(EXIT_PROCESS) before the process ends; the window
  * system uses it to close the script transcript.  Answers the exit code. */
 typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
