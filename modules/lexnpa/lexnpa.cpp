@@ -382,6 +382,8 @@ ULONG APIENTRY SplProtXlateCmd(PSZ pszPortName, ULONG ulType, PVOID pInData, ULO
         }
         if (!npap::DecodeAnswer(p.payload, answer))
             return ERROR_INVALID_DATA;
+    } else if (npap::LooksLikePacket(reply, cbReply)) {
+        return ERROR_INVALID_DATA; // a cut or damaged packet
     } else {
         // A plain reply text: its characters, up to its terminator (which
         // is not part of the answer), pass through as they are.

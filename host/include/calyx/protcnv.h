@@ -14,6 +14,7 @@
 #define CALYX_PROTCNV_H
 
 #include <calyx/bidi.h>
+#include <calyx/kernel.h>
 #include <calyx/portdrv.h>
 #include <calyx/types.h>
 
