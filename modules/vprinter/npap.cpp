@@ -268,6 +268,10 @@ APIRET Receive(const std::string &port, const std::vector<uint8_t> &packet) {
         Set(port, req.command, req.payload);
         return NO_ERROR;
     }
+    // A query that wants no reply leaves its answer held for
+    // BIDI_READ_PASSTHRU, as a query sent raw does.
+    if ((req.flags & kWantReply) == 0)
+        return IsPrinterQuery(req.command) ? Send(port, req.command, req.payload) : ERROR_INVALID_FUNCTION;
     Answer a;
     if (req.type == TYPE_WITHOUT_WRAPPER && (st.num("sw.job") & PRTSW_JOB_WRAPPER_REQUIRED) != 0)
         rc = ERROR_INFO_NOT_AVAIL;
@@ -275,8 +279,7 @@ APIRET Receive(const std::string &port, const std::vector<uint8_t> &packet) {
         rc = ERROR_INVALID_FUNCTION;
     else
         rc = Query(port, req.command, req.payload, a);
-    if ((req.flags & kWantReply) != 0)
-        queueReply(port, replyTo(req, req.command, rc, &a), delay);
+    queueReply(port, replyTo(req, req.command, rc, &a), delay);
     return NO_ERROR;
 }
 

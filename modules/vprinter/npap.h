@@ -52,8 +52,9 @@ bool DecodeAnswer(const std::vector<uint8_t> &bytes, Answer &a);
 // The printer's side.
 
 // A request packet sent to the printer on the port.  A query is answered
-// (when the request wants a reply) by a reply queued after the printer's
-// delay; a set is carried out without a reply; BIDI_INIT_PROTCNV is
+// by a reply queued after the printer's delay (one that wants no reply
+// leaves its answer held for BIDI_READ_PASSTHRU); a set is carried out
+// without a reply; BIDI_INIT_PROTCNV is
 // answered by three replies with the port, software and device answers.
 // A printer that does not respond queues nothing.  Answers 0 when the
 // packet was taken, ERROR_INVALID_DATA for one that is not a good request.

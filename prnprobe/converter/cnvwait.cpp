@@ -136,7 +136,10 @@ ULONG CreateCnvWaitThread(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PFN pf
     // Block: the record, the port name, the answer area, the answer size,
     // the input, then (aligned) what the thread holds.
     size_t atName = sizeof(CNVWAIT);
-    size_t atOut = atName + cchPort + 1;
+    // The answer area follows the name's terminator, from the next 4-byte
+    // boundary, so that the answer size after it is a ULONG where a ULONG
+    // may lie.
+    size_t atOut = (atName + cchPort + 1 + alignof(ULONG) - 1) & ~(alignof(ULONG) - 1);
     size_t atSize = atOut + CNV_OUT_CHARS;
     size_t atIn = atSize + sizeof(ULONG);
     size_t atHold = HoldOffset(atIn, cbInData);

@@ -143,6 +143,67 @@ TEST_F(CnvSpooler, APortNamingNoLoadableConverterKeepsItsPortDriversProtocol) {
     EXPECT_EQ(Query("LPT1", TYPE_SHORT_WAIT, BIDI_Q_PORT).rc, NO_ERROR);
 }
 
+TEST_F(CnvSpooler, ThePrinterAnswersNpapRequestsOnItsSide) {
+    namespace npap = vprn::npap;
+    auto request = [](uint8_t kind, uint16_t seq, ULONG command, uint8_t flags, std::vector<uint8_t> payload = {}) {
+        npap::Packet p;
+        p.kind = kind;
+        p.seq = seq;
+        p.command = command;
+        p.type = TYPE_SHORT_WAIT;
+        p.flags = flags;
+        p.payload = std::move(payload);
+        return npap::Encode(p);
+    };
+    std::vector<uint8_t> bytes;
+    npap::Packet reply;
+    vprn::Answer a, expected;
+    // A query that wants a reply gets one, with the answer whole.
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 7, BIDI_Q_DEVICE, npap::kWantReply)), NO_ERROR);
+    ASSERT_TRUE(npap::TakeReply("LPT2", 7, bytes));
+    ASSERT_TRUE(npap::Decode(bytes.data(), bytes.size(), reply));
+    EXPECT_EQ(reply.kind, npap::kReply);
+    EXPECT_EQ(reply.rc, NO_ERROR);
+    ASSERT_TRUE(npap::DecodeAnswer(reply.payload, a));
+    ASSERT_EQ(vprn::Query("LPT2", BIDI_Q_DEVICE, {}, expected), NO_ERROR);
+    EXPECT_EQ(vprn::Pack(a), vprn::Pack(expected));
+    EXPECT_EQ(reply.needed, vprn::FullSize(expected));
+    EXPECT_FALSE(npap::TakeReply("LPT2", 7, bytes)); // taken once
+    // A query that wants none leaves its answer held; a set is carried out.
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 8, BIDI_Q_SW, 0)), NO_ERROR);
+    EXPECT_FALSE(npap::TakeReply("LPT2", 8, bytes));
+    std::string data = "set by packet";
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kSet, 9, BIDI_SEND_PASSTHRU, 0,
+                                            std::vector<uint8_t>(data.begin(), data.end()))),
+              NO_ERROR);
+    vprn::Answer held;
+    ASSERT_EQ(vprn::Query("LPT2", BIDI_READ_PASSTHRU, {}, held), NO_ERROR);
+    ASSERT_EQ(vprn::Query("LPT2", BIDI_Q_SW, {}, expected), NO_ERROR);
+    EXPECT_EQ(vprn::Pack(held), vprn::Pack(expected));
+    ASSERT_EQ(vprn::Query("LPT2", BIDI_READ_PASSTHRU, {}, held), NO_ERROR);
+    EXPECT_EQ(std::string(held.raw.begin(), held.raw.end()), data);
+    // The printer's codes come back in the reply.
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 10, BIDI_Q_JOBID, npap::kWantReply)), NO_ERROR);
+    ASSERT_TRUE(npap::TakeReply("LPT2", 10, bytes));
+    ASSERT_TRUE(npap::Decode(bytes.data(), bytes.size(), reply));
+    EXPECT_EQ(reply.rc, ULONG(VXERR_SPL_INV_JOB_ID));
+    // A damaged packet is refused; a printer that does not respond says
+    // nothing; a slow one answers after its delay.
+    std::vector<uint8_t> damaged = request(npap::kQuery, 11, BIDI_Q_SW, npap::kWantReply);
+    damaged.back() ^= 1;
+    EXPECT_EQ(npap::Receive("LPT2", damaged), ULONG(ERROR_INVALID_DATA));
+    SetPrinter("LPT2", "responding", "0");
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 12, BIDI_Q_SW, npap::kWantReply)), NO_ERROR);
+    bool pending = true;
+    EXPECT_FALSE(npap::TakeReply("LPT2", 12, bytes, &pending));
+    EXPECT_FALSE(pending);
+    SetPrinter("LPT2", "responding", "1");
+    SetPrinter("LPT2", "delay", "60000");
+    ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 13, BIDI_Q_SW, npap::kWantReply)), NO_ERROR);
+    EXPECT_FALSE(npap::TakeReply("LPT2", 13, bytes, &pending));
+    EXPECT_TRUE(pending);
+}
+
 // ---------------------------------------------------------------------------
 // LEXNPA's entry points called directly.
 

@@ -4,6 +4,7 @@
 
 #include <calyx/module.h>
 
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -33,7 +34,9 @@ ULONG APIENTRY SendCmd(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PFN pfnPd
     r.fcbOutNull = pcbOutData == nullptr;
     r.cbOutOnEntry = pcbOutData ? *pcbOutData : 0xFFFFFFFF;
     char *out = static_cast<char *>(pOutData);
-    r.fBlockLayout = pszPortName && out == pszPortName + len + 1 &&
+    // (The area starts at the 4-byte boundary after the terminator.)
+    uintptr_t afterName = reinterpret_cast<uintptr_t>(pszPortName + len + 1);
+    r.fBlockLayout = pszPortName && reinterpret_cast<uintptr_t>(out) == ((afterName + 3) & ~uintptr_t(3)) &&
                      reinterpret_cast<char *>(pcbOutData) == out + 256 &&
                      static_cast<char *>(pInData) == reinterpret_cast<char *>(pcbOutData) + 4;
     auto pfnSend = reinterpret_cast<PFNSPLPDSENDCMD>(reinterpret_cast<void (*)(void)>(pfnPdSendCmd));

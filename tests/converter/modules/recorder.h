@@ -22,8 +22,9 @@ struct CNVRECORD {
     BOOL fOutNull;
     BOOL fcbOutNull;
     ULONG cbOutOnEntry;
-    // The wait thread's block: the answer area right after the port name's
-    // terminator, the size right after the area, the input after the size.
+    // The wait thread's block: the answer area after the port name's
+    // terminator (from the next 4-byte boundary), the size right after the
+    // area, the input right after the size.
     BOOL fBlockLayout;
     // What the last SPLPROTXLATECMD got.
     ULONG cXlate;
