@@ -48,29 +48,6 @@ APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
  * module has no resources. */
 PFNCALYXRESOURCES APIENTRY CalyxModuleResources(HMODULE hmod);
 
-/* Host services behind the kernel (not part of the Calyx interface proper):
- * the drive-C root and the mapping of Calyx paths onto it, and the count of
- * threads started with DosCreateThread that have not ended yet. */
-const char *APIENTRY CalyxHostRoot(void);
-APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
-/* Maps "C:\\A\\B" (or "\\A\\B", relative to C:) onto the host tree; each
- * existing component is matched without regard to case.  Answers 0, or
- * ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE / ERROR_INVALID_NAME. */
-APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
-ULONG APIENTRY CalyxLiveThreads(void);
-/* Waits until no thread started with DosCreateThread is running, at most
- * msec milliseconds; TRUE when none is left. */
-BOOL APIENTRY CalyxWaitThreads(ULONG msec);
-
-/* Copies cb bytes where either address may be bad: FALSE (and no fault)
- * when the source is not readable or the destination not writable. */
-BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
-
-/* Storage from the low-memory arena, whose addresses fit in 32 bits (for
- * answers that carry an address in a 32-bit field); zero-filled; never
- * unmapped, reused round the ring; null when cb is 0 or too large. */
-PVOID APIENTRY CalyxLowAlloc(ULONG cb);
-
 /* Files.  Calyx paths on drive C (calyxPath rules of CalyxMapPath).  The
  * sharing mode is kept for every open in the process and, for the deny
  * modes, with a lock on the file that other processes see: an open that
@@ -108,6 +85,29 @@ APIRET APIENTRY DosClose(HFILE hFile);
 #define QSV_BOOT_DRIVE 5 /* 1 is A; drive C on this host */
 #define QSV_MAX_COMP_LENGTH 13
 APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+
+/* Host services behind the kernel (not part of the Calyx interface proper):
+ * the drive-C root and the mapping of Calyx paths onto it, and the count of
+ * threads started with DosCreateThread that have not ended yet. */
+const char *APIENTRY CalyxHostRoot(void);
+APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
+/* Maps "C:\\A\\B" (or "\\A\\B", relative to C:) onto the host tree; each
+ * existing component is matched without regard to case.  Answers 0, or
+ * ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE / ERROR_INVALID_NAME. */
+APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
+ULONG APIENTRY CalyxLiveThreads(void);
+/* Waits until no thread started with DosCreateThread is running, at most
+ * msec milliseconds; TRUE when none is left. */
+BOOL APIENTRY CalyxWaitThreads(ULONG msec);
+
+/* Copies cb bytes where either address may be bad: FALSE (and no fault)
+ * when the source is not readable or the destination not writable. */
+BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
+
+/* Storage from the low-memory arena, whose addresses fit in 32 bits (for
+ * answers that carry an address in a 32-bit field); zero-filled; never
+ * unmapped, reused round the ring; null when cb is 0 or too large. */
+PVOID APIENTRY CalyxLowAlloc(ULONG cb);
 
 /* Called by DosExit(EXIT_PROCESS) before the process ends; the window
  * system uses it to close the script transcript.  Answers the exit code. */
