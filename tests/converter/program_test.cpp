@@ -283,8 +283,9 @@ struct CaptureRecord {
     std::vector<uint8_t> input;
 };
 
-// Records of a capture file whose inputs are NPAP packets.
-std::vector<CaptureRecord> PacketRecords(const std::string &file) {
+// Records of a capture file whose inputs are NPAP packets (a record still
+// being written is left out).
+std::vector<CaptureRecord> PacketRecords(const std::string &file, bool whole = true) {
     std::vector<CaptureRecord> out;
     size_t at = 0;
     while (at + 8 + vprn::npap::kOverhead <= file.size()) {
@@ -300,7 +301,9 @@ std::vector<CaptureRecord> PacketRecords(const std::string &file) {
         out.push_back(r);
         at += 8 + len;
     }
-    EXPECT_EQ(at, file.size()) << "records do not fill the file";
+    if (whole) {
+        EXPECT_EQ(at, file.size()) << "records do not fill the file";
+    }
     return out;
 }
 
@@ -318,7 +321,7 @@ TEST(CnvLexnpa, AWaitThreadOutlivesTheUnloadAndGetsTheReplyOffTheWire) {
     ULONG shown = CnvHost::boxes();
     CnvHost::run(8411);
     // The converter's request reaches the capture file, then it waits.
-    ASSERT_TRUE(Eventually([&] { return !host.capture().empty(); }));
+    ASSERT_TRUE(Eventually([&] { return PacketRecords(host.capture(), false).size() == 1; }));
     auto records = PacketRecords(host.capture());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].value, ULONG(FLG_DATACHANNEL | FLG_SYNCH));
