@@ -1,71 +1,172 @@
-// Files on drive C: DosOpen, DosRead, DosWrite, DosSetFilePtr, DosClose,
-// and the system information of DosQuerySysInfo.
+// Files and devices: DosOpen, DosRead, DosWrite, DosClose, DosSetFilePtr
+// and DosDevIOCtl.
 //
-// A file handle is a number of this process's table; behind it lies a host
-// file descriptor.  Sharing: every open of the process is kept with its
-// access and its sharing mode, and a new open of the same file (device and
-// inode) that one of them refuses, or that refuses one of them, fails with
-// ERROR_SHARING_VIOLATION.  Other processes see the deny-read-write mode
-// through an exclusive lock on the file, the other modes through a shared
-// one, so a file held deny-read-write by one process cannot be opened by
-// another.
+// A handle is a small number (from 3 up, the lowest free one) that names
+// either a host file under the drive-C root or an opening of a device
+// through its driver module.  Sharing modes are checked between the handles
+// of the process that name the same file (device and inode) or device.
+#include <calyx/devdrv.h>
 #include <calyx/kernel.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
-#include <climits>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 
 namespace {
 
-struct OpenFile {
-    int fd = -1;
-    dev_t dev = 0;
-    ino_t ino = 0;
+constexpr ULONG kFirstHandle = 3; // 0 to 2 are the standard handles, not kept here
+constexpr ULONG kMaxHandles = 1024;
+
+struct Driver {
+    HMODULE hmod = 0;
+    PFNDEVOPEN open = nullptr;
+    PFNDEVCLOSE close = nullptr;
+    PFNDEVREAD read = nullptr;
+    PFNDEVWRITE write = nullptr;
+    PFNDEVIOCTL ioctl = nullptr;
+};
+
+struct Handle {
+    int fd = -1;              // a host file
+    const Driver *drv = nullptr; // or a device opening
+    ULONG instance = 0;
     ULONG access = 0; // OPEN_ACCESS_*
     ULONG share = 0;  // OPEN_SHARE_*
+    std::string identity; // what sharing compares: "dev:LPT1" or "file:<dev>:<ino>"
 };
 
 std::mutex g_lock;
-std::map<HFILE, OpenFile> g_files;
-HFILE g_next = 0x100;
+std::map<ULONG, std::shared_ptr<Handle>> g_handles;
+std::map<std::string, Driver> g_drivers; // by module name, loaded once and kept
 
-bool reads(ULONG access) { return access == OPEN_ACCESS_READONLY || access == OPEN_ACCESS_READWRITE; }
-bool writes(ULONG access) { return access == OPEN_ACCESS_WRITEONLY || access == OPEN_ACCESS_READWRITE; }
+// The devices the kernel knows and the driver modules behind them.
+struct DeviceName {
+    const char *name;
+    const char *module;
+};
+const DeviceName kDevices[] = {
+    {"LPT1", LPT_DRIVER_MODULE},
+    {"LPT2", LPT_DRIVER_MODULE},
+    {"LPT3", LPT_DRIVER_MODULE},
+};
 
-// Does an open held with share refuse a new one with access?
-bool refuses(ULONG share, ULONG access) {
-    switch (share) {
-    case OPEN_SHARE_DENYREADWRITE:
-        return true;
-    case OPEN_SHARE_DENYWRITE:
-        return writes(access);
-    case OPEN_SHARE_DENYREAD:
-        return reads(access);
-    default:
-        return false;
-    }
+// The device a name stands for: "LPT1", "lpt1:", "\DEV\LPT1".
+const DeviceName *deviceOf(const char *name, std::string &upper) {
+    std::string s = name;
+    if (s.size() > 5 && (s[0] == '\\' || s[0] == '/') && strncasecmp(s.c_str() + 1, "DEV", 3) == 0 &&
+        (s[4] == '\\' || s[4] == '/'))
+        s = s.substr(5);
+    if (!s.empty() && s.back() == ':')
+        s.pop_back();
+    for (char &c : s)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    for (const DeviceName &d : kDevices)
+        if (s == d.name) {
+            upper = s;
+            return &d;
+        }
+    return nullptr;
 }
 
-APIRET fromErrno(int e) {
+APIRET loadDriver(const char *module, const Driver **pdrv) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_drivers.find(module);
+    if (it != g_drivers.end()) {
+        *pdrv = &it->second;
+        return NO_ERROR;
+    }
+    Driver d;
+    char fail[128] = {0};
+    APIRET rc = DosLoadModule(fail, sizeof fail, module, &d.hmod);
+    if (rc != NO_ERROR)
+        return rc;
+    PFN pfn[5] = {};
+    const char *names[5] = {DEVDRV_OPEN, DEVDRV_CLOSE, DEVDRV_READ, DEVDRV_WRITE, DEVDRV_IOCTL};
+    for (int i = 0; i < 5; ++i) {
+        if ((rc = DosQueryProcAddr(d.hmod, 0, names[i], &pfn[i])) != NO_ERROR) {
+            DosFreeModule(d.hmod);
+            return rc;
+        }
+    }
+    d.open = reinterpret_cast<PFNDEVOPEN>(reinterpret_cast<void (*)(void)>(pfn[0]));
+    d.close = reinterpret_cast<PFNDEVCLOSE>(reinterpret_cast<void (*)(void)>(pfn[1]));
+    d.read = reinterpret_cast<PFNDEVREAD>(reinterpret_cast<void (*)(void)>(pfn[2]));
+    d.write = reinterpret_cast<PFNDEVWRITE>(reinterpret_cast<void (*)(void)>(pfn[3]));
+    d.ioctl = reinterpret_cast<PFNDEVIOCTL>(reinterpret_cast<void (*)(void)>(pfn[4]));
+    auto res = g_drivers.emplace(module, d);
+    *pdrv = &res.first->second;
+    return NO_ERROR;
+}
+
+// Sharing between a new opening (access, share) and one that exists.
+bool compatible(ULONG access, ULONG share, const Handle &other) {
+    auto reads = [](ULONG a) { return a == OPEN_ACCESS_READONLY || a == OPEN_ACCESS_READWRITE; };
+    auto writes = [](ULONG a) { return a == OPEN_ACCESS_WRITEONLY || a == OPEN_ACCESS_READWRITE; };
+    auto deniesRead = [](ULONG s) { return s == OPEN_SHARE_DENYREADWRITE || s == OPEN_SHARE_DENYREAD; };
+    auto deniesWrite = [](ULONG s) { return s == OPEN_SHARE_DENYREADWRITE || s == OPEN_SHARE_DENYWRITE; };
+    if ((deniesRead(other.share) && reads(access)) || (deniesWrite(other.share) && writes(access)))
+        return false;
+    if ((deniesRead(share) && reads(other.access)) || (deniesWrite(share) && writes(other.access)))
+        return false;
+    return true;
+}
+
+// Files in the table under the lock: the sharing check and a free number.
+APIRET enter(std::shared_ptr<Handle> h, ULONG *pnum) {
+    std::lock_guard<std::mutex> g(g_lock);
+    for (auto &kv : g_handles)
+        if (kv.second->identity == h->identity && !compatible(h->access, h->share, *kv.second))
+            return ERROR_SHARING_VIOLATION;
+    ULONG n = kFirstHandle;
+    for (auto &kv : g_handles) {
+        if (kv.first != n)
+            break;
+        ++n;
+    }
+    if (n >= kFirstHandle + kMaxHandles)
+        return ERROR_TOO_MANY_OPEN_FILES;
+    g_handles[n] = std::move(h);
+    *pnum = n;
+    return NO_ERROR;
+}
+
+std::shared_ptr<Handle> lookup(HFILE hf) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_handles.find(static_cast<ULONG>(hf));
+    if (hf > 0xFFFFFFFFu || it == g_handles.end())
+        return nullptr;
+    return it->second;
+}
+
+template <class T> bool put(T *dst, T value) { return CalyxCopyChecked(dst, &value, sizeof value) != FALSE; }
+
+APIRET errnoCode(int e) {
     switch (e) {
     case ENOENT:
-        return ERROR_OPEN_FAILED;
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
         return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-        return ERROR_DISK_FULL;
     case EMFILE:
     case ENFILE:
         return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC:
+        return ERROR_DISK_FULL;
+    case EFAULT:
+        return ERROR_INVALID_PARAMETER;
     case ENAMETOOLONG:
         return ERROR_FILENAME_EXCED_RANGE;
     default:
@@ -73,196 +174,208 @@ APIRET fromErrno(int e) {
     }
 }
 
-bool writeValue(PULONG p, ULONG v) { return p == nullptr || CalyxCopyChecked(p, &v, sizeof v); }
-
 } // namespace
 
 CALYX_EXTERN_C APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile,
-                                       ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2) {
-    (void)ulAttribute;
-    (void)peaop2;
+                                      ULONG ulAttribute, ULONG fsOpenFlags, ULONG fsOpenMode, PVOID) {
+    char name[260];
     if (pszFileName == nullptr || phf == nullptr || pulAction == nullptr)
         return ERROR_INVALID_PARAMETER;
+    // The name is the caller's: copied a byte at a time so a bad address
+    // or a name without its end cannot run off.
+    size_t len = 0;
+    for (;; ++len) {
+        if (len == sizeof name)
+            return ERROR_FILENAME_EXCED_RANGE;
+        if (!CalyxCopyChecked(&name[len], pszFileName + len, 1))
+            return ERROR_INVALID_PARAMETER;
+        if (name[len] == '\0')
+            break;
+    }
+    if (len == 0)
+        return ERROR_FILE_NOT_FOUND;
     ULONG access = fsOpenMode & 0x7;
     ULONG share = fsOpenMode & 0x70;
-    ULONG ifExists = fsOpenFlags & 0xF;
-    ULONG ifNew = fsOpenFlags & 0xF0;
-    if (access > OPEN_ACCESS_READWRITE || share < OPEN_SHARE_DENYREADWRITE || share > OPEN_SHARE_DENYNONE ||
-        ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || (ifNew != 0 && ifNew != OPEN_ACTION_CREATE_IF_NEW) ||
-        (ifExists == 0 && ifNew == 0))
+    if (access > OPEN_ACCESS_READWRITE || share < OPEN_SHARE_DENYREADWRITE || share > OPEN_SHARE_DENYNONE)
         return ERROR_INVALID_PARAMETER;
-    char host[PATH_MAX];
-    APIRET rc = CalyxMapPath(pszFileName, host, sizeof host);
-    if (rc != NO_ERROR)
-        return rc;
+    ULONG ifExists = fsOpenFlags & 0x0F, ifNew = fsOpenFlags & 0xF0;
+    if (ifExists > OPEN_ACTION_REPLACE_IF_EXISTS || (ifNew != 0 && ifNew != OPEN_ACTION_CREATE_IF_NEW) ||
+        (fsOpenFlags & 0xFFFFFF00u) != 0)
+        return ERROR_INVALID_PARAMETER;
+    ULONG hfOut = 0, actionOut = 0;
+    if (!put(phf, static_cast<HFILE>(0)) || !put(pulAction, static_cast<ULONG>(0)))
+        return ERROR_INVALID_PARAMETER;
 
-    std::lock_guard<std::mutex> g(g_lock);
-    struct stat st;
-    bool exists = stat(host, &st) == 0;
-    if (exists && S_ISDIR(st.st_mode))
-        return ERROR_ACCESS_DENIED;
-    if (exists && ifExists == OPEN_ACTION_FAIL_IF_EXISTS)
-        return ERROR_OPEN_FAILED;
-    if (!exists && ifNew != OPEN_ACTION_CREATE_IF_NEW)
-        return ERROR_OPEN_FAILED;
-    if (exists) {
-        ULONG wanted = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS && !writes(access) ? OPEN_ACCESS_READWRITE : access;
-        for (const auto &[h, f] : g_files)
-            if (f.dev == st.st_dev && f.ino == st.st_ino && (refuses(f.share, wanted) || refuses(share, f.access)))
-                return ERROR_SHARING_VIOLATION;
-    }
-    int flags = access == OPEN_ACCESS_READONLY ? O_RDONLY : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY : O_RDWR;
-    if (!exists)
-        flags |= O_CREAT | O_EXCL;
-    if (exists && ifExists == OPEN_ACTION_REPLACE_IF_EXISTS && access == OPEN_ACCESS_READONLY)
-        flags = O_RDWR; // replacing needs to write; reads stay refused through the handle's access
-    int fd = open(host, flags | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fromErrno(errno);
-    int how = share == OPEN_SHARE_DENYREADWRITE ? LOCK_EX : LOCK_SH;
-    if (flock(fd, how | LOCK_NB) != 0) {
-        close(fd);
-        return ERROR_SHARING_VIOLATION;
-    }
-    ULONG action = exists ? FILE_EXISTED : FILE_CREATED;
-    if (!exists || ifExists == OPEN_ACTION_REPLACE_IF_EXISTS) {
-        if (ftruncate(fd, static_cast<off_t>(cbFile)) != 0) {
+    auto h = std::make_shared<Handle>();
+    h->access = access;
+    h->share = share;
+    std::string device;
+    if (const DeviceName *d = deviceOf(name, device)) {
+        // A device exists: the open-action flags do not matter to it.
+        const Driver *drv = nullptr;
+        APIRET rc = loadDriver(d->module, &drv);
+        if (rc != NO_ERROR)
+            return ERROR_PATH_NOT_FOUND;
+        h->drv = drv;
+        h->identity = "dev:" + device;
+        ULONG inst = 0;
+        if ((rc = drv->open(device.c_str(), fsOpenMode, &inst)) != NO_ERROR)
+            return rc;
+        h->instance = inst;
+        if ((rc = enter(h, &hfOut)) != NO_ERROR) {
+            drv->close(inst);
+            return rc;
+        }
+        actionOut = FILE_EXISTED;
+    } else {
+        char host[4096];
+        APIRET rc = CalyxMapPath(name, host, sizeof host);
+        if (rc != NO_ERROR)
+            return rc;
+        struct stat st;
+        bool exists = stat(host, &st) == 0;
+        if (exists && S_ISDIR(st.st_mode))
+            return ERROR_ACCESS_DENIED;
+        int oflags = access == OPEN_ACCESS_READONLY ? O_RDONLY
+                     : access == OPEN_ACCESS_WRITEONLY ? O_WRONLY
+                                                        : O_RDWR;
+        oflags |= O_CLOEXEC;
+        if (exists) {
+            if (ifExists == OPEN_ACTION_FAIL_IF_EXISTS)
+                return ERROR_OPEN_FAILED;
+            actionOut = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS ? FILE_TRUNCATED : FILE_EXISTED;
+        } else {
+            if (ifNew != OPEN_ACTION_CREATE_IF_NEW)
+                return ERROR_OPEN_FAILED;
+            oflags |= O_CREAT | O_EXCL;
+            actionOut = FILE_CREATED;
+        }
+        // A replaced or new file needs writing, whatever the access asked.
+        bool sized = actionOut != FILE_EXISTED;
+        if (sized && access == OPEN_ACCESS_READONLY)
+            oflags = (oflags & ~O_ACCMODE) | O_RDWR;
+        mode_t mode = (ulAttribute & FILE_READONLY) ? 0444 : 0644;
+        int fd = open(host, oflags, mode);
+        if (fd < 0)
+            return errno == EEXIST ? ERROR_ACCESS_DENIED : errnoCode(errno);
+        if (fstat(fd, &st) != 0) {
             close(fd);
+            return ERROR_GEN_FAILURE;
+        }
+        h->fd = fd;
+        h->identity = "file:" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+        if ((rc = enter(h, &hfOut)) != NO_ERROR) {
+            if (actionOut == FILE_CREATED)
+                unlink(host);
+            close(fd);
+            h->fd = -1;
+            return rc;
+        }
+        if (sized && ftruncate(fd, static_cast<off_t>(cbFile)) != 0) {
+            DosClose(hfOut);
             return ERROR_DISK_FULL;
         }
-        if (exists)
-            action = FILE_TRUNCATED;
     }
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return ERROR_GEN_FAILURE;
-    }
-    HFILE h = g_next++;
-    OpenFile f;
-    f.fd = fd;
-    f.dev = st.st_dev;
-    f.ino = st.st_ino;
-    f.access = access;
-    f.share = share;
-    if (!CalyxCopyChecked(phf, &h, sizeof h) || !writeValue(pulAction, action)) {
-        close(fd);
-        return ERROR_INVALID_PARAMETER;
-    }
-    g_files[h] = f;
+    put(phf, static_cast<HFILE>(hfOut));
+    put(pulAction, actionOut);
     return NO_ERROR;
 }
 
-namespace {
-
-// The descriptor of a handle and its access, or false.
-bool handleOf(HFILE h, int &fd, ULONG &access) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = g_files.find(h);
-    if (it == g_files.end())
-        return false;
-    fd = it->second.fd;
-    access = it->second.access;
-    return true;
-}
-
-} // namespace
-
 CALYX_EXTERN_C APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual) {
-    int fd;
-    ULONG access;
-    if (!handleOf(hFile, fd, access))
+    std::shared_ptr<Handle> h = lookup(hFile);
+    if (!h)
         return ERROR_INVALID_HANDLE;
-    if (pcbActual == nullptr || (pBuffer == nullptr && cbRead != 0))
+    if (pcbActual == nullptr || !put(pcbActual, static_cast<ULONG>(0)))
         return ERROR_INVALID_PARAMETER;
-    if (!reads(access))
+    if (h->access == OPEN_ACCESS_WRITEONLY)
         return ERROR_ACCESS_DENIED;
-    ULONG done = 0;
-    char *p = static_cast<char *>(pBuffer);
-    while (done < cbRead) {
-        ssize_t n = read(fd, p + done, cbRead - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return writeValue(pcbActual, done) ? ERROR_READ_FAULT : ERROR_INVALID_PARAMETER;
-        if (n == 0)
-            break;
-        done += static_cast<ULONG>(n);
+    if (h->drv) {
+        ULONG got = 0;
+        APIRET rc = h->drv->read(h->instance, pBuffer, cbRead, &got);
+        put(pcbActual, got);
+        return rc;
     }
-    return writeValue(pcbActual, done) ? NO_ERROR : ERROR_INVALID_PARAMETER;
+    if (cbRead == 0)
+        return NO_ERROR;
+    ssize_t n;
+    do
+        n = read(h->fd, pBuffer, cbRead);
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return errno == EFAULT ? ERROR_INVALID_PARAMETER : ERROR_READ_FAULT;
+    put(pcbActual, static_cast<ULONG>(n));
+    return NO_ERROR;
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual) {
-    int fd;
-    ULONG access;
-    if (!handleOf(hFile, fd, access))
+    std::shared_ptr<Handle> h = lookup(hFile);
+    if (!h)
         return ERROR_INVALID_HANDLE;
-    if (pcbActual == nullptr || (pBuffer == nullptr && cbWrite != 0))
+    if (pcbActual == nullptr || !put(pcbActual, static_cast<ULONG>(0)))
         return ERROR_INVALID_PARAMETER;
-    if (!writes(access))
+    if (h->access == OPEN_ACCESS_READONLY)
         return ERROR_ACCESS_DENIED;
+    if (h->drv) {
+        ULONG done = 0;
+        APIRET rc = h->drv->write(h->instance, pBuffer, cbWrite, &done);
+        put(pcbActual, done);
+        return rc;
+    }
     ULONG done = 0;
-    const char *p = static_cast<const char *>(pBuffer);
     while (done < cbWrite) {
-        ssize_t n = write(fd, p + done, cbWrite - done);
+        ssize_t n = write(h->fd, static_cast<const char *>(pBuffer) + done, cbWrite - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0) {
-            writeValue(pcbActual, done);
-            return n < 0 && errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
+        if (n < 0) {
+            put(pcbActual, done);
+            return errno == ENOSPC ? ERROR_DISK_FULL : errno == EFAULT ? ERROR_INVALID_PARAMETER : ERROR_WRITE_FAULT;
         }
         done += static_cast<ULONG>(n);
     }
-    return writeValue(pcbActual, done) ? NO_ERROR : ERROR_INVALID_PARAMETER;
-}
-
-CALYX_EXTERN_C APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
-    int fd;
-    ULONG access;
-    if (!handleOf(hFile, fd, access))
-        return ERROR_INVALID_HANDLE;
-    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : -1;
-    if (whence < 0)
-        return ERROR_INVALID_FUNCTION;
-    off_t at = lseek(fd, ib, whence);
-    if (at < 0)
-        return 131; // ERROR_NEGATIVE_SEEK
-    return writeValue(ibActual, static_cast<ULONG>(at)) ? NO_ERROR : ERROR_INVALID_PARAMETER;
+    put(pcbActual, done);
+    return NO_ERROR;
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosClose(HFILE hFile) {
-    std::lock_guard<std::mutex> g(g_lock);
-    auto it = g_files.find(hFile);
-    if (it == g_files.end())
+    std::shared_ptr<Handle> h;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = g_handles.find(static_cast<ULONG>(hFile));
+        if (hFile > 0xFFFFFFFFu || it == g_handles.end())
+            return ERROR_INVALID_HANDLE;
+        h = it->second;
+        g_handles.erase(it);
+    }
+    if (h->drv)
+        return h->drv->close(h->instance);
+    return close(h->fd) == 0 ? NO_ERROR : ERROR_GEN_FAILURE;
+}
+
+CALYX_EXTERN_C APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual) {
+    std::shared_ptr<Handle> h = lookup(hFile);
+    if (!h)
         return ERROR_INVALID_HANDLE;
-    close(it->second.fd); // the lock goes with the descriptor
-    g_files.erase(it);
+    if (h->drv)
+        return ERROR_INVALID_FUNCTION;
+    if (method > FILE_END)
+        return ERROR_INVALID_FUNCTION;
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    off_t at = lseek(h->fd, static_cast<off_t>(ib), whence);
+    if (at < 0)
+        return errno == EINVAL ? ERROR_NEGATIVE_SEEK : ERROR_GEN_FAILURE;
+    if (ibActual != nullptr && !put(ibActual, static_cast<ULONG>(at)))
+        return ERROR_INVALID_PARAMETER;
     return NO_ERROR;
 }
 
-CALYX_EXTERN_C APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf) {
-    constexpr ULONG kLast = 26;
-    if (iStart < 1 || iLast > kLast || iStart > iLast || pBuf == nullptr)
-        return ERROR_INVALID_PARAMETER;
-    ULONG count = iLast - iStart + 1;
-    if (cbBuf < count * sizeof(ULONG))
-        return ERROR_BUFFER_OVERFLOW;
-    for (ULONG i = iStart; i <= iLast; ++i) {
-        ULONG v = 0;
-        switch (i) {
-        case QSV_MAX_PATH_LENGTH:
-            v = 260;
-            break;
-        case QSV_BOOT_DRIVE:
-            v = 3; // drive C: the host root
-            break;
-        case QSV_MAX_COMP_LENGTH:
-            v = 255;
-            break;
-        default:
-            break;
-        }
-        if (!CalyxCopyChecked(static_cast<ULONG *>(pBuf) + (i - iStart), &v, sizeof v))
-            return ERROR_INVALID_PARAMETER;
-    }
-    return NO_ERROR;
+CALYX_EXTERN_C APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                                          ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                                          PULONG pcbDataLen) {
+    std::shared_ptr<Handle> h = lookup(hDevice);
+    if (!h)
+        return ERROR_INVALID_HANDLE;
+    if (!h->drv)
+        return ERROR_INVALID_FUNCTION;
+    return h->drv->ioctl(h->instance, category, function, pParams, cbParmLenMax, pcbParmLen, pData, cbDataLenMax,
+                         pcbDataLen);
 }

@@ -240,16 +240,90 @@ bool sameComputer(const std::string &name) {
     return strcasecmp(n.c_str(), host) == 0 || strcasecmp(n.c_str(), "LOCAL") == 0;
 }
 
+// A virtual port is a second name of a port of HPPD: its PORT.PHYSICAL key
+// names the port whose printer it reaches.  The physical port of a name
+// (the name itself for a port that is not virtual).
+std::string physicalOf(const std::string &port) {
+    vprn::KeyValues kv;
+    readSettings(kv);
+    auto it = kv.find(port + ".PHYSICAL");
+    return it != kv.end() && !it->second.empty() ? it->second : port;
+}
+
+// The virtual ports of a physical port, in the order of their names.
+std::vector<std::string> virtualPortsOf(const vprn::KeyValues &kv, const std::string &physical) {
+    std::vector<std::string> out;
+    for (const auto &p : portsOf(kv)) {
+        auto it = kv.find(p + ".PHYSICAL");
+        if (it != kv.end() && it->second == physical)
+            out.push_back(p);
+    }
+    return out;
+}
+
 // The port name an entry point was handed: 87 for an unreadable one, 2 for
-// one that names no port of HPPD.
-APIRET portArg(PSZ psz, std::string &port) {
+// one that names no port of HPPD.  A virtual port answers for its
+// physical port.
+APIRET portArg(PSZ psz, std::string &port, std::string *pTyped = nullptr) {
     syncRoot();
     if (!hppd::ReadString(psz, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
     port = vprn::UpperName(port);
     if (!vprn::ValidPortName(port) || !installed(port))
         return ERROR_FILE_NOT_FOUND;
+    if (pTyped != nullptr)
+        *pTyped = port;
+    port = physicalOf(port);
     return NO_ERROR;
+}
+
+// BIDI_ADD_VIRTUAL_PORT: a new name for the port, the input text or, without
+// one, the port's name, "$" and the lowest number free.
+APIRET addVirtualPort(const std::string &port, const std::vector<uint8_t> &in) {
+    std::string name(in.begin(), in.end());
+    name = vprn::UpperName(name.substr(0, name.find('\0')));
+    return changeSettings([&](vprn::KeyValues &kv) -> APIRET {
+        if (name.empty()) {
+            auto ports = portsOf(kv);
+            for (unsigned n = 1; n < 1000 && name.empty(); ++n) {
+                std::string candidate = port + "$" + std::to_string(n);
+                if (std::find(ports.begin(), ports.end(), candidate) == ports.end())
+                    name = candidate;
+            }
+        }
+        if (!vprn::ValidPortName(name))
+            return ERROR_INVALID_PARAMETER;
+        auto ports = portsOf(kv);
+        if (std::find(ports.begin(), ports.end(), name) != ports.end())
+            return ERROR_ACCESS_DENIED;
+        kv[name + ".DESCRIPTION"] = "Virtual port of " + port;
+        kv[name + ".PHYSICAL"] = port;
+        auto copy = [&](const char *key) {
+            auto it = kv.find(port + "." + key);
+            if (it != kv.end())
+                kv[name + "." + key] = it->second;
+        };
+        copy("SHORTWAIT");
+        copy("LONGWAIT");
+        copy("PROTOCOL");
+        return NO_ERROR;
+    });
+}
+
+// BIDI_DEL_VIRTUAL_PORT: the virtual port the input text names, or, without
+// one, the port's last; ERROR_FILE_NOT_FOUND when there is none.
+APIRET delVirtualPort(const std::string &port, const std::vector<uint8_t> &in) {
+    std::string name(in.begin(), in.end());
+    name = vprn::UpperName(name.substr(0, name.find('\0')));
+    return changeSettings([&](vprn::KeyValues &kv) -> APIRET {
+        auto virtuals = virtualPortsOf(kv, port);
+        if (name.empty() && !virtuals.empty())
+            name = virtuals.back();
+        if (name.empty() || std::find(virtuals.begin(), virtuals.end(), name) == virtuals.end())
+            return ERROR_FILE_NOT_FOUND;
+        removePortKeys(kv, name);
+        return NO_ERROR;
+    });
 }
 
 APIRET inputArg(PVOID p, ULONG cb, std::vector<uint8_t> &in) {
@@ -569,8 +643,8 @@ ULONG APIENTRY SplPdQuery(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID 
 }
 
 ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pInData, ULONG cbInData) {
-    std::string port;
-    APIRET rc = portArg(pszPortName, port);
+    std::string port, typed;
+    APIRET rc = portArg(pszPortName, port, &typed);
     if (rc != NO_ERROR)
         return rc;
     if (ulType > TYPE_WITHOUT_WRAPPER)
@@ -614,9 +688,13 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
         return rc;
     }
     case BIDI_ADD_VIRTUAL_PORT:
+        return addVirtualPort(port, in);
     case BIDI_DEL_VIRTUAL_PORT:
-        return ERROR_NOT_SUPPORTED;
+        return delVirtualPort(port, in);
     case BIDI_DEL_PORT: {
+        // A virtual port goes alone; a port goes with its virtual ports.
+        if (typed != port)
+            return delVirtualPort(port, std::vector<uint8_t>(typed.begin(), typed.end()));
         {
             std::lock_guard<std::mutex> g(g_lock);
             if (portOpen(port))
@@ -624,6 +702,8 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
             g_ports.erase(port);
         }
         return changeSettings([&](vprn::KeyValues &kv) {
+            for (const auto &v : virtualPortsOf(kv, port))
+                removePortKeys(kv, v);
             removePortKeys(kv, port);
             return APIRET(NO_ERROR);
         });

@@ -6,6 +6,7 @@
 //   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
+//   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
 // alone on one line.  Bad arguments print the usage and exit 2; a call the
@@ -15,6 +16,7 @@
 #include <calyx/spl.h>
 
 #include "../bidi_route.h"
+#include "../lpt_tool.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -47,6 +49,7 @@ const char kUsage[] =
 void printUsage(FILE *f) {
     fputs(kUsage, f);
     fputs(CalyxPrtToolUsage(), f);
+    fputs(CalyxLptToolUsage(), f);
     fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
 }
 
@@ -303,6 +306,9 @@ int main(int argc, char **argv) {
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         if (n < 2)
             return usage(); // the rest is checked by the Prt part
+    } else if (cmd == "lpt") {
+        if (!(n == 2 || (n == 5 && args[2] == "set")))
+            return usage();
     } else {
         return usage();
     }
@@ -320,6 +326,12 @@ int main(int argc, char **argv) {
             words.push_back(w.data());
         words.push_back(nullptr);
         status = CalyxPrtTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "lpt") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxLptTool(static_cast<int>(args.size()), words.data());
     } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {
