@@ -128,8 +128,9 @@ public:
     ~Store();
 
     // Makes sure the store is open for the current host root and that the
-    // objects in memory match the database.  0, or NERR_SpoolerNotRunning.
-    APIRET Enter();
+    // objects in memory match the database.  0, or NERR_SpoolerNotRunning
+    // (also while the spooler is disabled, unless evenDisabled).
+    APIRET Enter(bool evenDisabled = false);
     // Closes the database (CalyxSplClose).
     void Close();
 
@@ -208,6 +209,7 @@ public:
     uint64_t Generation() const { return gen_; }
 
 private:
+    APIRET enter();
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
@@ -235,6 +237,11 @@ private:
     std::vector<Job *> transient_;
     void attachTransients();
 };
+
+// SplDisable and SplEnable: the spooler of a root is disabled while the
+// file SPOOL.OFF lies in its spool folder (every process of the root sees
+// it).
+bool SpoolerDisabled(const std::string &spoolDir);
 
 // The spooler: its lock and its store.
 std::mutex &Lock();

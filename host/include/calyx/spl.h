@@ -548,6 +548,10 @@ BOOL APIENTRY SplQmClose(HSPL hspl);
  * next call opens it again. */
 APIRET APIENTRY CalyxSplReset(void);
 VOID APIENTRY CalyxSplClose(void);
+/* The job properties (driver data) of the next document of a spooler
+ * handle, in place of those of its open (the device context's start-
+ * document escape with properties).  FALSE while a document is spooled. */
+BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd);
 
 CALYX_END_DECLS
 
