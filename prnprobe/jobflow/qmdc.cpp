@@ -245,24 +245,29 @@ HandleGroup GroupOf(ULONG id) {
 bool TakesLength(ULONG id) { return id == 457 || id == 8328 || id == 12006 || id == 459 || id == 12009; }
 bool TakesDocName(ULONG id) { return id == 452 || id == 12001; }
 
-// The fields of the job-step dialogs: control and limit (set on whichever
-// of them the dialog has).
+bool TakesPage(ULONG id) { return id == 458; }
+
+// The fields of the job-step dialogs: control, limit, and which commands'
+// dialogs have it.
 struct StepField {
     ULONG id;
     USHORT limit;
+    bool (*present)(ULONG idCommand);
 };
 
+bool Always(ULONG) { return true; }
+
 const StepField kStepFields[] = {
-    {DID_QM_HANDLE, HANDLE_TEXT - 1},
-    {DID_QM_DOCNAME, 260},
-    {DID_QM_PAGE, 10},
-    {DID_QM_LENGTH, 260},
+    {DID_QM_HANDLE, HANDLE_TEXT - 1, Always},
+    {DID_QM_DOCNAME, 260, TakesDocName},
+    {DID_QM_PAGE, 10, TakesPage},
+    {DID_QM_LENGTH, 260, TakesLength},
 };
 
 void InitSplQM(HWND hwnd) {
     numlines = 0;
     for (const StepField &f : kStepFields)
-        if (WinWindowFromID(hwnd, f.id) != NULLHANDLE)
+        if (f.present(ulIndex))
             SetLimit(hwnd, f.id, f.limit);
 
     HandleGroup g = GroupOf(ulIndex);
@@ -279,7 +284,7 @@ void InitSplQM(HWND hwnd) {
     } else {
         WinSetDlgItemText(hwnd, DID_QM_HANDLE, szHandleGlobal);
     }
-    if (WinWindowFromID(hwnd, DID_QM_DOCNAME) != NULLHANDLE)
+    if (TakesDocName(ulIndex))
         WinSetDlgItemText(hwnd, DID_QM_DOCNAME, vszDocName);
     if (TakesLength(ulIndex)) {
         snprintf(szLengthGlobal, sizeof szLengthGlobal, "%u", ulWritelen);
