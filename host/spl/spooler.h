@@ -243,6 +243,9 @@ private:
 // it).
 bool SpoolerDisabled(const std::string &spoolDir);
 
+// The job a print device is printing now, or null (printing.cpp).
+const Job *PrintingJob(Store &s, const std::string &device);
+
 // The spooler: its lock and its store.
 std::mutex &Lock();
 Store &TheStore();
