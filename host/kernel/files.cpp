@@ -149,7 +149,7 @@ KERNEL_WEAK APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulActi
     }
     int fd = open(path.c_str(), flags, 0666);
     if (fd < 0)
-        return fromErrno(errno);
+        return errno == ENOENT && (flags & O_CREAT) != 0 ? ERROR_PATH_NOT_FOUND : fromErrno(errno);
     if (action != FILE_EXISTED && cbFile != 0 && ftruncate(fd, cbFile) != 0) {
         int e = errno;
         close(fd);
