@@ -299,10 +299,16 @@ void ErrorLine(ULONG result) {
         LogPrintf("WinGetLastError = %lX", static_cast<unsigned long>(LastError()));
 }
 
+// The largest data or job buffer allocated: a larger length is reported
+// as an allocation failure (ERROR_NOT_ENOUGH_MEMORY) rather than filling
+// gigabytes, and the call is made with a null buffer as for any failure.
+constexpr ULONG kMaxBuffer = 256UL * 1024 * 1024;
+
 // The data buffer: ulWritelen bytes of the length's last digit.
 PBYTE DataBuffer(const char *failFormat) {
     PVOID p = nullptr;
-    APIRET rc = DosAllocMem(&p, ulWritelen, PAG_COMMIT | PAG_READ | PAG_WRITE);
+    APIRET rc = ulWritelen > kMaxBuffer ? ERROR_NOT_ENOUGH_MEMORY
+                                        : DosAllocMem(&p, ulWritelen, PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (rc != NO_ERROR) {
         LogPrintf(failFormat, static_cast<long>(rc), static_cast<int>(ulWritelen));
         return nullptr;
@@ -315,8 +321,9 @@ PBYTE DataBuffer(const char *failFormat) {
 // holds a whole QMJOBINFO, so the job lines read inside it.
 PBYTE JobBuffer() {
     PVOID p = nullptr;
-    APIRET rc = ulWritelen == 0 ? ERROR_INVALID_PARAMETER
-                                : DosAllocMem(&p, ulWritelen < sizeof(QMJOBINFO) ? sizeof(QMJOBINFO) : ulWritelen,
+    APIRET rc = ulWritelen == 0            ? ERROR_INVALID_PARAMETER
+                : ulWritelen > kMaxBuffer ? ERROR_NOT_ENOUGH_MEMORY
+                                          : DosAllocMem(&p, ulWritelen < sizeof(QMJOBINFO) ? sizeof(QMJOBINFO) : ulWritelen,
                                               PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (rc != NO_ERROR) {
         LogPrintf("GetJobID DosAllocMem failed rc=%ld cbBuf=%d", static_cast<long>(rc), static_cast<int>(ulWritelen));

@@ -83,7 +83,8 @@ TEST(QmFlow, CallsOnAClosedOrUnknownHandleShowTheLastError) {
 
 TEST(QmFlow, ALengthOfZeroCannotBeAllocatedAndTheCallIsMadeAnyway) {
     Root root;
-    Transcript t = root.Script(Open(451) + Step(452) + Step(457, Len(0)) + Step(459, Len(0)) + Step(453) +
+    Transcript t = root.Script(Open(451) + Step(452) + Step(457, Len(0)) + Step(459, Len(0)) +
+                               Step(457, Len(300000000)) + Step(453) +
                                Open(12000) + Step(12001) + Step(12006, Len(0)) + Step(12009, Len(0)) +
                                "menu 8328\nset 8303 \"12345\"\n" + Len(0) + "press 1\n");
     ASSERT_EQ(t.status, 0) << t.err << t.out;
@@ -97,6 +98,10 @@ TEST(QmFlow, ALengthOfZeroCannotBeAllocatedAndTheCallIsMadeAnyway) {
         << t.out;
     EXPECT_TRUE(has({"GetJobID DosAllocMem failed rc=87 cbBuf=0",
                      "SplQmGetJobID Return Code=2123 cbNeeded=36 pBuf=0"}))
+        << t.out;
+    // A length too large to fill is refused like any failed allocation.
+    EXPECT_TRUE(has({"SPLQmWrite DosAllocMem failed rc=8 cbBuf=300000000",
+                     F("SplQmWrite fSuccess=0 LastError=%X ulWritelen=300000000", PMERR_SPL_INV_PARM)}))
         << t.out;
     EXPECT_TRUE(has({"DevEsc_RAWDATA DosAllocMem failed rc=87 cbBuf=0",
                      "DevEscape RAWDATA fSuccess=1 LastError=0 hDC=1001 ulWritelen=0"}))
