@@ -79,9 +79,7 @@ template <class V> void emitDevice(V &v, const Device &d, ULONG level, bool enum
         r.pszLogAddr = v.str(d.port);
         r.uJobId = pj != nullptr ? pj->id : 0;
         r.fsStatus = d.status;
-        r.pszStatus = v.str(std::string((d.status & PRD_STATUS_MASK) == PRD_PAUSED ? "Paused"
-                                        : pj != nullptr                             ? "Printing"
-                                                                                    : "Idle"));
+        r.pszStatus = v.str(std::string(DeviceStatusText(TheStore(), d, pj)));
         r.pszComment = v.str(d.comment);
         r.pszDrivers = v.str(d.drivers);
         r.time = 0;

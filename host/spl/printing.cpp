@@ -315,6 +315,23 @@ const Job *PrintingJob(Store &s, const std::string &device) {
     return nullptr;
 }
 
+const char *DeviceStatusText(Store &s, const Device &d, const Job *pj) {
+    if ((d.status & PRD_STATUS_MASK) == PRD_PAUSED)
+        return "Paused";
+    if (pj != nullptr)
+        return "Printing";
+    for (auto &kv : s.jobs) {
+        const Job &j = *kv.second;
+        if ((j.status & PRJ_QSTATUS) != PRJ_QS_QUEUED || !SameName(j.printer, d.name))
+            continue;
+        if ((j.status & PRJ_DESTOFFLINE) != 0)
+            return "Offline";
+        if ((j.status & PRJ_DESTNOPAPER) != 0)
+            return "Out of paper";
+    }
+    return "Idle";
+}
+
 } // namespace vxspl
 
 extern "C" {

@@ -245,6 +245,9 @@ bool SpoolerDisabled(const std::string &spoolDir);
 
 // The job a print device is printing now, or null (printing.cpp).
 const Job *PrintingJob(Store &s, const std::string &device);
+// The status text of a print device: "Paused", "Printing" (pj, its job),
+// "Offline" or "Out of paper" (a job waits for it for that reason), "Idle".
+const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
 
 // The spooler: its lock and its store.
 std::mutex &Lock();

@@ -163,6 +163,9 @@ TEST(Printing, HeldQueuesHeldJobsAndPausedPrintersWait) {
     PRJINFO4 j = Job4("VXQUEUE1", id, keep);
     EXPECT_EQ(j.fsStatus & PRJ_QSTATUS, PRJ_QS_QUEUED);
     EXPECT_NE(j.fsStatus & PRJ_DESTPAUSED, 0);
+    std::vector<BYTE> d = Fetch([&](PVOID p, ULONG c, PULONG pc) { return SplQueryDevice("", "PRINTER1", 3, p, c, pc); });
+    EXPECT_EQ(reinterpret_cast<const PRDINFO3 *>(d.data())->fsStatus & PRD_STATUS_MASK, PRD_PAUSED);
+    EXPECT_STREQ(reinterpret_cast<const PRDINFO3 *>(d.data())->pszStatus, "Paused");
     // The other queue's printer is not held up.
     ULONG other = Spool("VXQUEUE2", "elsewhere");
     EXPECT_EQ(Pass(), 1u);
@@ -184,6 +187,8 @@ TEST(Printing, AnOfflinePrinterSendsTheJobBackToItsQueue) {
     EXPECT_EQ(j.fsStatus & PRJ_QSTATUS, PRJ_QS_QUEUED);
     EXPECT_EQ(j.fsStatus & (PRJ_DESTOFFLINE | PRJ_INTERV), PRJ_DESTOFFLINE | PRJ_INTERV);
     EXPECT_EQ(j.ulPagesSent, 0u);
+    std::vector<BYTE> d = Fetch([&](PVOID p, ULONG c, PULONG pc) { return SplQueryDevice("", "PRINTER1", 3, p, c, pc); });
+    EXPECT_STREQ(reinterpret_cast<const PRDINFO3 *>(d.data())->pszStatus, "Offline");
     ASSERT_EQ(root.Tool("printer LPT1 set online 1", &out), 0) << out;
     EXPECT_EQ(Pass(), 1u);
     EXPECT_FALSE(JobThere("VXQUEUE1", id));
