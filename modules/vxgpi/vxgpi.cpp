@@ -11,6 +11,9 @@
 // Handles are never given twice, so a closed context stays an error
 // (PMERR_INV_HDC) for every later call.  Every failure sets the caller's
 // last error (CalyxSetLastError), which WinGetLastError answers.
+//
+// This is the library programs link; the module VXGPI.DLL (module.cpp)
+// publishes DevPostEscape by ordinal for programs that bind it at run time.
 #include <calyx/gpi.h>
 #include <calyx/kernel.h>
 #include <calyx/module.h>
@@ -332,15 +335,15 @@ CALYX_EXPORT LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData
 
 } // extern "C"
 
-namespace {
-
 // DevPostEscape: the driver's job-property escapes, without a device
 // context.  Answers 0 or an error code: ERROR_INVALID_PARAMETER for a
 // missing driver name or an area with a length but no address,
 // ERROR_MOD_NOT_FOUND for a driver that is not installed, ERROR_NOT_SUPPORTED
-// for a function the driver does not offer.
-LONG APIENTRY PostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName, PCSZ pszSplPrinterName,
-                         ULONG ulFuncNum, ULONG cbParm1, PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2) {
+// for a function the driver does not offer.  Programs bind it by ordinal
+// (module.cpp, the module VXGPI.DLL).
+extern "C" CALYX_EXPORT LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName,
+                                                    PCSZ pszSplPrinterName, ULONG ulFuncNum, ULONG cbParm1,
+                                                    PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2) {
     if (pszDriverName == nullptr || *pszDriverName == '\0')
         return ERROR_INVALID_PARAMETER;
     if ((cbParm1 != 0 && pbParm1 == nullptr) || (cbParm2 != 0 && pbParm2 == nullptr))
@@ -353,20 +356,4 @@ LONG APIENTRY PostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueNa
                           pbParm1, cbParm2, pbParm2);
     freeDriver(d);
     return r;
-}
-
-const CALYXEXPORT kGpiExports[] = {
-    CALYX_EXPORT_ENTRY(VXGPI_ORD_DEVPOSTESCAPE, "DEVPOSTESCAPE", PostEscape),
-};
-
-} // namespace
-
-CALYX_EXPORT_TABLE(kGpiExports);
-
-// The linked name of the run-time bound entry.
-extern "C" CALYX_EXPORT LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName,
-                                                    PCSZ pszSplPrinterName, ULONG ulFuncNum, ULONG cbParm1,
-                                                    PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2) {
-    return PostEscape(pszDriverName, pszDeviceName, pszQueueName, pszSplPrinterName, ulFuncNum, cbParm1, pbParm1,
-                      cbParm2, pbParm2);
 }
