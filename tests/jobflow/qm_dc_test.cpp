@@ -180,6 +180,28 @@ TEST(DcFlow, ADeviceContextJobEndsWithItsIdAndTheClosedHandleStaysAnError) {
     EXPECT_EQ(SpoolBytes("VXQUEUE1", 1), std::string(10, '0'));
 }
 
+TEST(AbortFlow, AbortedDocumentsAndHandlesLeaveNoJob) {
+    Root root;
+    Transcript t = root.Script(Open(451) + Step(452) + Step(457, Len(5)) + Step(454) + Step(453) + Step(452) +
+                               Step(455) + Step(456) + Open(12000) + Step(12001) + Step(12006, Len(5)) + Step(12004) +
+                               Step(12004) + Step(12005));
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    ASSERT_EQ(t.logs.size(), 16u) << t.out;
+    EXPECT_EQ(t.logs[4], (std::vector<std::string>{"SplQmAbortDoc fSuccess = 1"}));
+    EXPECT_EQ(t.logs[5], (std::vector<std::string>{"SplQmEndDoc fSuccess = 0",
+                                                    F("WinGetLastError = %X", PMERR_SPL_NO_DATA)}));
+    // SplQmAbort drops the document and closes the handle.
+    EXPECT_EQ(t.logs[7], (std::vector<std::string>{"SplQmAbort fSuccess = 1"}));
+    EXPECT_EQ(t.logs[8], (std::vector<std::string>{"SplQmClose fSuccess = 0",
+                                                    F("WinGetLastError = %X", PMERR_SPL_INV_HSPL)}));
+    EXPECT_EQ(t.logs[13], (std::vector<std::string>{"DEVESC_AbortDoc fSuccess=1 LastError=0 hDC=1001"}));
+    EXPECT_EQ(t.logs[14], (std::vector<std::string>{F("DEVESC_AbortDoc fSuccess=-1 LastError=%X hDC=1001",
+                                                       PMERR_STARTDOC_NOT_ISSUED)}));
+    ULONG ret = 0, total = 0, cb = 0;
+    SplEnumJob("", "VXQUEUE1", 0, nullptr, 0, &ret, &total, &cb, nullptr);
+    EXPECT_EQ(total, 0u);
+}
+
 TEST(DcFlow, AnInformationContextTakesNoJob) {
     Root root;
     Transcript t = root.Script("menu 12000\nset 380 \"VXQUEUE1\"\npress 1\nset 4501 \"6\"\npress 1\n" + Step(12001) +
