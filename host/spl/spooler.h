@@ -201,6 +201,10 @@ public:
     // Re-reads every object from the database.
     APIRET Reload();
 
+    // Removes a port's row and object, inside a write transaction (for the
+    // port drivers' notes, pdr_ports.cpp).
+    APIRET DropPortRow(const std::string &name);
+
     sqlite3 *db() const { return db_; }
 
     // Changes whenever the objects in memory may have changed (a row was

@@ -220,6 +220,9 @@ Window *child(Window *parent, ULONG id) {
         if (w && w->id == id)
             return w;
     }
+    // A frame's or a dialog's title bar is its own title.
+    if (id == FID_TITLEBAR && (parent->kind == Kind::Frame || parent->kind == Kind::Dialog))
+        return parent;
     return nullptr;
 }
 

@@ -220,6 +220,9 @@ APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t>
             // BIDI_READ_PASSTHRU.
             if (in.empty())
                 return ERROR_INVALID_PARAMETER;
+            // After BIDI_END_PASSTHRU the session takes nothing more.
+            if (s.num("passthru.session") == 2)
+                return VXERR_SPL_SESSION_TERM;
             HoldResponse(s, command, in);
             return NO_ERROR;
         case BIDI_STARTJOB:

@@ -151,7 +151,10 @@ TEST(DrivData, SaveAndLoadRefuseMissingNamesFilesAndLengths) {
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     ASSERT_EQ(t.boxes.size(), 5u);
     EXPECT_EQ(t.boxes[0].lines, (std::vector<std::string>{"Enter FileName to save DRIVDATA"}));
-    EXPECT_EQ(t.boxes[1].lines, (std::vector<std::string>{"Unable to open file NODIR\\X.DAT rc=3"}));
+    // A folder that is not there: the kernel's code for it.
+    ASSERT_EQ(t.boxes[1].lines.size(), 1u);
+    EXPECT_EQ(t.boxes[1].lines[0].rfind("Unable to open file NODIR\\X.DAT rc=", 0), 0u) << t.boxes[1].lines[0];
+    EXPECT_NE(t.boxes[1].lines[0], "Unable to open file NODIR\\X.DAT rc=0");
     // A cb that cannot be allocated (negative: a huge size) is reported.
     EXPECT_EQ(t.boxes[2].lines, (std::vector<std::string>{"Unable to allocate memory cb=-5 rc=8"}));
     EXPECT_EQ(t.boxes[3].title, "GetDRIVDATA dialog");

@@ -1,54 +1,11 @@
-/* Calyx kernel file services: DosOpen, DosRead, DosWrite, DosSetFilePtr,
- * DosQueryFileInfo (standard level) and DosClose on files of drive C.  A
- * file name without a drive or a leading backslash is taken from the root
- * of drive C. */
+/* Calyx kernel file information: DosQueryFileInfo at the standard level
+ * (the other file calls are in calyx/kernel.h). */
 #ifndef CALYX_DOSFILE_H
 #define CALYX_DOSFILE_H
 
-#include <calyx/types.h>
+#include <calyx/kernel.h>
 
 CALYX_BEGIN_DECLS
-
-/* Open actions (ulOpenFlags). */
-#ifndef OPEN_ACTION_FAIL_IF_EXISTS
-#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
-#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
-#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
-#define OPEN_ACTION_FAIL_IF_NEW 0x0000
-#define OPEN_ACTION_CREATE_IF_NEW 0x0010
-#endif
-
-/* Open modes (ulOpenMode). */
-#ifndef OPEN_ACCESS_READONLY
-#define OPEN_ACCESS_READONLY 0x0000
-#define OPEN_ACCESS_WRITEONLY 0x0001
-#define OPEN_ACCESS_READWRITE 0x0002
-#define OPEN_SHARE_DENYREADWRITE 0x0010
-#define OPEN_SHARE_DENYWRITE 0x0020
-#define OPEN_SHARE_DENYREAD 0x0030
-#define OPEN_SHARE_DENYNONE 0x0040
-#define OPEN_FLAGS_NOINHERIT 0x0080
-#define OPEN_FLAGS_FAIL_ON_ERROR 0x2000
-#define OPEN_FLAGS_NO_CACHE 0x1000
-#define OPEN_FLAGS_NONSPOOLED 0x00040000
-#endif
-
-/* *pulAction after DosOpen. */
-#ifndef FILE_EXISTED
-#define FILE_EXISTED 0x0001
-#define FILE_CREATED 0x0002
-#define FILE_TRUNCATED 0x0003
-#endif
-
-#ifndef FILE_NORMAL
-#define FILE_NORMAL 0x0000
-#endif
-
-#ifndef FILE_BEGIN
-#define FILE_BEGIN 0
-#define FILE_CURRENT 1
-#define FILE_END 2
-#endif
 
 #ifndef FIL_STANDARD
 #define FIL_STANDARD 1
@@ -75,13 +32,11 @@ typedef struct _FILESTATUS3 {
 } FILESTATUS3, *PFILESTATUS3;
 #endif
 
-APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-                        ULONG ulOpenFlags, ULONG ulOpenMode, PVOID peaop2);
-APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
-APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
-APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
+/* The size of an open file (and its allocation, in 4 KB units); the dates
+ * are not kept and read as 0.  ERROR_INVALID_HANDLE for a handle that is
+ * not an open file, ERROR_INVALID_LEVEL for another level,
+ * ERROR_BUFFER_OVERFLOW for a buffer smaller than FILESTATUS3. */
 APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
-APIRET APIENTRY DosClose(HFILE hFile);
 
 CALYX_END_DECLS
 

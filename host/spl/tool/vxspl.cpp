@@ -7,6 +7,7 @@
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
 //   vxspl [--root DIR] print [QUEUE] [--every MS]
+//   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
 // alone on one line.  Bad arguments print the usage and exit 2; a call the
@@ -16,6 +17,7 @@
 #include <calyx/spl.h>
 
 #include "../bidi_route.h"
+#include "../lpt_tool.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -50,6 +52,7 @@ const char kUsage[] =
 void printUsage(FILE *f) {
     fputs(kUsage, f);
     fputs(CalyxPrtToolUsage(), f);
+    fputs(CalyxLptToolUsage(), f);
     fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
 }
 
@@ -320,6 +323,9 @@ int main(int argc, char **argv) {
                 return usage();
             }
         }
+    } else if (cmd == "lpt") {
+        if (!(n == 2 || (n == 5 && args[2] == "set")))
+            return usage();
     } else {
         return usage();
     }
@@ -337,6 +343,12 @@ int main(int argc, char **argv) {
             words.push_back(w.data());
         words.push_back(nullptr);
         status = CalyxPrtTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "lpt") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxLptTool(static_cast<int>(args.size()), words.data());
     } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {
