@@ -13,7 +13,7 @@
 // (PRQ8_SETTING_KEEPJOBS).
 //
 // What may print: a job queued (not held, not spooling, not complete) in a
-// queue that is active (not held), whose printer is not paused and prints
+// queue that is active (not held) and within its hours, whose printer is not paused and prints
 // no other job; jobs go by priority (highest first), then by position.
 // Between pages the pass looks at the store again: a job deleted meanwhile
 // (SplDeleteJob, SplControlDevice PRD_DELETE) is aborted at the port; a job
@@ -34,6 +34,7 @@
 #include <calyx/portdrv.h>
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,6 +58,20 @@ Device *printerOf(Store &s, const Queue &q, const Job &j) {
         if (Device *d = s.FindDevice(name))
             return d;
     return nullptr;
+}
+
+// A queue prints between its start and until times (minutes after local
+// midnight; equal times: always).
+bool available(const Queue &q) {
+    if (q.startTime == q.untilTime)
+        return true;
+    time_t t = time(nullptr);
+    struct tm parts;
+    localtime_r(&t, &parts);
+    int now = parts.tm_hour * 60 + parts.tm_min;
+    if (q.startTime < q.untilTime)
+        return now >= q.startTime && now < q.untilTime;
+    return now >= q.startTime || now < q.untilTime; // a window over midnight
 }
 
 bool printable(const Job &j) {
@@ -86,7 +101,7 @@ APIRET nextJob(const std::string &queueFilter, const std::vector<std::string> &s
             Queue &q = *qp;
             if (!queueFilter.empty() && !SameName(q.name, queueFilter))
                 continue;
-            if ((q.status & PRQ_STATUS_MASK) != PRQ_ACTIVE)
+            if ((q.status & PRQ_STATUS_MASK) != PRQ_ACTIVE || !available(q))
                 continue;
             std::vector<Job *> order;
             for (Job *j : q.jobs)

@@ -8,6 +8,8 @@
 #include <calyx/gpi.h>
 #include <calyx/splpriv.h>
 
+#include <time.h>
+
 #include <cstring>
 #include <functional>
 
@@ -173,6 +175,25 @@ TEST(Printing, HeldQueuesHeldJobsAndPausedPrintersWait) {
     ASSERT_EQ(SplControlDevice("", "PRINTER1", PRD_CONT), NO_ERROR);
     EXPECT_EQ(Pass("VXQUEUE1"), 1u);
     EXPECT_FALSE(JobThere("VXQUEUE1", id));
+}
+
+TEST(Printing, AQueueOutsideItsHoursWaits) {
+    Root root;
+    ULONG id = Spool("VXQUEUE1", "later");
+    ASSERT_NE(id, 0u);
+    // A window of an hour that starts an hour from now.
+    time_t now = time(nullptr);
+    struct tm parts;
+    localtime_r(&now, &parts);
+    USHORT minute = static_cast<USHORT>(parts.tm_hour * 60 + parts.tm_min);
+    USHORT start = static_cast<USHORT>((minute + 60) % 1440), until = static_cast<USHORT>((minute + 120) % 1440);
+    ASSERT_EQ(SplSetQueue("", "VXQUEUE1", 3, &start, sizeof start, PRQ_STARTTIME_PARMNUM), NO_ERROR);
+    ASSERT_EQ(SplSetQueue("", "VXQUEUE1", 3, &until, sizeof until, PRQ_UNTILTIME_PARMNUM), NO_ERROR);
+    EXPECT_EQ(Pass(), 0u);
+    EXPECT_TRUE(JobThere("VXQUEUE1", id));
+    // Always available again (equal times).
+    ASSERT_EQ(SplSetQueue("", "VXQUEUE1", 3, &start, sizeof start, PRQ_UNTILTIME_PARMNUM), NO_ERROR);
+    EXPECT_EQ(Pass(), 1u);
 }
 
 TEST(Printing, AnOfflinePrinterSendsTheJobBackToItsQueue) {
