@@ -178,6 +178,10 @@ public:
     APIRET SavePort(const Port &p);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
+    // These two also forget the object in memory: the port; the printer
+    // driver with every property set kept for it.
+    APIRET DropPort(const std::string &name);
+    APIRET DropDriver(const std::string &name);
 
     // A new object's place in the creation order.
     int64_t NextSeq();
