@@ -186,12 +186,13 @@ bool CheckGuard(const WorkingCopy &w, LONG cbRecord) {
 }
 
 // A record loaded whole (from a queue or a file) is held when its cb is at
-// least 5 and not larger than the bytes it came with.
-void AdoptLoaded(PDRIVDATA pdd, ULONG cbAlloc, ULONG cbData) {
+// least 5 and not larger than the bytes it came with; the refusal shows
+// cbShown (the queue's cb, or the file's size).
+void AdoptLoaded(PDRIVDATA pdd, ULONG cbAlloc, ULONG cbData, LONG cbShown) {
     if (pdd->cb >= 5 && static_cast<ULONG>(pdd->cb) <= cbData) {
         HoldDrivData(pdd, cbAlloc);
     } else {
-        LogPrintf("DRIV->cb not a valid length, not using it! cbDriv=%d", static_cast<int>(cbData));
+        LogPrintf("DRIV->cb not a valid length, not using it! cbDriv=%d", static_cast<int>(cbShown));
         DosFreeMem(pdd);
     }
 }
@@ -256,7 +257,7 @@ bool GetDrivDataQ(HWND hwnd) {
     memcpy(copy, pq, cbCopy);
     DosFreeMem(pBuf);
     HeaderLine(copy);
-    AdoptLoaded(copy, cbAlloc, cbCopy);
+    AdoptLoaded(copy, cbAlloc, cbCopy, cbDriv);
     Done(hwnd);
     return true;
 }
@@ -359,7 +360,7 @@ bool GetDrivData(HWND hwnd) {
     if (memchr(pdd->szDeviceName, '\0', sizeof pdd->szDeviceName) == nullptr)
         pdd->szDeviceName[sizeof pdd->szDeviceName - 1] = '\0';
     HeaderLine(pdd);
-    AdoptLoaded(pdd, cbAlloc, cbFile);
+    AdoptLoaded(pdd, cbAlloc, cbFile, static_cast<LONG>(cbFile));
     Done(hwnd);
     return true;
 }
