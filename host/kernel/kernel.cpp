@@ -31,6 +31,7 @@ ULONG g_liveThreads = 0;
 std::atomic<ULONG> g_nextTid{2}; // thread 1 is the window thread
 
 std::atomic<PFNEXITHOOK> g_exitHook{nullptr};
+std::atomic<PFNTHREADENDHOOK> g_threadEndHook{nullptr};
 
 std::mutex g_rootLock;
 std::string g_root;
@@ -41,9 +42,13 @@ struct ThreadStart {
 };
 
 void threadGone(void *) {
-    std::lock_guard<std::mutex> g(g_threadLock);
-    --g_liveThreads;
-    g_threadGone.notify_all();
+    {
+        std::lock_guard<std::mutex> g(g_threadLock);
+        --g_liveThreads;
+        g_threadGone.notify_all();
+    }
+    if (PFNTHREADENDHOOK hook = g_threadEndHook.load())
+        hook();
 }
 
 void *threadMain(void *arg) {
@@ -127,8 +132,7 @@ CALYX_EXTERN_C VOID APIENTRY DosExit(ULONG action, ULONG result) {
     ULONG code = result;
     if (PFNEXITHOOK hook = g_exitHook.load())
         code = hook(result);
-    fflush(nullptr);
-    _exit(static_cast<int>(code & 0xFF));
+    CalyxEndProcess(code);
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosSleep(ULONG msec) {
@@ -139,6 +143,8 @@ CALYX_EXTERN_C APIRET APIENTRY DosSleep(ULONG msec) {
 }
 
 CALYX_EXTERN_C VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn) { g_exitHook.store(pfn); }
+
+CALYX_EXTERN_C VOID APIENTRY CalyxSetThreadEndHook(PFNTHREADENDHOOK pfn) { g_threadEndHook.store(pfn); }
 
 CALYX_EXTERN_C ULONG APIENTRY CalyxLiveThreads(void) {
     std::lock_guard<std::mutex> g(g_threadLock);

@@ -239,6 +239,8 @@ private:
 // The spooler: its lock and its store.
 std::mutex &Lock();
 Store &TheStore();
+// Has the store closed when the process ends (once; atend.cpp).
+void CloseStoreAtEnd();
 
 // Runs a change in a write transaction: commits when fn answers 0, rolls
 // back otherwise.

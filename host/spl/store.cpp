@@ -274,6 +274,7 @@ APIRET Store::open(const std::string &root) {
         return NERR_SpoolerNotRunning;
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
+    CloseStoreAtEnd();
     if (openCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
     sqlite3_busy_timeout(db_, 15000);

@@ -761,3 +761,8 @@ private:
 void installQtFace(int *pargc, char **argv) { installFace(std::make_unique<QtFace>(pargc, argv)); }
 
 } // namespace calyx::win
+
+// What the program's start-up looks up once it has loaded this library.
+extern "C" __attribute__((visibility("default"))) void CalyxQtFaceInstall(int *pargc, char **argv) {
+    calyx::win::installQtFace(pargc, argv);
+}
