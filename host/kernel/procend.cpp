@@ -79,11 +79,16 @@ CALYX_EXTERN_C VOID APIENTRY CalyxEndProcess(ULONG code) {
 }
 
 CALYX_EXTERN_C BOOL APIENTRY CalyxCatchEndSignals(void) {
+    // A signal the process was started with ignored (SIGINT of a
+    // background job) stays ignored.
     auto *set = new sigset_t;
     sigemptyset(set);
-    sigaddset(set, SIGINT);
-    sigaddset(set, SIGTERM);
-    sigaddset(set, SIGHUP);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+            continue;
+        sigaddset(set, sig);
+    }
     if (pthread_sigmask(SIG_BLOCK, set, nullptr) != 0) {
         delete set;
         return FALSE;

@@ -9,7 +9,9 @@
 
 #include <dlfcn.h>
 #include <ftw.h>
+#include <pthread.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -77,9 +79,18 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
     return 0;
 }
 
+// At a signal the other threads still run and may be making files in it
+// at that moment: the removal is repeated until the folder stays gone.
 VOID APIENTRY removeFreshRoot(void) {
-    if (!g_freshRoot.empty())
+    if (g_freshRoot.empty())
+        return;
+    for (int i = 0; i < 50; ++i) {
         nftw(g_freshRoot.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        struct stat st;
+        if (lstat(g_freshRoot.c_str(), &st) != 0)
+            break;
+        usleep(2000);
+    }
     g_freshRoot.clear();
 }
 
@@ -268,7 +279,14 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         }
     }
 
-    CalyxCatchEndSignals();
+    // SIGINT and SIGTERM wait until drive C is set up (then they end the
+    // program through its end hooks).
+    sigset_t endSignals;
+    sigemptyset(&endSignals);
+    sigaddset(&endSignals, SIGINT);
+    sigaddset(&endSignals, SIGTERM);
+    sigaddset(&endSignals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
     if (fresh) {
         const char *tmp = getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/prnprobe-XXXXXX";
@@ -298,6 +316,7 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
                 : err ? strerror(err) : "it cannot be created");
         CalyxEndProcess(2);
     }
+    CalyxCatchEndSignals();
     for (size_t i = 0; i < rest.size(); ++i)
         argv[i] = rest[i];
     argv[rest.size()] = nullptr;

@@ -55,6 +55,30 @@ int usage() {
     return 2;
 }
 
+// The usage lines of one command (with their continuation lines), from the
+// whole usage text; false when the text has none for it.
+bool commandUsage(const std::string &cmd, std::string &out) {
+    std::string all = std::string(kUsage) + CalyxPrtToolUsage();
+    bool inside = false;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t nl = all.find('\n', start);
+        std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        start = nl == std::string::npos ? all.size() : nl + 1;
+        if (line.rfind("  " + cmd + " ", 0) == 0 || line == "  " + cmd)
+            inside = true;
+        else if (line.rfind("   ", 0) != 0)
+            inside = false;
+        if (inside)
+            out += line + "\n";
+    }
+    return !out.empty();
+}
+
+#ifndef PRNPROBE_VERSION
+#define PRNPROBE_VERSION "0"
+#endif
+
 int failed(const char *call, APIRET rc) {
     const char *what = "";
     switch (rc) {
@@ -251,6 +275,34 @@ std::string defaultRoot() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version answer at once, wherever they stand: --help
+    // after a command gives that command's usage.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--version") {
+            printf("vxspl %s\n", PRNPROBE_VERSION);
+            return 0;
+        }
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::string cmd;
+            for (size_t j = 0; j < i; ++j) {
+                if (args[j] == "--root") {
+                    ++j;
+                    continue;
+                }
+                if (args[j].rfind("--root=", 0) == 0)
+                    continue;
+                cmd = args[j];
+                break;
+            }
+            std::string lines;
+            if (!cmd.empty() && commandUsage(cmd, lines)) {
+                printf("usage: vxspl [--root DIR] %s", lines.c_str() + 2);
+                return 0;
+            }
+            printUsage(stdout);
+            return 0;
+        }
+    }
     std::string root;
     if (!args.empty() && args[0] == "--root") {
         if (args.size() < 2 || args[1].empty())

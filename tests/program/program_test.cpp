@@ -1,0 +1,263 @@
+// The program and vxspl as a user runs them: help and version, no display,
+// how a --fresh drive C goes away however the program ends, the store
+// closed at the end, bad script files, script runs that give the same
+// transcript every time, and the JUnit report.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+struct Result {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string slurp(const std::string &path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A folder of the test's own, holding TMPDIR for the program, so that the
+// temporary drives C it makes can be counted.
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/prnprobe-program-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        mkdir((dir_ + "/tmp").c_str(), 0755);
+    }
+    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+
+    // Runs a shell command line with TMPDIR set to the test's folder.
+    Result sh(const std::string &cmd) {
+        std::string full = "env TMPDIR=" + dir_ + "/tmp " + cmd + " > " + dir_ + "/out 2> " + dir_ + "/err";
+        int rc = std::system(full.c_str());
+        Result r;
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : 128 + WTERMSIG(rc);
+        r.out = slurp(dir_ + "/out");
+        r.err = slurp(dir_ + "/err");
+        return r;
+    }
+    Result script(const std::string &text, const std::string &opts = "--fresh") {
+        std::ofstream(dir_ + "/s.pps") << text;
+        return sh(std::string(PRNPROBE_BIN) + " " + opts + " --script " + dir_ + "/s.pps");
+    }
+    // The drives C made in the temporary folder the program used (the GUI
+    // toolkit may leave a runtime folder of its own there).
+    std::set<std::string> tmpEntries() {
+        std::set<std::string> names;
+        if (DIR *d = opendir((dir_ + "/tmp").c_str())) {
+            while (dirent *e = readdir(d))
+                if (strncmp(e->d_name, "prnprobe-", 9) == 0)
+                    names.insert(e->d_name);
+            closedir(d);
+        }
+        return names;
+    }
+    std::string dir_;
+};
+
+TEST_F(Program, HelpAndVersionGoToStandardOutputWithStatusZero) {
+    struct Case {
+        std::string cmd, want;
+    } cases[] = {
+        {std::string(PRNPROBE_BIN) + " --help", "usage: prnprobe"},
+        {std::string(PRNPROBE_BIN) + " --version", "prnprobe "},
+        {std::string(VXSPL_BIN) + " --help", "usage: vxspl"},
+        {std::string(VXSPL_BIN) + " --version", "vxspl "},
+        {std::string(VXSPL_BIN) + " submit --help", "submit QUEUE FILE"},
+        {std::string(VXSPL_BIN) + " printer --help", "printer PORT"},
+        {std::string(VXSPL_BIN) + " --root /nonexistent/x jobs --help", "jobs QUEUE"},
+    };
+    for (auto &c : cases) {
+        Result r = sh(c.cmd);
+        EXPECT_EQ(r.status, 0) << c.cmd << "\n" << r.err;
+        EXPECT_NE(r.out.find(c.want), std::string::npos) << c.cmd << "\n" << r.out;
+        EXPECT_EQ(r.err, "") << c.cmd;
+    }
+    EXPECT_NE(access("/nonexistent/x", F_OK), 0);
+}
+
+TEST_F(Program, WithoutADisplayTheWindowIsRefusedAndNothingIsMade) {
+    std::string root = dir_ + "/root";
+    for (std::string platform : {"", "QT_QPA_PLATFORM=xcb"}) {
+        Result r = sh("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + platform + " " + PRNPROBE_BIN +
+                   " --root " + root);
+        EXPECT_EQ(r.status, 2) << platform;
+        EXPECT_NE(r.err.find("the window needs a display"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--script FILE runs without one"), std::string::npos) << r.err;
+        EXPECT_NE(access(root.c_str(), F_OK), 0) << "the root was made";
+        r = sh("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + platform + " " + PRNPROBE_BIN + " --fresh");
+        EXPECT_EQ(r.status, 2);
+        EXPECT_TRUE(tmpEntries().empty());
+    }
+    // A display named but not answering is no display either.
+    Result r = sh("env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:987 " + std::string(PRNPROBE_BIN) + " --fresh");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the window needs a display"), std::string::npos) << r.err;
+}
+
+TEST_F(Program, AFreshRootGoesAwayHoweverTheRunEnds) {
+    const char *queueQuery = "menu 276\nset 380 VXQUEUE1\npress 1\n";
+    struct Case {
+        std::string script;
+        int status;
+    } cases[] = {
+        {queueQuery, 0},                                   // the end of the script
+        {std::string(queueQuery) + "menu 2\nmenu 3\n", 0}, // Quit (DosExit)
+        {std::string(queueQuery) + "menu 3\npress 77\n", 2}, // a script error
+        {std::string(queueQuery) + "expect log \"no such line\"\n", 1},
+    };
+    for (auto &c : cases) {
+        Result r = script(c.script);
+        EXPECT_EQ(r.status, c.status) << c.script << r.err;
+        EXPECT_NE(r.out.find("Queue info: name- VXQUEUE1"), std::string::npos) << r.out;
+        EXPECT_TRUE(tmpEntries().empty()) << c.script;
+    }
+}
+
+TEST_F(Program, KeepLeavesTheFreshRootAndSaysWhere) {
+    Result r = script("menu 276\nset 380 VXQUEUE1\npress 1\n", "--fresh --keep");
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto left = tmpEntries();
+    ASSERT_EQ(left.size(), 1u);
+    std::string root = dir_ + "/tmp/" + *left.begin();
+    EXPECT_NE(r.err.find("kept in " + root), std::string::npos) << r.err;
+    // The store was closed: its database alone, no write-ahead log files.
+    EXPECT_EQ(access((root + "/SPOOL/SPOOL.DB").c_str(), F_OK), 0);
+    EXPECT_NE(access((root + "/SPOOL/SPOOL.DB-wal").c_str(), F_OK), 0);
+    EXPECT_NE(access((root + "/SPOOL/SPOOL.DB-shm").c_str(), F_OK), 0);
+    EXPECT_EQ(script("", "--root /x --fresh --keep").status, 2);
+    EXPECT_EQ(script("", "--root " + root + " --keep").status, 2);
+}
+
+TEST_F(Program, TheStoreIsClosedWhenTheProgramEndsWithAnError) {
+    std::string root = dir_ + "/root";
+    Result r = script("menu 276\nset 380 VXQUEUE1\npress 1\nmenu 3\npress 77\n", "--root " + root);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(access((root + "/SPOOL/SPOOL.DB").c_str(), F_OK), 0);
+    EXPECT_NE(access((root + "/SPOOL/SPOOL.DB-wal").c_str(), F_OK), 0);
+    EXPECT_NE(access((root + "/SPOOL/SPOOL.DB-shm").c_str(), F_OK), 0);
+}
+
+TEST_F(Program, SignalsEndTheWindowAndRemoveItsFreshRoot) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("TMPDIR", (dir_ + "/tmp").c_str(), 1);
+            setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            freopen("/dev/null", "w", stderr);
+            execl(PRNPROBE_BIN, PRNPROBE_BIN, "--fresh", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        // The root exists once the program has started.
+        for (int i = 0; i < 500 && tmpEntries().empty(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(tmpEntries().size(), 1u);
+        kill(pid, sig);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+        EXPECT_TRUE(tmpEntries().empty()) << "signal " << sig;
+    }
+}
+
+TEST_F(Program, BadScriptFilesAreRefusedWithTheirLine) {
+    struct Case {
+        std::string text, message;
+    } cases[] = {
+        {"menu 3\npress 1\nwait 9999999999\n", "script line 3: '9999999999' is out of range (0 to 3600000)"},
+        {"menu 4294967299\n", "script line 1: '4294967299' is out of range (0 to 4294967295)"},
+        {"wait -5\n", "script line 1: 'wait' takes an optional number of milliseconds"},
+        {std::string("menu 3\npress 1\0\n", 15), "script line 2: a NUL character in the line"},
+        {"menu 3\npress 1\n# " + std::string(70000, 'x') + "\n", "script line 3: the line is longer than 65536 bytes"},
+    };
+    for (auto &c : cases) {
+        Result r = script(c.text);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("prnprobe: " + c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    Result r = sh(std::string(PRNPROBE_BIN) + " --fresh --script " + dir_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot read script " + dir_ + ": it is a directory"), std::string::npos) << r.err;
+    EXPECT_TRUE(tmpEntries().empty());
+    std::string root = dir_ + "/never";
+    r = script("bogus\n", "--root " + root);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(access(root.c_str(), F_OK), 0) << "a script that does not parse made its root";
+}
+
+// A query's result window opens while the next modal dialog may already be
+// up: every press still reaches the dialog, the same way on every run.
+TEST_F(Program, RepeatedQueriesWithoutWaitGiveTheSameTranscriptEveryRun) {
+    std::string text;
+    for (int i = 0; i < 60; ++i)
+        text += "menu 8335\npress 1\n";
+    Result first = script(text);
+    ASSERT_EQ(first.status, 0) << first.err;
+    size_t windows = 0;
+    for (size_t at = 0; (at = first.out.find("window 10001 \"PrtQuery\"", at)) != std::string::npos; ++at)
+        ++windows;
+    EXPECT_EQ(windows, 60u);
+    for (int run = 0; run < 2; ++run) {
+        Result again = script(text);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, first.out);
+    }
+}
+
+TEST_F(Program, JunitReportsEachExpectationAndLeavesTheTranscriptAlone) {
+    std::string text = "menu 3\n"
+                       "expect field 1 \"~OK\"\n"
+                       "expect field 1 \"<OK & more>\"\n"
+                       "press 1\n";
+    Result plain = script(text);
+    Result withReport = script(text, "--fresh --junit " + dir_ + "/report.xml");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(withReport.status, 1);
+    EXPECT_EQ(withReport.out, plain.out);
+    std::string xml = slurp(dir_ + "/report.xml");
+    EXPECT_NE(xml.find("tests=\"2\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<testcase classname=\"" + dir_ + "/s.pps\" name=\"line 2: expect field 1 &quot;~OK&quot;\"/>"),
+              std::string::npos)
+        << xml;
+    EXPECT_NE(xml.find("name=\"line 3: expect field 1 &quot;&lt;OK &amp; more&gt;&quot;\">"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<failure message=\"control shows &quot;~OK&quot;\">"), std::string::npos) << xml;
+
+    // A script error is in the report too.
+    Result bad = script("menu 3\nexpect field 1 \"~OK\"\npress 77\n", "--fresh --junit " + dir_ + "/report.xml");
+    EXPECT_EQ(bad.status, 2);
+    xml = slurp(dir_ + "/report.xml");
+    EXPECT_NE(xml.find("tests=\"2\" failures=\"0\" errors=\"1\""), std::string::npos) << xml;
+    EXPECT_NE(xml.find("name=\"line 3: press 77\">\n      <error message=\"dialog 400 has no control 77\">"),
+              std::string::npos)
+        << xml;
+    // A report that cannot be written stops the run before it starts.
+    Result nowhere = script("menu 3\npress 1\n", "--fresh --junit " + dir_ + "/no/such/dir/r.xml");
+    EXPECT_EQ(nowhere.status, 2);
+    EXPECT_EQ(nowhere.out, "");
+    Result alone = sh(std::string(PRNPROBE_BIN) + " --fresh --junit " + dir_ + "/r.xml");
+    EXPECT_EQ(alone.status, 2); // --junit without --script
+    EXPECT_NE(alone.err.find("--junit goes with --script"), std::string::npos) << alone.err;
+}
+
+} // namespace
