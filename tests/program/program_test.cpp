@@ -261,3 +261,41 @@ TEST_F(Program, JunitReportsEachExpectationAndLeavesTheTranscriptAlone) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Program, VxsplSaysWhichArgumentIsWrongAndWhy) {
+    std::string root = " --root " + dir_ + "/c ";
+    struct Case {
+        std::string args, message;
+        int status;
+    } cases[] = {
+        {"bidi-answer LPT1 0x800B 0100000", "'0100000' has an odd number of hexadecimal digits (7)", 2},
+        {"bidi-answer LPT1 0x800B 01zz", "'z' at position 3 is not a hexadecimal digit", 2},
+        {"bidi-answer LPT1 0x80QB 01", "'0x80QB' is not a command number", 2},
+        {"bidi-answer LPT1 0x800B 01 --rc 99999999999", "--rc: '99999999999' is not a number", 2},
+        {"bidi-answer LPT1 0x800B 01 --colour 1", "unknown option '--colour'", 2},
+        {"frobnicate", "unknown command 'frobnicate'", 2},
+        {"--frobnicate", "unknown option '--frobnicate'", 2},
+        {"hold VXQUEUE1 x", "'x' is not a job id", 2},
+        {"submit VXQUEUE1 f --colour red", "unknown option '--colour'", 2},
+        {"printer LPT1 get online", "unknown word 'get'", 2},
+        {"printer NOSUCH", "the spooler has no port, printer or queue of that name (rc = 2152)", 1},
+        {"printer NOSUCH set online 0", "the spooler has no port, printer or queue of that name (rc = 2152)", 1},
+    };
+    for (auto &c : cases) {
+        Result r = sh(std::string(VXSPL_BIN) + root + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+    // An unknown port is not invented: nothing is filed for it.
+    EXPECT_NE(access((dir_ + "/c/SPOOL/PRINTERS/NOSUCH.TXT").c_str(), F_OK), 0);
+    // The README's own examples are valid as printed.
+    for (std::string ok : {"printer LPT1 set online 0", "bidi-answer LPT1 0x800B 01000000", "printer LPT1"}) {
+        Result r = sh(std::string(VXSPL_BIN) + root + ok);
+        EXPECT_EQ(r.status, 0) << ok << "\n" << r.err;
+    }
+}
+
+} // namespace

@@ -75,6 +75,21 @@ bool commandUsage(const std::string &cmd, std::string &out) {
     return !out.empty();
 }
 
+// A bad command line: which argument is wrong and why, then the usage of
+// the command (or the whole usage when the command is unknown).
+int badArg(const std::string &cmd, const std::string &why) {
+    if (cmd.empty())
+        fprintf(stderr, "vxspl: %s\n", why.c_str());
+    else
+        fprintf(stderr, "vxspl: %s: %s\n", cmd.c_str(), why.c_str());
+    std::string lines;
+    if (!cmd.empty() && commandUsage(cmd, lines))
+        fprintf(stderr, "usage: vxspl [--root DIR] %s", lines.c_str() + 2);
+    else
+        fprintf(stderr, "usage: vxspl [--root DIR] COMMAND   (vxspl --help lists the commands)\n");
+    return 2;
+}
+
 #ifndef PRNPROBE_VERSION
 #define PRNPROBE_VERSION "0"
 #endif
@@ -306,17 +321,19 @@ int main(int argc, char **argv) {
     std::string root;
     if (!args.empty() && args[0] == "--root") {
         if (args.size() < 2 || args[1].empty())
-            return usage();
+            return badArg("", "--root needs a folder");
         root = args[1];
         args.erase(args.begin(), args.begin() + 2);
     } else if (!args.empty() && args[0].rfind("--root=", 0) == 0) {
         root = args[0].substr(7);
         if (root.empty())
-            return usage();
+            return badArg("", "--root needs a folder");
         args.erase(args.begin());
     }
     if (args.empty())
         return usage();
+    if (args[0].rfind("-", 0) == 0 && args[0] != "--help" && args[0] != "-h")
+        return badArg("", "unknown option '" + args[0] + "'");
     if (args[0] == "--help" || args[0] == "-h") {
         printUsage(stdout);
         return 0;
@@ -332,31 +349,38 @@ int main(int argc, char **argv) {
     ULONG job = 0;
     if (cmd == "queues" || cmd == "printers" || cmd == "drivers" || cmd == "ports" || cmd == "reset") {
         if (n != 1)
-            return usage();
+            return badArg(cmd, "takes no argument ('" + args[1] + "' is one too many)");
     } else if (cmd == "jobs") {
         if (n != 2)
-            return usage();
+            return badArg(cmd, n < 2 ? "needs a queue name" : "takes one queue name ('" + args[2] + "' is one too many)");
     } else if (cmd == "hold" || cmd == "release") {
-        if (n != 3 || !parseJob(args[2].c_str(), job))
-            return usage();
+        if (n < 3)
+            return badArg(cmd, "needs a queue name and a job id");
+        if (n > 3)
+            return badArg(cmd, "takes a queue name and a job id ('" + args[3] + "' is one too many)");
+        if (!parseJob(args[2].c_str(), job))
+            return badArg(cmd, "'" + args[2] + "' is not a job id (a number from 0 to 4294967295)");
     } else if (cmd == "submit") {
         if (n < 3)
-            return usage();
+            return badArg(cmd, "needs a queue name and a file");
         for (size_t i = 3; i < n; ++i) {
             if (args[i] == "--hold") {
                 hold = true;
-            } else if ((args[i] == "--doc" || args[i] == "--user") && i + 1 < n) {
+            } else if (args[i] == "--doc" || args[i] == "--user") {
+                if (i + 1 >= n)
+                    return badArg(cmd, args[i] + " needs a value");
                 (args[i] == "--doc" ? doc : user) = args[i + 1];
                 ++i;
+            } else if (args[i].rfind("-", 0) == 0) {
+                return badArg(cmd, "unknown option '" + args[i] + "'");
             } else {
-                return usage();
+                return badArg(cmd, "'" + args[i] + "' is one argument too many");
             }
         }
     } else if (cmd == "printer" || cmd == "bidi-answer") {
-        if (n < 2)
-            return usage(); // the rest is checked by the Prt part
+        // checked by the Prt part
     } else {
-        return usage();
+        return badArg("", "unknown command '" + cmd + "'");
     }
 
     APIRET rc = CalyxSetHostRoot(root.c_str());
