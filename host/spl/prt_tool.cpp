@@ -128,6 +128,8 @@ int printer(const std::vector<std::string> &a) {
             std::vector<char> text(needed > 0 ? needed : 1);
             if (rc == NERR_BufTooSmall)
                 rc = show(port.c_str(), text.data(), static_cast<ULONG>(text.size()), &needed);
+            if (rc != NO_ERROR && rc != NERR_BufTooSmall && text[0] != '\0')
+                fputs(text.data(), stderr); // why the state file was refused
             status = rc == NO_ERROR ? (fputs(text.data(), stdout), 0) : failed("showing the printer", rc);
         }
     } else {
@@ -141,6 +143,9 @@ int printer(const std::vector<std::string> &a) {
                 fprintf(stderr, "vxspl: %s is not a key of the virtual printer\n", a[3].c_str());
             else if (rc == ERROR_INVALID_DATA)
                 fprintf(stderr, "vxspl: %s needs a number\n", a[3].c_str());
+            else if (rc == ERROR_NOT_READY)
+                fprintf(stderr, "vxspl: the state file of %s is refused (vxspl printer %s says why)\n",
+                        port.c_str(), port.c_str());
             status = rc == NO_ERROR ? (printf("%s %s = %s\n", port.c_str(), a[3].c_str(), a[4].c_str()), 0)
                                     : failed("setting the printer", rc);
         }

@@ -299,3 +299,62 @@ TEST_F(Program, VxsplSaysWhichArgumentIsWrongAndWhy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Program, TheVirtualPrintersStateFileIsCheckedAndNeverReadForever) {
+    std::string root = dir_ + "/c";
+    std::string vx = std::string(VXSPL_BIN) + " --root " + root + " ";
+    ASSERT_EQ(sh(vx + "printer LPT1").status, 0);
+    std::string file = root + "/SPOOL/PRINTERS/LPT1.TXT";
+    // Bad values, a malformed line and a missing key: each reported, the
+    // factory value used.
+    std::string text = slurp(file);
+    auto replace = [&](const std::string &from, const std::string &to) {
+        size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace("\nonline = 1\n", "\nonline = 7\n");
+    replace("\ndelay = 0\n", "\ndelay = 99999999999\n");
+    replace("\nbusy = 0\n", "\n");
+    text += "no equals sign here\n";
+    std::ofstream(file, std::ios::trunc) << text;
+    Result r = sh(vx + "printer LPT1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\" is not a \"key = value\" line; it is skipped"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": online = 7 is not 0 or 1; the factory value 1 is used"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": delay = 99999999999 is not a number from 0 to 0xFFFFFFFF; the factory value 0 is used"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("# warning: key busy is missing; the factory value 0 is used"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nonline = 1\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ndelay = 0\n"), std::string::npos) << r.out;
+
+    // Files that are not regular or too large are refused at once, and left as they are.
+    struct Case {
+        std::string make, why;
+    } cases[] = {
+        {"mkfifo " + file, "is a FIFO, not a regular file"},
+        {"ln -s /dev/zero " + file, "is a character device, not a regular file"},
+        {"head -c 2000000 /dev/zero | tr '\\\\0' a > " + file, "holds 2000000 bytes, more than the 1048576"},
+    };
+    std::ofstream(dir_ + "/q.pps") << "menu 8335\npress 1\nwait\nexpect window \"PrtQuery rc=21\"\n";
+    for (auto &c : cases) {
+        unlink(file.c_str());
+        ASSERT_EQ(std::system(c.make.c_str()), 0) << c.make;
+        Result shown = sh("timeout 20 " + vx + "printer LPT1");
+        EXPECT_EQ(shown.status, 1) << c.make;
+        EXPECT_NE(shown.err.find(c.why), std::string::npos) << shown.err;
+        Result set = sh("timeout 20 " + vx + "printer LPT1 set online 0");
+        EXPECT_EQ(set.status, 1) << c.make;
+        Result query = sh("timeout 20 " + std::string(PRNPROBE_BIN) + " --root " + root + " --script " + dir_ + "/q.pps");
+        EXPECT_EQ(query.status, 0) << c.make << "\n" << query.out << query.err;
+        struct stat st;
+        ASSERT_EQ(lstat(file.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode) && st.st_size < 2000000) << "the refused file was replaced";
+    }
+    unlink(file.c_str());
+}
+
+} // namespace
