@@ -358,3 +358,68 @@ TEST_F(Program, TheVirtualPrintersStateFileIsCheckedAndNeverReadForever) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Program, VxsplSubmitSaysWhyAJobIsRefusedAndCutsNothing) {
+    std::string vx = std::string(VXSPL_BIN) + " --root " + dir_ + "/c ";
+    std::ofstream(dir_ + "/f.txt") << "some text\n";
+    struct Case {
+        std::string args, message;
+        int status;
+    } cases[] = {
+        {"submit VXQUEUE1 " + dir_ + "/f.txt --user " + std::string(33, 'u'),
+         "the user name is 33 characters; a job's user field takes at most 32", 2},
+        {"submit VXQUEUE1 " + dir_ + "/f.txt --user 'two words'", "the user name must be one word", 2},
+        {"submit VXQUEUE1 " + dir_ + "/f.txt --doc " + std::string(260, 'd'),
+         "the document name is 260 characters; it may have at most 259", 2},
+        {"submit VXQUEUE1 " + dir_, "it is a directory, not a file", 1},
+        {"submit NOSUCHQ " + dir_ + "/f.txt", "(queue not found)", 1},
+    };
+    for (auto &c : cases) {
+        Result r = sh(vx + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    // Nothing was queued by the refused ones; names at their limits go in whole
+    // and the columns stay aligned.
+    std::string user(32, 'u');
+    Result ok = sh(vx + "submit VXQUEUE1 " + dir_ + "/f.txt --user " + user + " --doc report");
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "1\n");
+    Result jobs = sh(vx + "jobs VXQUEUE1");
+    ASSERT_EQ(jobs.status, 0);
+    std::istringstream lines(jobs.out);
+    std::string head, row;
+    std::getline(lines, head);
+    std::getline(lines, row);
+    EXPECT_NE(row.find(" " + user + " report"), std::string::npos) << jobs.out;
+    EXPECT_EQ(head.find("DOCUMENT"), row.find("report")) << jobs.out;
+    EXPECT_FALSE(std::getline(lines, row)) << jobs.out;
+}
+
+TEST_F(Program, StoreFailuresNameThePathAndTheCause) {
+    std::string root = dir_ + "/c";
+    std::string db = root + "/SPOOL/SPOOL.DB";
+    struct Case {
+        std::string make, cause;
+    } cases[] = {
+        {"mkdir -p " + root + "/SPOOL && head -c 8192 /dev/urandom > " + db, "the file is not a database, or it is damaged"},
+        {"mkdir -p " + db, "a folder stands where the database file should be"},
+    };
+    for (auto &c : cases) {
+        std::system(("rm -rf " + root).c_str());
+        ASSERT_EQ(std::system(c.make.c_str()), 0);
+        Result r = sh(std::string(VXSPL_BIN) + " --root " + root + " queues");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("the spooler's store cannot be reached"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("vxspl: " + db + ": " + c.cause), std::string::npos) << r.err;
+    }
+    std::system(("rm -rf " + root + " && touch " + root).c_str());
+    Result r = sh(std::string(VXSPL_BIN) + " --root " + root + "/sub queues");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot use " + root + "/sub as the host root: "), std::string::npos) << r.err;
+}
+
+} // namespace

@@ -21,8 +21,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,10 +108,41 @@ int failed(const char *call, APIRET rc) {
     default: break;
     }
     fprintf(stderr, "vxspl: %s failed, rc = %lu%s\n", call, static_cast<unsigned long>(rc), what);
+    if (rc == NERR_SpoolerNotRunning) {
+        char why[1024];
+        if (CalyxSplLastError(why, sizeof why) > 0)
+            fprintf(stderr, "vxspl: %s\n", why);
+    }
     return 1;
 }
 
 const char *text(PCSZ p) { return p != nullptr ? p : "-"; }
+
+// A table whose columns take the width of their longest cell (at least
+// the width given), so that long names keep the columns aligned.  A
+// negative width right-aligns the column; the last column is not padded.
+void printTable(const std::vector<int> &widths, const std::vector<std::vector<std::string>> &rows) {
+    std::vector<size_t> w(widths.size());
+    for (size_t c = 0; c < widths.size(); ++c)
+        w[c] = static_cast<size_t>(widths[c] < 0 ? -widths[c] : widths[c]);
+    for (const auto &r : rows)
+        for (size_t c = 0; c < r.size() && c < w.size(); ++c)
+            w[c] = std::max(w[c], r[c].size());
+    for (const auto &r : rows) {
+        std::string line;
+        for (size_t c = 0; c < r.size(); ++c) {
+            if (c > 0)
+                line += ' ';
+            bool last = c + 1 == r.size();
+            size_t pad = w[c] > r[c].size() ? w[c] - r[c].size() : 0;
+            if (widths[c] < 0)
+                line += std::string(pad, ' ') + r[c];
+            else
+                line += r[c] + (last ? std::string() : std::string(pad, ' '));
+        }
+        printf("%s\n", line.c_str());
+    }
+}
 
 // Runs an enumeration with the size it asks for.
 template <class F> APIRET enumerate(std::vector<unsigned char> &buf, ULONG &count, F &&call) {
@@ -151,12 +184,13 @@ int cmdQueues() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumQueue", rc);
-    printf("%-12s %-6s %5s %-20s %-28s %s\n", "QUEUE", "STATUS", "JOBS", "PRINTERS", "DRIVER", "COMMENT");
+    std::vector<std::vector<std::string>> rows{{"QUEUE", "STATUS", "JOBS", "PRINTERS", "DRIVER", "COMMENT"}};
     const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-12s %-6s %5u %-20s %-28s %s\n", text(q[i].pszName),
-               (q[i].fsStatus & PRQ_STATUS_MASK) == PRQ_PAUSED ? "held" : "ready", q[i].cJobs, text(q[i].pszPrinters),
-               text(q[i].pszDriverName), text(q[i].pszComment));
+        rows.push_back({text(q[i].pszName), (q[i].fsStatus & PRQ_STATUS_MASK) == PRQ_PAUSED ? "held" : "ready",
+                        std::to_string(q[i].cJobs), text(q[i].pszPrinters), text(q[i].pszDriverName),
+                        text(q[i].pszComment)});
+    printTable({12, 6, -5, 20, 28, 0}, rows);
     return 0;
 }
 
@@ -168,12 +202,13 @@ int cmdPrinters() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumDevice", rc);
-    printf("%-10s %-8s %-7s %-28s %s\n", "PRINTER", "PORT", "STATUS", "DRIVERS", "COMMENT");
+    std::vector<std::vector<std::string>> rows{{"PRINTER", "PORT", "STATUS", "DRIVERS", "COMMENT"}};
     const PRDINFO3 *d = reinterpret_cast<const PRDINFO3 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-10s %-8s %-7s %-28s %s\n", text(d[i].pszPrinterName), text(d[i].pszLogAddr),
-               (d[i].fsStatus & PRD_STATUS_MASK) == PRD_PAUSED ? "paused" : "ready", text(d[i].pszDrivers),
-               text(d[i].pszComment));
+        rows.push_back({text(d[i].pszPrinterName), text(d[i].pszLogAddr),
+                        (d[i].fsStatus & PRD_STATUS_MASK) == PRD_PAUSED ? "paused" : "ready", text(d[i].pszDrivers),
+                        text(d[i].pszComment)});
+    printTable({10, 8, 7, 28, 0}, rows);
     return 0;
 }
 
@@ -199,11 +234,11 @@ int cmdPorts() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumPort", rc);
-    printf("%-8s %-10s %s\n", "PORT", "DRIVER", "PATH");
+    std::vector<std::vector<std::string>> rows{{"PORT", "DRIVER", "PATH"}};
     const PRPORTINFO1 *p = reinterpret_cast<const PRPORTINFO1 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-8s %-10s %s\n", text(p[i].pszPortName), text(p[i].pszPortDriverName),
-               text(p[i].pszPortDriverPathName));
+        rows.push_back({text(p[i].pszPortName), text(p[i].pszPortDriverName), text(p[i].pszPortDriverPathName)});
+    printTable({8, 10, 0}, rows);
     return 0;
 }
 
@@ -215,12 +250,30 @@ int cmdJobs(const char *queue) {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumJob", rc);
-    printf("%5s %4s %-8s %10s %-16s %s\n", "JOB", "POS", "STATUS", "SIZE", "USER", "DOCUMENT");
+    std::vector<std::vector<std::string>> rows{{"JOB", "POS", "STATUS", "SIZE", "USER", "DOCUMENT"}};
     const PRJINFO2 *j = reinterpret_cast<const PRJINFO2 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%5u %4u %-8s %10lu %-16s %s\n", j[i].uJobId, j[i].uPosition, jobState(j[i].fsStatus),
-               static_cast<unsigned long>(j[i].ulSize), text(j[i].pszUserName), text(j[i].pszDocument));
+        rows.push_back({std::to_string(j[i].uJobId), std::to_string(j[i].uPosition), jobState(j[i].fsStatus),
+                        std::to_string(static_cast<unsigned long>(j[i].ulSize)), text(j[i].pszUserName),
+                        text(j[i].pszDocument)});
+    printTable({-5, -4, 8, -10, 16, 0}, rows);
     return 0;
+}
+
+// Why a document could not be spooled, from what the failed call left.
+void spoolFailure(const char *step, int err) {
+    if (err == ENOSPC || err == EDQUOT)
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the disk of the spool folder is full\n", step);
+    else if (err == EACCES || err == EROFS || err == EPERM)
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the spool folder cannot be written: %s\n", step,
+                strerror(err));
+    else if (err == EFBIG)
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the file is larger than the queue takes\n", step);
+    else
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue is full, or no job id is free\n", step);
+    char why[1024];
+    if (CalyxSplLastError(why, sizeof why) > 0)
+        fprintf(stderr, "vxspl: %s\n", why);
 }
 
 int cmdSubmit(const char *queue, const char *file, const std::string &doc, const std::string &user, bool hold) {
@@ -229,11 +282,18 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
     APIRET rc = SplQueryQueue(nullptr, queue, 0, nullptr, 0, &needed);
     if (rc != NERR_BufTooSmall && rc != NO_ERROR)
         return failed("SplQueryQueue", rc);
-    int fd = open(file, O_RDONLY | O_CLOEXEC);
+    int fd = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(errno));
         return 1;
     }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "vxspl: cannot submit %s: it is a directory, not a file\n", file);
+        close(fd);
+        return 1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::string parms;
     if (!user.empty())
         parms = "USER=" + user;
@@ -254,23 +314,49 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
         const char *slash = strrchr(file, '/');
         name = slash != nullptr ? slash + 1 : file;
     }
-    bool ok = SplQmStartDoc(h, name.c_str()) != FALSE;
+    if (name.size() > SPL_TEXT_MAX) {
+        fprintf(stderr, "vxspl: submit: the document name is %zu characters; it may have at most %d\n", name.size(),
+                SPL_TEXT_MAX);
+        close(fd);
+        SplQmAbort(h);
+        return 2;
+    }
+    errno = 0;
+    if (SplQmStartDoc(h, name.c_str()) == FALSE) {
+        int err = errno;
+        close(fd);
+        SplQmAbort(h);
+        spoolFailure("starting the document", err);
+        return 1;
+    }
     char chunk[65536];
     ssize_t n;
-    while (ok && (n = read(fd, chunk, sizeof chunk)) != 0) {
+    while ((n = read(fd, chunk, sizeof chunk)) != 0) {
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            ok = false;
-            break;
+            int err = errno;
+            fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(err));
+            close(fd);
+            SplQmAbort(h);
+            return 1;
         }
-        ok = SplQmWrite(h, static_cast<LONG>(n), chunk) != FALSE;
+        errno = 0;
+        if (SplQmWrite(h, static_cast<LONG>(n), chunk) == FALSE) {
+            int err = errno == 0 ? EFBIG : errno;
+            close(fd);
+            SplQmAbort(h);
+            spoolFailure("writing the document", err);
+            return 1;
+        }
     }
     close(fd);
-    ULONG job = ok ? SplQmEndDoc(h) : 0;
+    errno = 0;
+    ULONG job = SplQmEndDoc(h);
     if (job == 0) {
+        int err = errno;
         SplQmAbort(h);
-        fprintf(stderr, "vxspl: the job could not be spooled\n");
+        spoolFailure("ending the document", err);
         return 1;
     }
     SplQmClose(h);
@@ -371,6 +457,17 @@ int main(int argc, char **argv) {
                     return badArg(cmd, args[i] + " needs a value");
                 (args[i] == "--doc" ? doc : user) = args[i + 1];
                 ++i;
+                // The job's user field takes 32 characters, one word (the
+                // spooler's parameters are blank-separated): a longer or
+                // blank-holding name is refused rather than cut.
+                if (args[i - 1] == "--user" && user.size() > 32)
+                    return badArg(cmd, "the user name is " + std::to_string(user.size()) +
+                                           " characters; a job's user field takes at most 32");
+                if (args[i - 1] == "--user" && (user.empty() || user.find_first_of(" \t") != std::string::npos))
+                    return badArg(cmd, "the user name must be one word, without blanks");
+                if (args[i - 1] == "--doc" && doc.size() > SPL_TEXT_MAX)
+                    return badArg(cmd, "the document name is " + std::to_string(doc.size()) +
+                                           " characters; it may have at most " + std::to_string(SPL_TEXT_MAX));
             } else if (args[i].rfind("-", 0) == 0) {
                 return badArg(cmd, "unknown option '" + args[i] + "'");
             } else {
@@ -385,7 +482,12 @@ int main(int argc, char **argv) {
 
     APIRET rc = CalyxSetHostRoot(root.c_str());
     if (rc != NO_ERROR) {
-        fprintf(stderr, "vxspl: cannot use %s as the host root (rc = %lu)\n", root.c_str(),
+        int err = errno;
+        fprintf(stderr, "vxspl: cannot use %s as the host root: %s (rc = %lu)\n", root.c_str(),
+                rc == ERROR_ACCESS_DENIED          ? "it is not writable"
+                : rc == ERROR_PATH_NOT_FOUND && err == ENOTDIR ? "a file stands where a folder should be"
+                : err != 0                          ? strerror(err)
+                                                    : "it cannot be created",
                 static_cast<unsigned long>(rc));
         return 1;
     }
