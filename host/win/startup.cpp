@@ -17,6 +17,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,8 @@ std::string defaultRoot() {
 // ---- the temporary drive C of --fresh
 
 std::string g_freshRoot;
+// Set while the temporary drive C is being made, and once its name is known.
+std::atomic<bool> g_freshPending{false}, g_freshReady{false};
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
     remove(path);
@@ -82,7 +85,10 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
 // At a signal the other threads still run and may be making files in it
 // at that moment: the removal is repeated until the folder stays gone.
 VOID APIENTRY removeFreshRoot(void) {
-    if (g_freshRoot.empty())
+    // A signal while the folder is being made waits for its name.
+    for (int i = 0; i < 200 && g_freshPending.load() && !g_freshReady.load(); ++i)
+        usleep(1000);
+    if (!g_freshReady.load() || g_freshRoot.empty())
         return;
     for (int i = 0; i < 50; ++i) {
         nftw(g_freshRoot.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -279,20 +285,18 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         }
     }
 
-    // SIGINT and SIGTERM wait until drive C is set up (then they end the
-    // program through its end hooks).
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    // SIGINT, SIGTERM and SIGHUP end the program through its end hooks
+    // (the temporary drive C is removed, the store closed).
+    CalyxCatchEndSignals();
     if (fresh) {
+        CalyxAtProcessEnd(removeFreshRoot);
+        g_freshPending = true;
         const char *tmp = getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/prnprobe-XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) {
+            g_freshPending = false;
             fprintf(stderr, "prnprobe: cannot make a temporary drive C under %s: %s\n",
                     tmp && *tmp ? tmp : "/tmp", strerror(errno));
             exit(2);
@@ -302,7 +306,7 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
             fprintf(stderr, "prnprobe: the temporary drive C is kept in %s\n", root.c_str());
         } else {
             g_freshRoot = root;
-            CalyxAtProcessEnd(removeFreshRoot);
+            g_freshReady = true;
         }
     }
     if (root.empty())
@@ -316,7 +320,6 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
                 : err ? strerror(err) : "it cannot be created");
         CalyxEndProcess(2);
     }
-    CalyxCatchEndSignals();
     for (size_t i = 0; i < rest.size(); ++i)
         argv[i] = rest[i];
     argv[rest.size()] = nullptr;

@@ -91,7 +91,7 @@ __attribute__((noreturn))
 #endif
 VOID APIENTRY CalyxEndProcess(ULONG code);
 /* SIGINT, SIGTERM and SIGHUP end the process through the hooks (then as
- * the signal would); call before any thread is started.  TRUE when set. */
+ * the signal would; at once while no hook is registered).  TRUE when set. */
 BOOL APIENTRY CalyxCatchEndSignals(void);
 
 CALYX_END_DECLS

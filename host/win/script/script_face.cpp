@@ -809,8 +809,6 @@ bool installScriptPath(const char *path) {
             fprintf(stderr, "prnprobe: cannot read script %s: it is a directory\n", path);
             exit(2);
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            sf->program().Reserve(static_cast<size_t>(st.st_size));
     }
     int bad = 0;
     std::string why;
