@@ -186,9 +186,9 @@ PFNQTINSTALL loadQtFace(std::string &why) {
         size_t slash = dir.rfind('/');
         dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
     }
-    void *h = dlopen((dir + "libvxwinqt.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    void *h = dlopen((dir + "libvxwinqt.so").c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (!h && !dir.empty())
-        h = dlopen("libvxwinqt.so", RTLD_NOW | RTLD_GLOBAL);
+        h = dlopen("libvxwinqt.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!h) {
         const char *e = dlerror();
         why = e ? e : "not found";
