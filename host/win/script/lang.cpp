@@ -52,6 +52,20 @@ bool checkSelect(const std::vector<std::string> &a, std::string &why) {
     return true;
 }
 
+// dblclick ID N [right] | dblclick dialog [right]
+bool checkDblclick(const std::vector<std::string> &a, std::string &why) {
+    bool dialog = !a.empty() && a[0] == "dialog";
+    size_t fixed = dialog ? 1 : 2;
+    if (!(a.size() == fixed || (a.size() == fixed + 1 && a[fixed] == "right"))) {
+        why = "'dblclick' takes a list box id and an item, or 'dialog', and then optionally 'right'";
+        return false;
+    }
+    uint64_t v;
+    if (!dialog && !idArg(a[0], why))
+        return false;
+    return dialog || NumberArg(a[1], kMaxIndex, "a number", v, why);
+}
+
 bool checkAnswer(const std::vector<std::string> &a, std::string &why) {
     if (!count(a, "answer", 1, why))
         return false;
@@ -122,6 +136,7 @@ const std::vector<StepRow> &StepTable() {
         {"check", "ID", checkCheck, &Runner::check},
         {"uncheck", "ID", checkUncheck, &Runner::check},
         {"select", "ID N...", checkSelect, &Runner::select},
+        {"dblclick", "ID N [right], dialog [right]", checkDblclick, &Runner::dblclick},
         {"press", "ID", checkPress, &Runner::press},
         {"answer", "ok|cancel|yes|no", checkAnswer, &Runner::answer},
         {"close", "", checkClose, &Runner::close},
