@@ -6,6 +6,7 @@
 //   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
+//   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
@@ -44,7 +45,9 @@ const char kUsage[] =
     "                              spool a file as a new job; prints its id\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
-    "  reset                       lay the factory defaults again\n";
+    "  reset                       lay the factory defaults again\n"
+    "  print [QUEUE] [--every MS]  send the jobs that can print to their printers' ports;\n"
+    "                              with --every, again every MS milliseconds until stopped\n";
 
 // The printer-side commands (printer, bidi-answer) come from the Prt part
 // of the spooler, with their own usage lines.
@@ -436,6 +439,8 @@ int main(int argc, char **argv) {
     std::string doc, user;
     bool hold = false;
     ULONG job = 0;
+    ULONG every = 0;
+    std::string printQueue;
     if (cmd == "queues" || cmd == "printers" || cmd == "drivers" || cmd == "ports" || cmd == "reset") {
         if (n != 1)
             return badArg(cmd, "takes no argument ('" + args[1] + "' is one too many)");
@@ -479,6 +484,22 @@ int main(int argc, char **argv) {
         }
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         // checked by the Prt part
+    } else if (cmd == "print") {
+        for (size_t i = 1; i < n; ++i) {
+            if (args[i] == "--every") {
+                if (i + 1 >= n)
+                    return badArg(cmd, "--every needs a number of milliseconds");
+                if (!parseJob(args[i + 1].c_str(), every) || every == 0)
+                    return badArg(cmd, "--every: '" + args[i + 1] + "' is not a number from 1 to 4294967295");
+                ++i;
+            } else if (args[i].rfind("-", 0) == 0) {
+                return badArg(cmd, "unknown option '" + args[i] + "'");
+            } else if (printQueue.empty()) {
+                printQueue = args[i];
+            } else {
+                return badArg(cmd, "'" + args[i] + "' is one argument too many");
+            }
+        }
     } else if (cmd == "lpt") {
         if (n < 2)
             return badArg(cmd, "needs a port (LPT1 to LPT3)");
@@ -501,6 +522,9 @@ int main(int argc, char **argv) {
                 static_cast<unsigned long>(rc));
         return 1;
     }
+    // SIGINT and SIGTERM (vxspl print --every runs until stopped) close the
+    // store on the way out.
+    CalyxCatchEndSignals();
     int status = 0;
     if (cmd == "printer" || cmd == "bidi-answer") {
         std::vector<char *> words;
@@ -531,6 +555,20 @@ int main(int argc, char **argv) {
         status = rc == NO_ERROR ? 0 : failed(cmd == "hold" ? "SplHoldJob" : "SplReleaseJob", rc);
         if (status == 0)
             printf("job %lu %s\n", static_cast<unsigned long>(job), cmd == "hold" ? "held" : "released");
+    } else if (cmd == "print") {
+        // A pass; with --every, a pass every so often, as a daemon would.
+        for (;;) {
+            ULONG printed = 0;
+            rc = CalyxSplPrintPass(printQueue.empty() ? nullptr : printQueue.c_str(), &printed);
+            status = rc == NO_ERROR ? 0 : failed("CalyxSplPrintPass", rc);
+            if (status == 0 && (every == 0 || printed != 0)) {
+                printf("%lu printed\n", static_cast<unsigned long>(printed));
+                fflush(stdout);
+            }
+            if (every == 0 || status != 0)
+                break;
+            usleep(static_cast<useconds_t>(every) * 1000);
+        }
     } else if (cmd == "reset") {
         rc = CalyxSplReset();
         status = rc == NO_ERROR ? 0 : failed("CalyxSplReset", rc);
