@@ -266,6 +266,21 @@ int cmdJobs(const char *queue) {
     return 0;
 }
 
+// The jobs of every queue together (job ids are shared by all queues).
+unsigned long jobsEverywhere() {
+    std::vector<unsigned char> buf;
+    ULONG n = 0;
+    if (enumerate(buf, n, [](PVOID p, ULONG cb, PULONG r, PULONG t, PULONG need) {
+            return SplEnumQueue(nullptr, 3, p, cb, r, t, need, nullptr);
+        }) != NO_ERROR)
+        return 0;
+    unsigned long total = 0;
+    const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf.data());
+    for (ULONG i = 0; i < n; ++i)
+        total += q[i].cJobs;
+    return total;
+}
+
 // Why a document could not be spooled, from what the failed call left.
 void spoolFailure(const char *step, int err) {
     if (err == ENOSPC || err == EDQUOT)
@@ -275,8 +290,12 @@ void spoolFailure(const char *step, int err) {
                 strerror(err));
     else if (err == EFBIG)
         fprintf(stderr, "vxspl: the job could not be spooled (%s): the file is larger than the queue takes\n", step);
+    else if (jobsEverywhere() >= 65535)
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): no job id is free (all 65535 are taken)\n",
+                step);
     else
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue is full, or no job id is free\n", step);
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue holds as many jobs as it takes\n",
+                step);
     char why[1024];
     if (CalyxSplLastError(why, sizeof why) > 0)
         fprintf(stderr, "vxspl: %s\n", why);
