@@ -31,7 +31,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/prnprobe.svg DESTINATION ${CMAKE_INSTAL
 install(FILES ${PROJECT_SOURCE_DIR}/data/man/prnprobe.1 ${PROJECT_SOURCE_DIR}/data/man/vxspl.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/script.md
-        ${PROJECT_SOURCE_DIR}/docs/virtual-printer.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/prnprobe)
+        ${PROJECT_SOURCE_DIR}/docs/virtual-printer.md ${PROJECT_SOURCE_DIR}/docs/parallel-port.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/prnprobe)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/prnprobe/examples)
 
 set(CPACK_PACKAGE_NAME prnprobe)
