@@ -108,11 +108,14 @@ void InitQmDcOpen(HWND hwnd) {
     if (DosAllocMem(&pBuf, cbBuf, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR)
         pBuf = nullptr;
 
+    // The logical address is only proposed here: the queue name is taken
+    // from the field on OK, so a cancelled open leaves it as typed.
+    char szAddress[NAME_CHARS];
     if (vszComputerName[0] == '\0') {
-        CopyText(vszQueueName, NAME_CHARS, vszNameEntry);
+        CopyText(szAddress, sizeof szAddress, vszNameEntry);
     } else {
         std::string address = std::string(vszComputerName) + "\\" + vszNameEntry;
-        CopyText(vszQueueName, NAME_CHARS, address.c_str());
+        CopyText(szAddress, sizeof szAddress, address.c_str());
     }
 
     ULONG cbNeeded = 0;
@@ -151,7 +154,7 @@ void InitQmDcOpen(HWND hwnd) {
     SetLimit(hwnd, DID_QO_DCTYPE, kDcTypeLimit);
     WinSetDlgItemText(hwnd, DID_QO_DCTYPE, "2");
     WinSetDlgItemText(hwnd, DID_QO_DATATYPE, "VX_Q_RAW");
-    WinSetDlgItemText(hwnd, DID_QO_LOGADDR, vszQueueName);
+    WinSetDlgItemText(hwnd, DID_QO_LOGADDR, szAddress);
     WinSetDlgItemText(hwnd, DID_QO_DRIVER, dos.pszDriverName ? dos.pszDriverName : "");
     char szDevice[33];
     snprintf(szDevice, sizeof szDevice, "%.32s", dos.pdriv->szDeviceName);
