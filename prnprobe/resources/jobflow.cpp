@@ -132,7 +132,7 @@ const DLGCONTROL kDrivStartDoc[] = {
     {CTL_LABEL, -1, "Doc Title", 0, 0},
     {CTL_ENTRY, DID_DD_FILE, nullptr, kName, 0},
     {CTL_LABEL, -1, "hDC", 0, 0},
-    {CTL_ENTRY, DID_DD_HDC, nullptr, 20, CTLS_READONLY},
+    {CTL_ENTRY, DID_DD_HDC, nullptr, 20, 0}, // shown; what is typed is not read
     BUTTONS,
 };
 
