@@ -176,16 +176,12 @@ void CompleteQmDcOpen(HWND hwnd) {
     DEVOPENSTRUC &dos = pdos ? *pdos : local;
 
     // OK with no record held (the queue query failed and no open before it
-    // succeeded): the empty record carries the device name and is held.
-    if (pDrivData == nullptr) {
-        PDRIVDATA pdd = nullptr;
-        ULONG cbAlloc = 0;
-        if (AllocDrivData(sizeof(DRIVDATA), &pdd, &cbAlloc) == NO_ERROR) {
-            pdd->cb = sizeof(DRIVDATA);
-            HoldDrivData(pdd, cbAlloc);
-        }
-    }
-    dos.pdriv = pDrivData;
+    // succeeded): an empty record of this open carries the device name; it
+    // is not held, so the driver-data tests still find none.
+    DRIVDATA drivEmpty{};
+    drivEmpty.cb = sizeof(DRIVDATA);
+    PDRIVDATA pdriv = pDrivData != nullptr ? pDrivData : &drivEmpty;
+    dos.pdriv = pdriv;
 
     char szFields[sizeof kOpenFields / sizeof kOpenFields[0]][OPEN_FIELD_TEXT];
     for (size_t i = 0; i < sizeof kOpenFields / sizeof kOpenFields[0]; ++i) {
@@ -197,8 +193,7 @@ void CompleteQmDcOpen(HWND hwnd) {
     dos.pszLogAddress = vszQueueName;
     dos.pszDriverName = vszDriverName;
     // A device name longer than the record's 31 characters is cut.
-    if (pDrivData)
-        SetDeviceName(pDrivData, vszPrntDevName);
+    SetDeviceName(pdriv, vszPrntDevName);
 
     if (ulIndex == 451) {
         vhspl = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dos));

@@ -236,6 +236,21 @@ TEST(QmOpen, TheOpenDialogProposesTheQueuesNamesAndAFailedQueryLeavesItEmpty) {
     EXPECT_EQ(t.Log(), (std::vector<std::string>{"SplQmOpen hSpl=1, WinGetLastError=0"}));
 }
 
+TEST(QmOpen, AnOpenWithoutDriverDataHoldsNone) {
+    Root root;
+    // Only a failed query: the open carries a record of its own, and the
+    // driver-data tests still find none held.
+    Transcript t = root.Script("menu 451\nset 380 \"NOSUCHQ\"\npress 1\nset 4505 \"VXQUEUE1\"\n"
+                               "set 4506 \"XKENULL\"\npress 1\nmenu 12013\npress 2\n"
+                               "menu 12010\nexpect field 370 \"Queue Name:\"\npress 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_NE(Find(t.logs[0], "SplQmOpen hSpl=1, WinGetLastError=0"), -1) << t.out;
+    ASSERT_EQ(t.boxes.size(), 2u);
+    EXPECT_EQ(t.boxes[1].lines, (std::vector<std::string>{"No DRIVDATA - must OpenDC First rc = 87 "}));
+    EXPECT_EQ(t.dialogs, (std::vector<ULONG>{300, 4500, 9620, 300}));
+}
+
 TEST(QmOpen, AComputerNameMakesTheLogicalAddressUncStyle) {
     Root root;
     // The query goes to the other computer and fails, so the address field
