@@ -285,7 +285,8 @@ void InitSplQM(HWND hwnd) {
     if (TakesDocName(ulIndex))
         WinSetDlgItemText(hwnd, DID_QM_DOCNAME, vszDocName);
     if (TakesLength(ulIndex)) {
-        snprintf(szLengthGlobal, sizeof szLengthGlobal, "%u", ulWritelen);
+        // The same decimal form as the lines show (a typed -1 reads -1).
+        snprintf(szLengthGlobal, sizeof szLengthGlobal, "%d", static_cast<int>(ulWritelen));
         WinSetDlgItemText(hwnd, DID_QM_LENGTH, szLengthGlobal);
     }
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_QM_HANDLE));

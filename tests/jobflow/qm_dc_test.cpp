@@ -115,6 +115,17 @@ TEST(QmFlow, ALengthOfZeroCannotBeAllocatedAndTheCallIsMadeAnyway) {
     EXPECT_TRUE(has({"PrtWrite DosAllocMem failed rc=87 cbBuf=0", "PrtWrite rc=6, Writelen=0 cbWritten=0"})) << t.out;
 }
 
+TEST(QmFlow, ANegativeLengthIsShownAsTypedInTheLinesAndTheNextField) {
+    Root root;
+    Transcript t = root.Script(Open(451) + Step(457, Len(0) + "set 8322 \"-1\"\n") +
+                               "menu 459\nexpect field 8322 \"-1\"\npress 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_EQ(t.Log(), (std::vector<std::string>{"SPLQmWrite DosAllocMem failed rc=8 cbBuf=-1",
+                                                 F("SplQmWrite fSuccess=0 LastError=%X ulWritelen=-1",
+                                                   PMERR_SPL_INV_PARM)}));
+}
+
 TEST(QmFlow, AFailedJobIdQueryStillReadsTheZeroFilledBuffer) {
     Root root;
     // An open handle that never had a job: no identifier to give.
