@@ -8,15 +8,7 @@
 #include <calyx/win.h>
 
 // String-table identifiers of the error texts and the input dialog labels.
-#define IDS_SETQUEUE_FAILED 3
-#define IDS_SETJOB_FAILED 5
-#define IDS_FUNCTION_FAILED 6
-#define IDS_QUERYQUEUE_FAILED 11
-#define IDS_NO_DRIVDATA 12
-#define IDS_DEVICE_NAME 620
-#define IDS_QUEUE_NAME 621
-#define IDS_DRIVER 622
-#define IDS_PORT 623
+#include "shell/shell_ids.h"
 
 // Room a string-table text is loaded into.
 #define STRING_CHARS 128

@@ -15,53 +15,44 @@ MRESULT EXPENTRY SplQMSetQueDlgProc(HWND, ULONG, MPARAM, MPARAM) __attribute__((
 
 namespace {
 
-enum : ULONG {
-    DID_COMPUTER_LABEL = 310,
-    DID_COMPUTER = 320,
-    DID_LEVEL_LABEL = 330,
-    DID_LEVEL = 340,
-    DID_JOBID_LABEL = 350,
-    DID_JOBID = 360,
-    DID_NAME_LABEL = 370,
-    DID_NAME = 380,
-};
-
 // Room for the level and job-id texts: at most 9 characters each.
 constexpr LONG kNumberText = 10;
 constexpr ULONG kKeepLevel = 0xFFFFFFFF;
-constexpr ULONG kFocusOk = 1;
+constexpr ULONG kFocusOk = DID_OK;
+// The job-flow family's queue-manager open dialog.
+constexpr ULONG kQmOpenDialog = 4500;
 
 struct InputCommand {
     ULONG id;
-    USHORT idsLabel; // string-table text of label 370
+    USHORT idsLabel; // string-table text of IDT_INPUT_NAME
     ULONG level;     // preset, or kKeepLevel
     bool jobId;      // job-id label and field enabled
     ULONG focus;     // control that gets the focus
 };
 
 const InputCommand kInputCommands[] = {
-    {232, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOB SplDelete
-    {252, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOB SplHold
-    {282, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOB SplRelease
-    {272, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOB SplQuery
-    {273, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOBFILE SplQuery
-    {292, IDS_QUEUE_NAME, 3, true, DID_JOBID},   // JOB SplSet
-    {242, IDS_QUEUE_NAME, 2, false, DID_LEVEL},  // JOB SplEnum
-    {236, IDS_QUEUE_NAME, 3, false, DID_NAME},   // QUEUE SplDelete
-    {256, IDS_QUEUE_NAME, 3, false, DID_NAME},   // QUEUE SplHold
-    {266, IDS_QUEUE_NAME, 3, false, DID_NAME},   // QUEUE SplPurge
-    {286, IDS_QUEUE_NAME, 3, false, DID_NAME},   // QUEUE SplRelease
-    {276, IDS_QUEUE_NAME, 6, false, DID_NAME},   // QUEUE SplQuery
-    {296, IDS_QUEUE_NAME, 3, false, DID_NAME},   // QUEUE SplSet
-    {246, IDS_QUEUE_NAME, 6, false, DID_LEVEL},  // QUEUE SplEnum
-    {240, IDS_DEVICE_NAME, 3, false, DID_LEVEL}, // DEVICE SplEnum
-    {270, IDS_DEVICE_NAME, 3, false, DID_LEVEL}, // DEVICE SplQuery
-    {290, IDS_DEVICE_NAME, 3, false, DID_NAME},  // DEVICE SplSet
-    {241, IDS_DRIVER, 0, false, DID_LEVEL},      // DRIVER SplEnum
-    {244, IDS_PORT, 0, false, DID_LEVEL},        // PORT SplEnum
+    {232, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOB SplDelete
+    {252, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOB SplHold
+    {282, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOB SplRelease
+    {272, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOB SplQuery
+    {273, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOBFILE SplQuery
+    {292, IDS_QUEUE_NAME, 3, true, IDE_INPUT_JOBID},   // JOB SplSet
+    {242, IDS_QUEUE_NAME, 2, false, IDE_INPUT_LEVEL},  // JOB SplEnum
+    {236, IDS_QUEUE_NAME, 3, false, IDE_INPUT_NAME},   // QUEUE SplDelete
+    {256, IDS_QUEUE_NAME, 3, false, IDE_INPUT_NAME},   // QUEUE SplHold
+    {266, IDS_QUEUE_NAME, 3, false, IDE_INPUT_NAME},   // QUEUE SplPurge
+    {286, IDS_QUEUE_NAME, 3, false, IDE_INPUT_NAME},   // QUEUE SplRelease
+    {276, IDS_QUEUE_NAME, 6, false, IDE_INPUT_NAME},   // QUEUE SplQuery
+    {296, IDS_QUEUE_NAME, 3, false, IDE_INPUT_NAME},   // QUEUE SplSet
+    {246, IDS_QUEUE_NAME, 6, false, IDE_INPUT_LEVEL},  // QUEUE SplEnum
+    {240, IDS_DEVICE_NAME, 3, false, IDE_INPUT_LEVEL}, // DEVICE SplEnum
+    {270, IDS_DEVICE_NAME, 3, false, IDE_INPUT_LEVEL}, // DEVICE SplQuery
+    {290, IDS_DEVICE_NAME, 3, false, IDE_INPUT_NAME},  // DEVICE SplSet
+    {241, IDS_DRIVER, 0, false, IDE_INPUT_LEVEL},      // DRIVER SplEnum
+    {244, IDS_PORT, 0, false, IDE_INPUT_LEVEL},        // PORT SplEnum
     {247, IDS_QUEUE_NAME, 0, false, kFocusOk},   // QUEUEPROCESSOR SplEnum
-    {451, IDS_QUEUE_NAME, kKeepLevel, false, DID_NAME},   // SPLQM SplQmOpen
-    {12000, IDS_QUEUE_NAME, kKeepLevel, false, DID_NAME}, // DevEscape OpenDC
+    {451, IDS_QUEUE_NAME, kKeepLevel, false, IDE_INPUT_NAME},   // SPLQM SplQmOpen
+    {12000, IDS_QUEUE_NAME, kKeepLevel, false, IDE_INPUT_NAME}, // DevEscape OpenDC
 };
 
 const InputCommand *FindInputCommand(ULONG id) {
@@ -83,39 +74,39 @@ void OpenSecondDialog(HWND hwnd, ULONG idDlg, PFNWP proc) {
 
 void InitInput(HWND hwnd) {
     numlines = 0;
-    Enable(hwnd, DID_JOBID_LABEL, FALSE);
-    Enable(hwnd, DID_JOBID, FALSE);
-    Enable(hwnd, DID_LEVEL_LABEL, TRUE);
+    Enable(hwnd, IDT_INPUT_JOBID, FALSE);
+    Enable(hwnd, IDE_INPUT_JOBID, FALSE);
+    Enable(hwnd, IDT_INPUT_LEVEL, TRUE);
 
-    WinSendDlgItemMsg(hwnd, DID_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSendDlgItemMsg(hwnd, DID_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSetDlgItemText(hwnd, DID_COMPUTER, vszComputerName);
-    WinSetDlgItemText(hwnd, DID_NAME, ulIndex == 244 ? vszPortName : vszQueueName);
+    WinSendDlgItemMsg(hwnd, IDE_INPUT_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_INPUT_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSetDlgItemText(hwnd, IDE_INPUT_COMPUTER, vszComputerName);
+    WinSetDlgItemText(hwnd, IDE_INPUT_NAME, ulIndex == 244 ? vszPortName : vszQueueName);
 
     const InputCommand *cmd = FindInputCommand(ulIndex);
     char szLabel[STRING_CHARS];
     WinLoadString(vhab, NULLHANDLE, cmd ? cmd->idsLabel : IDS_QUEUE_NAME, STRING_CHARS, szLabel);
-    WinSetDlgItemText(hwnd, DID_NAME_LABEL, szLabel);
+    WinSetDlgItemText(hwnd, IDT_INPUT_NAME, szLabel);
 
     if (cmd && cmd->jobId) {
-        Enable(hwnd, DID_LEVEL_LABEL, TRUE);
-        Enable(hwnd, DID_LEVEL, TRUE);
-        Enable(hwnd, DID_JOBID_LABEL, TRUE);
-        Enable(hwnd, DID_JOBID, TRUE);
+        Enable(hwnd, IDT_INPUT_LEVEL, TRUE);
+        Enable(hwnd, IDE_INPUT_LEVEL, TRUE);
+        Enable(hwnd, IDT_INPUT_JOBID, TRUE);
+        Enable(hwnd, IDE_INPUT_JOBID, TRUE);
         char szJob[16];
         snprintf(szJob, sizeof szJob, "%u", ulJobIdGlobal);
-        WinSetDlgItemText(hwnd, DID_JOBID, szJob);
+        WinSetDlgItemText(hwnd, IDE_INPUT_JOBID, szJob);
     } else if (ulIndex == 290 || ulIndex == 296) {
-        Enable(hwnd, DID_LEVEL_LABEL, TRUE);
-        Enable(hwnd, DID_LEVEL, TRUE);
+        Enable(hwnd, IDT_INPUT_LEVEL, TRUE);
+        Enable(hwnd, IDE_INPUT_LEVEL, TRUE);
     }
-    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, cmd ? cmd->focus : DID_NAME));
+    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, cmd ? cmd->focus : IDE_INPUT_NAME));
 
     if (cmd && cmd->level != kKeepLevel)
         ulLevelGlobal = cmd->level;
     char szLevel[16];
     snprintf(szLevel, sizeof szLevel, "%u", ulLevelGlobal);
-    WinSetDlgItemText(hwnd, DID_LEVEL, szLevel);
+    WinSetDlgItemText(hwnd, IDE_INPUT_LEVEL, szLevel);
 }
 
 // The test or second dialog of the command, with the names and numbers
@@ -139,9 +130,9 @@ void RunInputCommand(HWND hwnd) {
         break;
     case 292:
         if (ulLevelGlobal == 4)
-            OpenSecondDialog(hwnd, 9096, SplSetJob4DlgProc);
+            OpenSecondDialog(hwnd, IDD_SPL_SETJOB4, SplSetJob4DlgProc);
         else
-            OpenSecondDialog(hwnd, 900, SplSetJobDlgProc);
+            OpenSecondDialog(hwnd, IDD_SPL_SETJOB, SplSetJobDlgProc);
         break;
     case 242:
         Enum_Job(vszComputerName, vszQueueName, ulLevelGlobal);
@@ -164,9 +155,9 @@ void RunInputCommand(HWND hwnd) {
     case 296:
         strcpy(vszNameEntry, vszQueueName);
         if (ulLevelGlobal == 8)
-            OpenSecondDialog(hwnd, 600, SplSet8QueueDlgProc);
+            OpenSecondDialog(hwnd, IDD_SPL_SETQUEUE8, SplSet8QueueDlgProc);
         else
-            OpenSecondDialog(hwnd, 700, SplSetQueueDlgProc);
+            OpenSecondDialog(hwnd, IDD_SPL_SETQUEUE, SplSetQueueDlgProc);
         break;
     case 246:
         Enum_QPD(vszComputerName, 'Q', ulLevelGlobal);
@@ -179,7 +170,7 @@ void RunInputCommand(HWND hwnd) {
         break;
     case 290:
         strcpy(vszNameEntry, vszQueueName);
-        OpenSecondDialog(hwnd, 800, SplSetDeviceDlgProc);
+        OpenSecondDialog(hwnd, IDD_SPL_SETDEVICE, SplSetDeviceDlgProc);
         break;
     case 241:
         Enum_Driver(vszComputerName, ulLevelGlobal);
@@ -194,7 +185,7 @@ void RunInputCommand(HWND hwnd) {
     case 12000:
         strcpy(vszNameEntry, vszQueueName);
         if (SplQMSetQueDlgProc)
-            OpenSecondDialog(hwnd, 4500, SplQMSetQueDlgProc);
+            OpenSecondDialog(hwnd, kQmOpenDialog, SplQMSetQueDlgProc);
         break;
     default:
         break;
@@ -204,10 +195,10 @@ void RunInputCommand(HWND hwnd) {
 void OkInput(HWND hwnd) {
     char szJobId[kNumberText];
     char szLevel[kNumberText];
-    WinQueryDlgItemText(hwnd, DID_JOBID, sizeof szJobId, szJobId);
-    WinQueryDlgItemText(hwnd, DID_NAME, NAME_CHARS, vszQueueName);
-    WinQueryDlgItemText(hwnd, DID_COMPUTER, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, DID_LEVEL, sizeof szLevel, szLevel);
+    WinQueryDlgItemText(hwnd, IDE_INPUT_JOBID, sizeof szJobId, szJobId);
+    WinQueryDlgItemText(hwnd, IDE_INPUT_NAME, NAME_CHARS, vszQueueName);
+    WinQueryDlgItemText(hwnd, IDE_INPUT_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_INPUT_LEVEL, sizeof szLevel, szLevel);
     ulJobIdGlobal = static_cast<ULONG>(ReadNumber(szJobId));
     ulLevelGlobal = static_cast<ULONG>(ReadNumber(szLevel));
     RunInputCommand(hwnd);

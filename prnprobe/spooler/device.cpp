@@ -22,8 +22,10 @@ bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) !=
 // ---------------------------------------------------------------------------
 // Create (dialog 1300).
 
-const ULONG kCreateDeviceLimited[] = {1302, 1330, 1332, 1336, 1337};
-const ULONG kCreateDeviceEmptied[] = {1330, 1332, 1336, 1337, 1339, 1340, 1351};
+const ULONG kCreateDeviceLimited[] = {IDE_CRD_COMPUTER, IDE_CRD_PRINTER, IDE_CRD_LOGADDR, IDE_CRD_COMMENT,
+                                      IDE_CRD_DRIVERS};
+const ULONG kCreateDeviceEmptied[] = {IDE_CRD_PRINTER, IDE_CRD_LOGADDR,    IDE_CRD_COMMENT, IDE_CRD_DRIVERS,
+                                      IDE_CRD_TIMEOUT, IDE_CRD_DRIVERDATA, IDE_CRD_LEVEL};
 
 void CreateDeviceInit(HWND hwnd) {
     numlines = 0;
@@ -35,17 +37,17 @@ void CreateDeviceInit(HWND hwnd) {
 void CreateDeviceOk(HWND hwnd) {
     static TextBuffer printerName, logAddr, comment, drivers;
     const LONG cch = NAME_CHARS - 1;
-    WinQueryDlgItemText(hwnd, 1302, NAME_CHARS, vszComputerName);
-    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, 1351));
+    WinQueryDlgItemText(hwnd, IDE_CRD_COMPUTER, NAME_CHARS, vszComputerName);
+    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, IDE_CRD_LEVEL));
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     PVOID buf = AllocAnswer(1024);
     if (buf != nullptr) {
         PRDINFO3 *req = static_cast<PRDINFO3 *>(buf);
-        ReadText(hwnd, 1330, printerName, cch, req->pszPrinterName);
-        ReadText(hwnd, 1332, logAddr, cch, req->pszLogAddr);
-        ReadText(hwnd, 1336, comment, cch, req->pszComment);
-        ReadText(hwnd, 1337, drivers, cch, req->pszDrivers);
-        req->usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 1339));
+        ReadText(hwnd, IDE_CRD_PRINTER, printerName, cch, req->pszPrinterName);
+        ReadText(hwnd, IDE_CRD_LOGADDR, logAddr, cch, req->pszLogAddr);
+        ReadText(hwnd, IDE_CRD_COMMENT, comment, cch, req->pszComment);
+        ReadText(hwnd, IDE_CRD_DRIVERS, drivers, cch, req->pszDrivers);
+        req->usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRD_TIMEOUT));
         rc = SplCreateDevice(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
@@ -60,9 +62,10 @@ void CreateDeviceOk(HWND hwnd) {
 PRDINFO3 prdinfox;
 TextBuffer prdLogAddr, prdComment, prdDrivers, prdPrinterName;
 
-const ULONG kSetDeviceBoxes[] = {810, 811, 812, 813};
+const ULONG kSetDeviceBoxes[] = {IDB_SETD_LOGADDR, IDB_SETD_COMMENT, IDB_SETD_DRIVERS, IDB_SETD_TIMEOUT};
 const ULONG kSetDeviceParms[] = {3, 7, 8, 10};
-const ULONG kSetDeviceLimited[] = {802, 804, 820, 821, 822, 823};
+const ULONG kSetDeviceLimited[] = {IDE_SETD_COMPUTER, IDE_SETD_NAME,    IDE_SETD_LOGADDR,
+                                   IDE_SETD_COMMENT,  IDE_SETD_DRIVERS, IDE_SETD_TIMEOUT};
 
 void SetDeviceInit(HWND hwnd) {
     numlines = 0;
@@ -79,12 +82,12 @@ void SetDeviceInit(HWND hwnd) {
     Answer a{static_cast<const BYTE *>(buf), cb};
     if (rc == NO_ERROR && a.Holds(buf, sizeof(PRDINFO3))) {
         const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 802, vszComputerName);
-        WinSetDlgItemText(hwnd, 804, vszNameEntry);
-        SetText(hwnd, 820, a, d->pszLogAddr);
-        SetText(hwnd, 821, a, d->pszComment);
-        SetText(hwnd, 822, a, d->pszDrivers);
-        SetDlgNumber(hwnd, 823, d->usTimeOut);
+        WinSetDlgItemText(hwnd, IDE_SETD_COMPUTER, vszComputerName);
+        WinSetDlgItemText(hwnd, IDE_SETD_NAME, vszNameEntry);
+        SetText(hwnd, IDE_SETD_LOGADDR, a, d->pszLogAddr);
+        SetText(hwnd, IDE_SETD_COMMENT, a, d->pszComment);
+        SetText(hwnd, IDE_SETD_DRIVERS, a, d->pszDrivers);
+        SetDlgNumber(hwnd, IDE_SETD_TIMEOUT, d->usTimeOut);
     }
     FreeAnswer(buf);
 }
@@ -93,23 +96,23 @@ void SetDeviceControl(HWND hwnd) {
     int cChecked = 0;
     ULONG parmnum = CheckedParmNum(hwnd, kSetDeviceBoxes, kSetDeviceParms, 4, &cChecked);
     if (cChecked >= 1)
-        SetDlgNumber(hwnd, 831, static_cast<long>(parmnum));
+        SetDlgNumber(hwnd, IDE_SETD_PARMNUM, static_cast<long>(parmnum));
     else
-        WinSetDlgItemText(hwnd, 831, "");
+        WinSetDlgItemText(hwnd, IDE_SETD_PARMNUM, "");
 }
 
 void SetDeviceOk(HWND hwnd) {
     const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 810))
-        ReadText(hwnd, 820, prdLogAddr, cch, prdinfox.pszLogAddr);
-    if (Checked(hwnd, 811))
-        ReadText(hwnd, 821, prdComment, cch, prdinfox.pszComment);
-    if (Checked(hwnd, 812))
-        ReadText(hwnd, 822, prdDrivers, cch, prdinfox.pszDrivers);
-    if (Checked(hwnd, 813))
-        prdinfox.usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 823));
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 831));
-    ReadText(hwnd, 804, prdPrinterName, cch, prdinfox.pszPrinterName);
+    if (Checked(hwnd, IDB_SETD_LOGADDR))
+        ReadText(hwnd, IDE_SETD_LOGADDR, prdLogAddr, cch, prdinfox.pszLogAddr);
+    if (Checked(hwnd, IDB_SETD_COMMENT))
+        ReadText(hwnd, IDE_SETD_COMMENT, prdComment, cch, prdinfox.pszComment);
+    if (Checked(hwnd, IDB_SETD_DRIVERS))
+        ReadText(hwnd, IDE_SETD_DRIVERS, prdDrivers, cch, prdinfox.pszDrivers);
+    if (Checked(hwnd, IDB_SETD_TIMEOUT))
+        prdinfox.usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETD_TIMEOUT));
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETD_PARMNUM));
+    ReadText(hwnd, IDE_SETD_NAME, prdPrinterName, cch, prdinfox.pszPrinterName);
     strcpy(vszNameEntry, prdPrinterName);
 
     // Another level makes no call and ends as a successful set does.
@@ -157,37 +160,37 @@ USHORT RadioIndex = 0;
 
 void ControlInit(HWND hwnd) {
     numlines = 0;
-    WinSendDlgItemMsg(hwnd, 1004, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSendDlgItemMsg(hwnd, 1002, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSetDlgItemText(hwnd, 1004, vszPrntDevName);
-    WinSetDlgItemText(hwnd, 1002, vszComputerName);
+    WinSendDlgItemMsg(hwnd, IDE_DEVC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_DEVC_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSetDlgItemText(hwnd, IDE_DEVC_NAME, vszPrntDevName);
+    WinSetDlgItemText(hwnd, IDE_DEVC_COMPUTER, vszComputerName);
     if (ulIndex == 200) {
-        WinEnableWindow(WinWindowFromID(hwnd, 1009), FALSE);
+        WinEnableWindow(WinWindowFromID(hwnd, IDB_DEVC_DELETE), FALSE);
     } else if (ulIndex == 230) {
-        for (ULONG id = 1005; id <= 1008; ++id)
+        for (ULONG id = IDR_DEVC_DELETE; id <= IDR_DEVC_RESTART; ++id)
             WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
         WinEnableWindow(WinWindowFromID(hwnd, DID_OK), FALSE);
     }
 }
 
 void ControlRead(HWND hwnd) {
-    WinQueryDlgItemText(hwnd, 1002, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1004, NAME_CHARS, vszPrntDevName);
+    WinQueryDlgItemText(hwnd, IDE_DEVC_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DEVC_NAME, NAME_CHARS, vszPrntDevName);
 }
 
 void ControlOk(HWND hwnd) {
     ControlRead(hwnd);
     switch (RadioIndex) {
-    case 1005:
+    case IDR_DEVC_DELETE:
         DevControlDel(vszComputerName, vszPrntDevName, 'D');
         break;
-    case 1006:
+    case IDR_DEVC_PAUSE:
         DevControlDel(vszComputerName, vszPrntDevName, 'P');
         break;
-    case 1007:
+    case IDR_DEVC_CONT:
         DevControlDel(vszComputerName, vszPrntDevName, 'C');
         break;
-    case 1008:
+    case IDR_DEVC_RESTART:
         DevControlDel(vszComputerName, vszPrntDevName, 'R');
         break;
     default:
@@ -207,35 +210,37 @@ void ControlDelete(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Query and set driver (dialog 1500).
 
-const ULONG kDriverLimited[] = {1515, 1525, 1535, 1545, 1555};
+const ULONG kDriverLimited[] = {IDE_DRV_COMPUTER, IDE_DRV_DRIVER, IDE_DRV_SOURCE, IDE_DRV_TRG_COMPUTER,
+                                IDE_DRV_TRG_PRINTER};
 
 void DriverInit(HWND hwnd) {
     LimitFields(hwnd, kDriverLimited, 5);
-    WinSetDlgItemText(hwnd, 1515, vszComputerName);
-    WinSetDlgItemText(hwnd, 1525, vszDriverName);
-    WinSetDlgItemText(hwnd, 1535, vszPrntDevName);
+    WinSetDlgItemText(hwnd, IDE_DRV_COMPUTER, vszComputerName);
+    WinSetDlgItemText(hwnd, IDE_DRV_DRIVER, vszDriverName);
+    WinSetDlgItemText(hwnd, IDE_DRV_SOURCE, vszPrntDevName);
     ulLevelGlobal = 2;
-    WinSetDlgItemText(hwnd, 1565, "2");
+    WinSetDlgItemText(hwnd, IDE_DRV_LEVEL, "2");
     if (ulIndex == 271) {
-        static const ULONG kTargets[] = {1540, 1545, 1550, 1555};
+        static const ULONG kTargets[] = {IDT_DRV_TRG_COMPUTER, IDE_DRV_TRG_COMPUTER, IDT_DRV_TRG_PRINTER,
+                                         IDE_DRV_TRG_PRINTER};
         for (ULONG id : kTargets)
             WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1525));
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_DRV_DRIVER));
     } else if (ulIndex == 291) {
-        WinSetDlgItemText(hwnd, 1545, vszTargetComputerName);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1555));
+        WinSetDlgItemText(hwnd, IDE_DRV_TRG_COMPUTER, vszTargetComputerName);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_DRV_TRG_PRINTER));
     }
     numlines = 0;
 }
 
 void DriverOk(HWND hwnd) {
     char szTargetPrinterName[NAME_CHARS];
-    WinQueryDlgItemText(hwnd, 1515, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1525, NAME_CHARS, vszDriverName);
-    WinQueryDlgItemText(hwnd, 1535, NAME_CHARS, vszPrntDevName);
-    WinQueryDlgItemText(hwnd, 1545, sizeof vszTargetComputerName, vszTargetComputerName);
-    WinQueryDlgItemText(hwnd, 1555, sizeof szTargetPrinterName, szTargetPrinterName);
-    ulLevelGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1565));
+    WinQueryDlgItemText(hwnd, IDE_DRV_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_DRIVER, NAME_CHARS, vszDriverName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_SOURCE, NAME_CHARS, vszPrntDevName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_TRG_COMPUTER, sizeof vszTargetComputerName, vszTargetComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_TRG_PRINTER, sizeof szTargetPrinterName, szTargetPrinterName);
+    ulLevelGlobal = static_cast<ULONG>(DlgNumber(hwnd, IDE_DRV_LEVEL));
     QuerySetDriver(vszComputerName, vszDriverName, vszPrntDevName, vszTargetComputerName, szTargetPrinterName,
                    ulLevelGlobal, ulIndex == 291 ? 2 : 1);
     WinDismissDlg(hwnd, 0);
@@ -291,7 +296,7 @@ MRESULT EXPENTRY SplSetDeviceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         SetDeviceInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             SetDeviceControl(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -315,7 +320,7 @@ MRESULT EXPENTRY DevControlDelDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         return MRFROMLONG(FALSE);
     case WM_CONTROL: {
         USHORT id = SHORT1FROMMP(mp1);
-        if (SHORT2FROMMP(mp1) == 1 && id >= 1005 && id <= 1008)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED && id >= IDR_DEVC_DELETE && id <= IDR_DEVC_RESTART)
             RadioIndex = id;
         return MRFROMLONG(0);
     }
@@ -324,7 +329,7 @@ MRESULT EXPENTRY DevControlDelDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         case DID_OK:
             ControlOk(hwnd);
             return MRFROMLONG(0);
-        case 1009:
+        case IDB_DEVC_DELETE:
             ControlDelete(hwnd);
             return MRFROMLONG(0);
         case DID_CANCEL:

@@ -19,15 +19,15 @@ long L(ULONG v) { return static_cast<long>(v); }
 
 void EnumInputOk(HWND hwnd) {
     ULONG ulfsType = 0;
-    if (WinQueryButtonCheckstate(hwnd, 501))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_QUEUE))
         ulfsType += SPL_PR_QUEUE;
-    if (WinQueryButtonCheckstate(hwnd, 502))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_DIRECT))
         ulfsType += SPL_PR_DIRECT_DEVICE;
-    if (WinQueryButtonCheckstate(hwnd, 503))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_QUEUED))
         ulfsType += SPL_PR_QUEUED_DEVICE;
-    if (WinQueryButtonCheckstate(hwnd, 504))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_LOCAL))
         ulfsType += SPL_PR_LOCAL_ONLY;
-    WinQueryDlgItemText(hwnd, 507, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_ENUM_COMPUTER, NAME_CHARS, vszComputerName);
     UtilEnumPrnt(vszComputerName, ulfsType);
     WinDismissDlg(hwnd, 0);
     LogPublish();
@@ -280,9 +280,9 @@ void EnumPorts(PCSZ pszComputerName, ULONG ulLevel) {
 MRESULT EXPENTRY EnumInputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
-        WinSendDlgItemMsg(hwnd, 507, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-        WinSetDlgItemText(hwnd, 507, "");
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 507));
+        WinSendDlgItemMsg(hwnd, IDE_ENUM_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+        WinSetDlgItemText(hwnd, IDE_ENUM_COMPUTER, "");
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_ENUM_COMPUTER));
         numlines = 0;
         return MRFROMLONG(TRUE);
     case WM_COMMAND:

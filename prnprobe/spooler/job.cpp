@@ -54,16 +54,16 @@ const char *const kJobDriverDataLines[3] = {"  pDriverData->cb           - %ld",
 // ---------------------------------------------------------------------------
 // Copy (dialog 1400).
 
-const ULONG kCopyFields[] = {1415, 1425, 1435, 1445};
+const ULONG kCopyFields[] = {IDE_CPJ_SRC_COMPUTER, IDE_CPJ_SRC_QUEUE, IDE_CPJ_TRG_COMPUTER, IDE_CPJ_TRG_QUEUE};
 
 void CopyJobOk(HWND hwnd) {
     char szTrgComputerName[NAME_CHARS];
     char szTrgQueueName[NAME_CHARS];
-    WinQueryDlgItemText(hwnd, 1415, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1425, NAME_CHARS, vszQueueName);
-    WinQueryDlgItemText(hwnd, 1435, sizeof szTrgComputerName, szTrgComputerName);
-    WinQueryDlgItemText(hwnd, 1445, sizeof szTrgQueueName, szTrgQueueName);
-    ulJobIdGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1455));
+    WinQueryDlgItemText(hwnd, IDE_CPJ_SRC_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_SRC_QUEUE, NAME_CHARS, vszQueueName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_TRG_COMPUTER, sizeof szTrgComputerName, szTrgComputerName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_TRG_QUEUE, sizeof szTrgQueueName, szTrgQueueName);
+    ulJobIdGlobal = static_cast<ULONG>(DlgNumber(hwnd, IDE_CPJ_JOBID));
     UtilCopyJob(vszComputerName, vszQueueName, ulJobIdGlobal, szTrgComputerName, szTrgQueueName);
     WinDismissDlg(hwnd, 0);
     LogPublish();
@@ -76,9 +76,13 @@ void CopyJobOk(HWND hwnd) {
 PRJINFO3 prjinfo3;
 TextBuffer prjNotifyName, prjDataType, prjParms, prjComment, prjDocument, prjStatus, prjQProcParms;
 
-const ULONG kSetJobBoxes[] = {910, 911, 912, 913, 914, 915, 9914, 916, 917};
+const ULONG kSetJobBoxes[] = {IDB_SETJ_NOTIFYNAME,    IDB_SETJ_DATATYPE, IDB_SETJ_PARMS,
+                              IDB_SETJ_POSITION,      IDB_SETJ_COMMENT,  IDB_SETJ_DOCUMENT,
+                              IDB_SETJ_STATUSCOMMENT, IDB_SETJ_PRIORITY, IDB_SETJ_PROCPARMS};
 const ULONG kSetJobParms[] = {3, 4, 5, 6, 11, 12, 13, 14, 16};
-const ULONG kSetJobLimited[] = {902, 920, 921, 922, 923, 924, 925, 926, 927, 9924};
+const ULONG kSetJobLimited[] = {IDE_SETJ_COMPUTER,  IDE_SETJ_NOTIFYNAME,   IDE_SETJ_DATATYPE, IDE_SETJ_PARMS,
+                                IDE_SETJ_POSITION,  IDE_SETJ_COMMENT,      IDE_SETJ_DOCUMENT, IDE_SETJ_PRIORITY,
+                                IDE_SETJ_PROCPARMS, IDE_SETJ_STATUSCOMMENT};
 
 bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
 
@@ -111,18 +115,18 @@ void SetJobInit(HWND hwnd) {
         return;
     if (a.Holds(buf, sizeof(PRJINFO3))) {
         const PRJINFO3 *j = static_cast<const PRJINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 902, vszComputerName);
-        SetDlgNumber(hwnd, 904, static_cast<long>(ulJobIdGlobal));
-        SetText(hwnd, 920, a, j->pszNotifyName);
-        SetText(hwnd, 921, a, j->pszDataType);
-        SetText(hwnd, 922, a, j->pszParms);
-        SetDlgNumber(hwnd, 923, j->uPosition);
-        SetText(hwnd, 924, a, j->pszComment);
-        SetText(hwnd, 925, a, j->pszDocument);
-        SetText(hwnd, 9924, a, j->pszStatus);
-        SetDlgNumber(hwnd, 926, j->uPriority);
-        SetText(hwnd, 927, a, j->pszQProcParms);
-        WinSetDlgItemText(hwnd, 931, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETJ_COMPUTER, vszComputerName);
+        SetDlgNumber(hwnd, IDE_SETJ_JOBID, static_cast<long>(ulJobIdGlobal));
+        SetText(hwnd, IDE_SETJ_NOTIFYNAME, a, j->pszNotifyName);
+        SetText(hwnd, IDE_SETJ_DATATYPE, a, j->pszDataType);
+        SetText(hwnd, IDE_SETJ_PARMS, a, j->pszParms);
+        SetDlgNumber(hwnd, IDE_SETJ_POSITION, j->uPosition);
+        SetText(hwnd, IDE_SETJ_COMMENT, a, j->pszComment);
+        SetText(hwnd, IDE_SETJ_DOCUMENT, a, j->pszDocument);
+        SetText(hwnd, IDE_SETJ_STATUSCOMMENT, a, j->pszStatus);
+        SetDlgNumber(hwnd, IDE_SETJ_PRIORITY, j->uPriority);
+        SetText(hwnd, IDE_SETJ_PROCPARMS, a, j->pszQProcParms);
+        WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
@@ -131,32 +135,32 @@ void SetJobControl(HWND hwnd) {
     int cChecked = 0;
     ULONG parmnum = CheckedParmNum(hwnd, kSetJobBoxes, kSetJobParms, 9, &cChecked);
     if (cChecked >= 1)
-        SetDlgNumber(hwnd, 931, static_cast<long>(parmnum));
+        SetDlgNumber(hwnd, IDE_SETJ_PARMNUM, static_cast<long>(parmnum));
     else
-        WinSetDlgItemText(hwnd, 931, "");
+        WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "");
 }
 
 void SetJobOk(HWND hwnd) {
     const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 910))
-        ReadText(hwnd, 920, prjNotifyName, cch, prjinfo3.pszNotifyName);
-    if (Checked(hwnd, 911))
-        ReadText(hwnd, 921, prjDataType, cch, prjinfo3.pszDataType);
-    if (Checked(hwnd, 912))
-        ReadText(hwnd, 922, prjParms, cch, prjinfo3.pszParms);
-    if (Checked(hwnd, 913))
-        prjinfo3.uPosition = static_cast<USHORT>(DlgNumber(hwnd, 923));
-    if (Checked(hwnd, 914))
-        ReadText(hwnd, 924, prjComment, cch, prjinfo3.pszComment);
-    if (Checked(hwnd, 915))
-        ReadText(hwnd, 925, prjDocument, cch, prjinfo3.pszDocument);
-    if (Checked(hwnd, 9914))
-        ReadText(hwnd, 9924, prjStatus, cch, prjinfo3.pszStatus);
-    if (Checked(hwnd, 916))
-        prjinfo3.uPriority = static_cast<USHORT>(DlgNumber(hwnd, 926));
-    if (Checked(hwnd, 917))
-        ReadText(hwnd, 927, prjQProcParms, cch, prjinfo3.pszQProcParms);
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 931));
+    if (Checked(hwnd, IDB_SETJ_NOTIFYNAME))
+        ReadText(hwnd, IDE_SETJ_NOTIFYNAME, prjNotifyName, cch, prjinfo3.pszNotifyName);
+    if (Checked(hwnd, IDB_SETJ_DATATYPE))
+        ReadText(hwnd, IDE_SETJ_DATATYPE, prjDataType, cch, prjinfo3.pszDataType);
+    if (Checked(hwnd, IDB_SETJ_PARMS))
+        ReadText(hwnd, IDE_SETJ_PARMS, prjParms, cch, prjinfo3.pszParms);
+    if (Checked(hwnd, IDB_SETJ_POSITION))
+        prjinfo3.uPosition = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETJ_POSITION));
+    if (Checked(hwnd, IDB_SETJ_COMMENT))
+        ReadText(hwnd, IDE_SETJ_COMMENT, prjComment, cch, prjinfo3.pszComment);
+    if (Checked(hwnd, IDB_SETJ_DOCUMENT))
+        ReadText(hwnd, IDE_SETJ_DOCUMENT, prjDocument, cch, prjinfo3.pszDocument);
+    if (Checked(hwnd, IDB_SETJ_STATUSCOMMENT))
+        ReadText(hwnd, IDE_SETJ_STATUSCOMMENT, prjStatus, cch, prjinfo3.pszStatus);
+    if (Checked(hwnd, IDB_SETJ_PRIORITY))
+        prjinfo3.uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETJ_PRIORITY));
+    if (Checked(hwnd, IDB_SETJ_PROCPARMS))
+        ReadText(hwnd, IDE_SETJ_PROCPARMS, prjQProcParms, cch, prjinfo3.pszQProcParms);
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETJ_PARMNUM));
 
     APIRET rc;
     if (parmnum == 0) {
@@ -225,25 +229,25 @@ void SetJob4Init(HWND hwnd) {
             snprintf(sz, sizeof sz, "%d", static_cast<int>(v));
             WinSetDlgItemText(hwnd, id, sz);
         };
-        number(9042, j->uJobId);
-        number(9097, j->uPriority);
-        number(9099, j->uPosition);
-        number(9050, j->fsStatus);
-        number(9100, static_cast<long>(j->ulSubmitted));
-        number(9101, static_cast<long>(j->ulSize));
-        SetText(hwnd, 9098, a, j->pszUserName);
-        SetText(hwnd, 9102, a, j->pszComment);
-        SetText(hwnd, 9103, a, j->pszDocument);
-        SetText(hwnd, 9104, a, j->pszSpoolFileName);
-        SetText(hwnd, 9105, a, j->pszPortName);
-        SetText(hwnd, 9106, a, j->pszStatus);
-        number(9107, static_cast<long>(j->ulPagesSpooled));
-        number(9108, static_cast<long>(j->ulPagesSent));
-        number(9109, static_cast<long>(j->ulPagesPrinted));
-        number(9111, static_cast<long>(j->ulTimePrinted));
-        number(9112, static_cast<long>(j->ulExtendJobStatus));
-        number(9113, static_cast<long>(j->ulStartPage));
-        number(9114, static_cast<long>(j->ulEndPage));
+        number(IDE_SETJ4_JOBID, j->uJobId);
+        number(IDE_SETJ4_PRIORITY, j->uPriority);
+        number(IDE_SETJ4_POSITION, j->uPosition);
+        number(IDE_SETJ4_STATUS, j->fsStatus);
+        number(IDE_SETJ4_SUBMITTED, static_cast<long>(j->ulSubmitted));
+        number(IDE_SETJ4_SIZE, static_cast<long>(j->ulSize));
+        SetText(hwnd, IDE_SETJ4_USERNAME, a, j->pszUserName);
+        SetText(hwnd, IDE_SETJ4_COMMENT, a, j->pszComment);
+        SetText(hwnd, IDE_SETJ4_DOCUMENT, a, j->pszDocument);
+        SetText(hwnd, IDE_SETJ4_SPOOLFILE, a, j->pszSpoolFileName);
+        SetText(hwnd, IDE_SETJ4_PORTNAME, a, j->pszPortName);
+        SetText(hwnd, IDE_SETJ4_STATUSTEXT, a, j->pszStatus);
+        number(IDE_SETJ4_PAGESSPOOLED, static_cast<long>(j->ulPagesSpooled));
+        number(IDE_SETJ4_PAGESSENT, static_cast<long>(j->ulPagesSent));
+        number(IDE_SETJ4_PAGESPRINTED, static_cast<long>(j->ulPagesPrinted));
+        number(IDE_SETJ4_TIMEPRINTED, static_cast<long>(j->ulTimePrinted));
+        number(IDE_SETJ4_EXTSTATUS, static_cast<long>(j->ulExtendJobStatus));
+        number(IDE_SETJ4_STARTPAGE, static_cast<long>(j->ulStartPage));
+        number(IDE_SETJ4_ENDPAGE, static_cast<long>(j->ulEndPage));
     }
     FreeAnswer(buf);
 }
@@ -261,31 +265,31 @@ void SetJob4Ok(HWND hwnd) {
     if (rec == nullptr) {
         LogPrintf("          DosAllocMem failed");
     } else {
-        rec->uJobId = static_cast<USHORT>(Job4Number(hwnd, 9042));
-        rec->uPriority = static_cast<USHORT>(Job4Number(hwnd, 9097));
-        rec->uPosition = static_cast<USHORT>(Job4Number(hwnd, 9099));
-        rec->fsStatus = static_cast<USHORT>(Job4Number(hwnd, 9050));
-        rec->ulSubmitted = static_cast<ULONG>(Job4Number(hwnd, 9100));
-        rec->ulSize = static_cast<ULONG>(Job4Number(hwnd, 9101));
-        WinQueryDlgItemText(hwnd, 9098, sizeof userName, userName);
-        WinQueryDlgItemText(hwnd, 9102, sizeof comment, comment);
-        WinQueryDlgItemText(hwnd, 9103, sizeof document, document);
-        WinQueryDlgItemText(hwnd, 9104, sizeof spoolFileName, spoolFileName);
-        WinQueryDlgItemText(hwnd, 9105, sizeof portName, portName);
-        WinQueryDlgItemText(hwnd, 9106, sizeof status, status);
+        rec->uJobId = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_JOBID));
+        rec->uPriority = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_PRIORITY));
+        rec->uPosition = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_POSITION));
+        rec->fsStatus = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_STATUS));
+        rec->ulSubmitted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_SUBMITTED));
+        rec->ulSize = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_SIZE));
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_USERNAME, sizeof userName, userName);
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_COMMENT, sizeof comment, comment);
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_DOCUMENT, sizeof document, document);
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_SPOOLFILE, sizeof spoolFileName, spoolFileName);
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_PORTNAME, sizeof portName, portName);
+        WinQueryDlgItemText(hwnd, IDE_SETJ4_STATUSTEXT, sizeof status, status);
         rec->pszUserName = userName;
         rec->pszComment = comment;
         rec->pszDocument = document;
         rec->pszSpoolFileName = spoolFileName;
         rec->pszPortName = portName;
         rec->pszStatus = status;
-        rec->ulPagesSpooled = static_cast<ULONG>(Job4Number(hwnd, 9107));
-        rec->ulPagesSent = static_cast<ULONG>(Job4Number(hwnd, 9108));
-        rec->ulPagesPrinted = static_cast<ULONG>(Job4Number(hwnd, 9109));
-        rec->ulTimePrinted = static_cast<ULONG>(Job4Number(hwnd, 9111));
-        rec->ulExtendJobStatus = static_cast<ULONG>(Job4Number(hwnd, 9112));
-        rec->ulStartPage = static_cast<ULONG>(Job4Number(hwnd, 9113));
-        rec->ulEndPage = static_cast<ULONG>(Job4Number(hwnd, 9114));
+        rec->ulPagesSpooled = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESSPOOLED));
+        rec->ulPagesSent = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESSENT));
+        rec->ulPagesPrinted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESPRINTED));
+        rec->ulTimePrinted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_TIMEPRINTED));
+        rec->ulExtendJobStatus = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_EXTSTATUS));
+        rec->ulStartPage = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_STARTPAGE));
+        rec->ulEndPage = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_ENDPAGE));
         APIRET rc = SplSetJob(vszComputerName, vszQueueName, rec->uJobId, 4, rec, sizeof(PRJINFO4), 0);
         LogPrintf("SplSetJob rc = %d, ComputerName=%s, QueueName = %s", static_cast<int>(rc), vszComputerName,
                   vszQueueName);
@@ -327,7 +331,7 @@ MRESULT EXPENTRY SplSetJobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         SetJobInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             SetJobControl(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:

@@ -13,40 +13,42 @@ namespace {
 // ---------------------------------------------------------------------------
 // Create (dialog 1100).
 
-const ULONG kCreateTexts[] = {1102, 1104, 1130, 1131, 1132, 1133, 1134, 1135,
-                              1136, 1137, 1138, 1139, 1141, 1142};
+const ULONG kCreateTexts[] = {IDE_CRQ_COMPUTER,        IDE_CRQ_NAME,        IDE_CRQ_PRIORITY,  IDE_CRQ_STARTTIME,
+                              IDE_CRQ_UNTILTIME,       IDE_CRQ_SEPARATOR,   IDE_CRQ_PROCESSOR, IDE_CRQ_PARMS,
+                              IDE_CRQ_COMMENT,         IDE_CRQ_TYPE,        IDE_CRQ_PRINTERS,  IDE_CRQ_DRIVERNAME,
+                              IDE_CRQ_REMOTE_COMPUTER, IDE_CRQ_REMOTE_QUEUE};
 
 void CreateQueueInit(HWND hwnd) {
     numlines = 0;
     LimitFields(hwnd, kCreateTexts, sizeof kCreateTexts / sizeof kCreateTexts[0]);
     for (ULONG id : kCreateTexts)
         WinSetDlgItemText(hwnd, id, "");
-    WinSetDlgItemText(hwnd, 1151, "");
+    WinSetDlgItemText(hwnd, IDE_CRQ_LEVEL, "");
 }
 
 void CreateQueueOk(HWND hwnd) {
     static TextBuffer name, sepFile, prProc, parms, comment, printers, driverName, remoteComputer,
         remoteQueue;
     PVOID buf = AllocAnswer(1024);
-    WinQueryDlgItemText(hwnd, 1102, NAME_CHARS, vszComputerName);
-    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, 1151));
+    WinQueryDlgItemText(hwnd, IDE_CRQ_COMPUTER, NAME_CHARS, vszComputerName);
+    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, IDE_CRQ_LEVEL));
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     if (buf != nullptr) {
         PRQINFO6 *req = static_cast<PRQINFO6 *>(buf);
-        ReadText(hwnd, 1104, name, NAME_CHARS - 1, req->pszName);
-        req->uPriority = static_cast<USHORT>(DlgNumber(hwnd, 1130));
-        req->uStartTime = static_cast<USHORT>(DlgNumber(hwnd, 1131));
-        req->uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, 1132));
-        ReadText(hwnd, 1133, sepFile, NAME_CHARS - 1, req->pszSepFile);
-        ReadText(hwnd, 1134, prProc, NAME_CHARS - 1, req->pszPrProc);
-        ReadText(hwnd, 1135, parms, NAME_CHARS - 1, req->pszParms);
-        ReadText(hwnd, 1136, comment, NAME_CHARS - 1, req->pszComment);
-        req->fsType = static_cast<USHORT>(DlgNumber(hwnd, 1137));
-        ReadText(hwnd, 1138, printers, NAME_CHARS - 1, req->pszPrinters);
-        ReadText(hwnd, 1139, driverName, NAME_CHARS - 1, req->pszDriverName);
+        ReadText(hwnd, IDE_CRQ_NAME, name, NAME_CHARS - 1, req->pszName);
+        req->uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_PRIORITY));
+        req->uStartTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_STARTTIME));
+        req->uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_UNTILTIME));
+        ReadText(hwnd, IDE_CRQ_SEPARATOR, sepFile, NAME_CHARS - 1, req->pszSepFile);
+        ReadText(hwnd, IDE_CRQ_PROCESSOR, prProc, NAME_CHARS - 1, req->pszPrProc);
+        ReadText(hwnd, IDE_CRQ_PARMS, parms, NAME_CHARS - 1, req->pszParms);
+        ReadText(hwnd, IDE_CRQ_COMMENT, comment, NAME_CHARS - 1, req->pszComment);
+        req->fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_TYPE));
+        ReadText(hwnd, IDE_CRQ_PRINTERS, printers, NAME_CHARS - 1, req->pszPrinters);
+        ReadText(hwnd, IDE_CRQ_DRIVERNAME, driverName, NAME_CHARS - 1, req->pszDriverName);
         req->pDriverData = nullptr;
-        ReadText(hwnd, 1141, remoteComputer, NAME_CHARS - 1, req->pszRemoteComputerName);
-        ReadText(hwnd, 1142, remoteQueue, NAME_CHARS - 1, req->pszRemoteQueueName);
+        ReadText(hwnd, IDE_CRQ_REMOTE_COMPUTER, remoteComputer, NAME_CHARS - 1, req->pszRemoteComputerName);
+        ReadText(hwnd, IDE_CRQ_REMOTE_QUEUE, remoteQueue, NAME_CHARS - 1, req->pszRemoteQueueName);
         rc = SplCreateQueue(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
@@ -68,9 +70,15 @@ PRQINFO6 prqinfo6;
 QueueTexts prqinfo3Texts, prqinfo6Texts;
 TextBuffer prqinfo6RemoteComputer, prqinfo6RemoteQueue;
 
-const ULONG kSetQueueBoxes[] = {710, 711, 712, 713, 714, 715, 716, 717, 718, 719, 721, 722};
+const ULONG kSetQueueBoxes[] = {
+    IDB_SETQ_PRIORITY,  IDB_SETQ_STARTTIME,  IDB_SETQ_UNTILTIME,       IDB_SETQ_SEPARATOR,
+    IDB_SETQ_PROCESSOR, IDB_SETQ_PARMS,      IDB_SETQ_COMMENT,         IDB_SETQ_TYPE,
+    IDB_SETQ_PRINTERS,  IDB_SETQ_DRIVERNAME, IDB_SETQ_REMOTE_COMPUTER, IDB_SETQ_REMOTE_QUEUE};
 const ULONG kSetQueueParms[] = {2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 15, 16};
-const ULONG kSetQueueLimited[] = {702, 704, 730, 731, 732, 733, 734, 735, 736, 737, 738, 739, 741, 742};
+const ULONG kSetQueueLimited[] = {
+    IDE_SETQ_COMPUTER,  IDE_SETQ_NAME,       IDE_SETQ_PRIORITY,        IDE_SETQ_STARTTIME,   IDE_SETQ_UNTILTIME,
+    IDE_SETQ_SEPARATOR, IDE_SETQ_PROCESSOR,  IDE_SETQ_PARMS,           IDE_SETQ_COMMENT,     IDE_SETQ_TYPE,
+    IDE_SETQ_PRINTERS,  IDE_SETQ_DRIVERNAME, IDE_SETQ_REMOTE_COMPUTER, IDE_SETQ_REMOTE_QUEUE};
 
 bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
 
@@ -80,9 +88,9 @@ void ShowQueueParmNum(HWND hwnd) {
     int cChecked = 0;
     ULONG parmnum = CheckedParmNum(hwnd, kSetQueueBoxes, kSetQueueParms, n, &cChecked);
     if (cChecked >= 1)
-        SetDlgNumber(hwnd, 751, static_cast<long>(parmnum));
+        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(parmnum));
     else
-        WinSetDlgItemText(hwnd, 751, "");
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "");
 }
 
 // The answer of the two-call query that a set dialog shows, or null when
@@ -114,24 +122,24 @@ void SetQueueInit(HWND hwnd) {
         return;
     if (a.Holds(buf, ulLevelGlobal == 6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3))) {
         const PRQINFO3 *q = static_cast<const PRQINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 702, vszComputerName);
-        SetText(hwnd, 704, a, q->pszName);
-        SetDlgNumber(hwnd, 730, q->uPriority);
-        SetDlgNumber(hwnd, 731, q->uStartTime);
-        SetDlgNumber(hwnd, 732, q->uUntilTime);
-        SetText(hwnd, 733, a, q->pszSepFile);
-        SetText(hwnd, 734, a, q->pszPrProc);
-        SetText(hwnd, 735, a, q->pszParms);
-        SetText(hwnd, 736, a, q->pszComment);
-        SetDlgNumber(hwnd, 737, q->fsType);
-        SetText(hwnd, 738, a, q->pszPrinters);
-        SetText(hwnd, 739, a, q->pszDriverName);
+        WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
+        SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
+        SetDlgNumber(hwnd, IDE_SETQ_PRIORITY, q->uPriority);
+        SetDlgNumber(hwnd, IDE_SETQ_STARTTIME, q->uStartTime);
+        SetDlgNumber(hwnd, IDE_SETQ_UNTILTIME, q->uUntilTime);
+        SetText(hwnd, IDE_SETQ_SEPARATOR, a, q->pszSepFile);
+        SetText(hwnd, IDE_SETQ_PROCESSOR, a, q->pszPrProc);
+        SetText(hwnd, IDE_SETQ_PARMS, a, q->pszParms);
+        SetText(hwnd, IDE_SETQ_COMMENT, a, q->pszComment);
+        SetDlgNumber(hwnd, IDE_SETQ_TYPE, q->fsType);
+        SetText(hwnd, IDE_SETQ_PRINTERS, a, q->pszPrinters);
+        SetText(hwnd, IDE_SETQ_DRIVERNAME, a, q->pszDriverName);
         if (ulLevelGlobal == 6) {
             const PRQINFO6 *q6 = static_cast<const PRQINFO6 *>(buf);
-            SetText(hwnd, 741, a, q6->pszRemoteComputerName);
-            SetText(hwnd, 742, a, q6->pszRemoteQueueName);
+            SetText(hwnd, IDE_SETQ_REMOTE_COMPUTER, a, q6->pszRemoteComputerName);
+            SetText(hwnd, IDE_SETQ_REMOTE_QUEUE, a, q6->pszRemoteQueueName);
         }
-        WinSetDlgItemText(hwnd, 751, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
@@ -139,26 +147,26 @@ void SetQueueInit(HWND hwnd) {
 // Reads the checked boxes' fields into a level-3 or level-6 record.
 template <class R> void ReadCheckedQueue(HWND hwnd, R &rec, QueueTexts &t) {
     const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 710))
-        rec.uPriority = static_cast<USHORT>(DlgNumber(hwnd, 730));
-    if (Checked(hwnd, 711))
-        rec.uStartTime = static_cast<USHORT>(DlgNumber(hwnd, 731));
-    if (Checked(hwnd, 712))
-        rec.uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, 732));
-    if (Checked(hwnd, 713))
-        ReadText(hwnd, 733, t.sepFile, cch, rec.pszSepFile);
-    if (Checked(hwnd, 714))
-        ReadText(hwnd, 734, t.prProc, cch, rec.pszPrProc);
-    if (Checked(hwnd, 715))
-        ReadText(hwnd, 735, t.parms, cch, rec.pszParms);
-    if (Checked(hwnd, 716))
-        ReadText(hwnd, 736, t.comment, cch, rec.pszComment);
-    if (Checked(hwnd, 717))
-        rec.fsType = static_cast<USHORT>(DlgNumber(hwnd, 737));
-    if (Checked(hwnd, 718))
-        ReadText(hwnd, 738, t.printers, cch, rec.pszPrinters);
-    if (Checked(hwnd, 719))
-        ReadText(hwnd, 739, t.driverName, cch, rec.pszDriverName);
+    if (Checked(hwnd, IDB_SETQ_PRIORITY))
+        rec.uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_PRIORITY));
+    if (Checked(hwnd, IDB_SETQ_STARTTIME))
+        rec.uStartTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_STARTTIME));
+    if (Checked(hwnd, IDB_SETQ_UNTILTIME))
+        rec.uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_UNTILTIME));
+    if (Checked(hwnd, IDB_SETQ_SEPARATOR))
+        ReadText(hwnd, IDE_SETQ_SEPARATOR, t.sepFile, cch, rec.pszSepFile);
+    if (Checked(hwnd, IDB_SETQ_PROCESSOR))
+        ReadText(hwnd, IDE_SETQ_PROCESSOR, t.prProc, cch, rec.pszPrProc);
+    if (Checked(hwnd, IDB_SETQ_PARMS))
+        ReadText(hwnd, IDE_SETQ_PARMS, t.parms, cch, rec.pszParms);
+    if (Checked(hwnd, IDB_SETQ_COMMENT))
+        ReadText(hwnd, IDE_SETQ_COMMENT, t.comment, cch, rec.pszComment);
+    if (Checked(hwnd, IDB_SETQ_TYPE))
+        rec.fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_TYPE));
+    if (Checked(hwnd, IDB_SETQ_PRINTERS))
+        ReadText(hwnd, IDE_SETQ_PRINTERS, t.printers, cch, rec.pszPrinters);
+    if (Checked(hwnd, IDB_SETQ_DRIVERNAME))
+        ReadText(hwnd, IDE_SETQ_DRIVERNAME, t.driverName, cch, rec.pszDriverName);
     rec.pDriverData = nullptr; // box 720 has no field to fill
 }
 
@@ -204,13 +212,13 @@ void SetQueueOk(HWND hwnd) {
     else
         ReadCheckedQueue(hwnd, prqinfo3, prqinfo3Texts);
     // The remote names always go to the level-6 record.
-    if (Checked(hwnd, 721))
-        ReadText(hwnd, 741, prqinfo6RemoteComputer, cch, prqinfo6.pszRemoteComputerName);
-    if (Checked(hwnd, 722))
-        ReadText(hwnd, 742, prqinfo6RemoteQueue, cch, prqinfo6.pszRemoteQueueName);
+    if (Checked(hwnd, IDB_SETQ_REMOTE_COMPUTER))
+        ReadText(hwnd, IDE_SETQ_REMOTE_COMPUTER, prqinfo6RemoteComputer, cch, prqinfo6.pszRemoteComputerName);
+    if (Checked(hwnd, IDB_SETQ_REMOTE_QUEUE))
+        ReadText(hwnd, IDE_SETQ_REMOTE_QUEUE, prqinfo6RemoteQueue, cch, prqinfo6.pszRemoteQueueName);
     prqinfo3.pszName = vszNameEntry;
     prqinfo6.pszName = vszNameEntry;
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 751));
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ_PARMNUM));
 
     APIRET rc;
     if (parmnum == 0) {
@@ -241,8 +249,12 @@ TextBuffer prqinfo8Comment, prqinfo8Ports, prqinfo8DriverName, prqinfo8RemoteCom
 int cSet8Checked;
 ULONG ulSet8ParmNum;
 
-const ULONG kSet8Limited[] = {702, 704, 618, 619, 637, 635, 636, 638, 616, 736,
-                              639, 739, 643, 644, 645, 613, 646, 751};
+const ULONG kSet8Limited[] = {IDE_SETQ_COMPUTER,         IDE_SETQ_NAME,          IDE_SETQ8_TYPE,
+                              IDE_SETQ8_STATUS,          IDE_SETQ8_SETTINGS,     IDE_SETQ8_TIMEOUT,
+                              IDE_SETQ8_MAXJOBS,         IDE_SETQ8_MAXPAGES,     IDE_SETQ8_MAXKB,
+                              IDE_SETQ_COMMENT,          IDE_SETQ8_PORTS,        IDE_SETQ_DRIVERNAME,
+                              IDE_SETQ8_REMOTE_COMPUTER, IDE_SETQ8_REMOTE_QUEUE, IDE_SETQ8_BACKUP_COMPUTER,
+                              IDE_SETQ8_BACKUP_QUEUE,    IDE_SETQ8_QUEUESETUP,   IDE_SETQ_PARMNUM};
 
 void Set8Init(HWND hwnd) {
     numlines = 0;
@@ -255,30 +267,30 @@ void Set8Init(HWND hwnd) {
         return;
     if (a.Holds(buf, sizeof(PRQINFO8))) {
         const PRQINFO8 *q = static_cast<const PRQINFO8 *>(buf);
-        WinSetDlgItemText(hwnd, 702, vszComputerName);
-        SetText(hwnd, 704, a, q->pszName);
-        SetDlgNumber(hwnd, 618, static_cast<SHORT>(q->fsType));
-        SetDlgNumber(hwnd, 619, static_cast<SHORT>(q->fsStatus));
-        SetDlgNumber(hwnd, 637, static_cast<LONG>(q->flSettings));
-        SetDlgNumber(hwnd, 635, static_cast<LONG>(q->ulTimeoutToBackup));
-        SetDlgNumber(hwnd, 636, static_cast<LONG>(q->ulMaxJobs));
-        SetDlgNumber(hwnd, 638, static_cast<LONG>(q->ulMaxPagesPerJob));
-        SetDlgNumber(hwnd, 616, static_cast<LONG>(q->ulMaxKBPerJob));
-        SetText(hwnd, 736, a, q->pszComment);
-        SetText(hwnd, 639, a, q->pszPorts);
-        SetText(hwnd, 739, a, q->pszDriverName);
-        SetText(hwnd, 643, a, q->pszRemoteComputerName);
-        SetText(hwnd, 644, a, q->pszRemoteQueueName);
-        SetText(hwnd, 645, a, q->pszBackupComputerName);
-        SetText(hwnd, 613, a, q->pszBackupQueueName);
-        SetText(hwnd, 646, a, q->pszQueueSetup);
-        WinSetDlgItemText(hwnd, 751, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
+        SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
+        SetDlgNumber(hwnd, IDE_SETQ8_TYPE, static_cast<SHORT>(q->fsType));
+        SetDlgNumber(hwnd, IDE_SETQ8_STATUS, static_cast<SHORT>(q->fsStatus));
+        SetDlgNumber(hwnd, IDE_SETQ8_SETTINGS, static_cast<LONG>(q->flSettings));
+        SetDlgNumber(hwnd, IDE_SETQ8_TIMEOUT, static_cast<LONG>(q->ulTimeoutToBackup));
+        SetDlgNumber(hwnd, IDE_SETQ8_MAXJOBS, static_cast<LONG>(q->ulMaxJobs));
+        SetDlgNumber(hwnd, IDE_SETQ8_MAXPAGES, static_cast<LONG>(q->ulMaxPagesPerJob));
+        SetDlgNumber(hwnd, IDE_SETQ8_MAXKB, static_cast<LONG>(q->ulMaxKBPerJob));
+        SetText(hwnd, IDE_SETQ_COMMENT, a, q->pszComment);
+        SetText(hwnd, IDE_SETQ8_PORTS, a, q->pszPorts);
+        SetText(hwnd, IDE_SETQ_DRIVERNAME, a, q->pszDriverName);
+        SetText(hwnd, IDE_SETQ8_REMOTE_COMPUTER, a, q->pszRemoteComputerName);
+        SetText(hwnd, IDE_SETQ8_REMOTE_QUEUE, a, q->pszRemoteQueueName);
+        SetText(hwnd, IDE_SETQ8_BACKUP_COMPUTER, a, q->pszBackupComputerName);
+        SetText(hwnd, IDE_SETQ8_BACKUP_QUEUE, a, q->pszBackupQueueName);
+        SetText(hwnd, IDE_SETQ8_QUEUESETUP, a, q->pszQueueSetup);
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
 void Set8Control(HWND hwnd) {
-    if (Checked(hwnd, 615)) {
+    if (Checked(hwnd, IDB_SETQ8_QUEUESETUP)) {
         cSet8Checked = 1;
         ulSet8ParmNum = PRQ_QUEUESETUP_PARMNUM;
     } else {
@@ -286,28 +298,28 @@ void Set8Control(HWND hwnd) {
         ulSet8ParmNum = 0;
     }
     if (cSet8Checked == 1)
-        SetDlgNumber(hwnd, 751, static_cast<long>(ulSet8ParmNum));
+        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(ulSet8ParmNum));
     else
-        WinSetDlgItemText(hwnd, 751, "");
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "");
 }
 
 void Set8Ok(HWND hwnd) {
     const LONG cch = 127;
-    prqinfo8.fsType = static_cast<USHORT>(DlgNumber(hwnd, 618));
-    prqinfo8.fsStatus = static_cast<USHORT>(DlgNumber(hwnd, 619));
-    prqinfo8.flSettings = static_cast<ULONG>(DlgNumber(hwnd, 637));
-    prqinfo8.ulTimeoutToBackup = static_cast<ULONG>(DlgNumber(hwnd, 635));
-    prqinfo8.ulMaxJobs = static_cast<ULONG>(DlgNumber(hwnd, 636));
-    prqinfo8.ulMaxPagesPerJob = static_cast<ULONG>(DlgNumber(hwnd, 638));
-    prqinfo8.ulMaxKBPerJob = static_cast<ULONG>(DlgNumber(hwnd, 616));
-    ReadText(hwnd, 736, prqinfo8Comment, cch, prqinfo8.pszComment);
-    ReadText(hwnd, 639, prqinfo8Ports, cch, prqinfo8.pszPorts);
-    ReadText(hwnd, 739, prqinfo8DriverName, cch, prqinfo8.pszDriverName);
-    ReadText(hwnd, 643, prqinfo8RemoteComputer, cch, prqinfo8.pszRemoteComputerName);
-    ReadText(hwnd, 644, prqinfo8RemoteQueue, cch, prqinfo8.pszRemoteQueueName);
-    ReadText(hwnd, 645, prqinfo8BackupComputer, cch, prqinfo8.pszBackupComputerName);
-    ReadText(hwnd, 613, prqinfo8BackupQueue, cch, prqinfo8.pszBackupQueueName);
-    ReadText(hwnd, 646, prqinfo8QueueSetup, cch, prqinfo8.pszQueueSetup);
+    prqinfo8.fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ8_TYPE));
+    prqinfo8.fsStatus = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ8_STATUS));
+    prqinfo8.flSettings = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_SETTINGS));
+    prqinfo8.ulTimeoutToBackup = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_TIMEOUT));
+    prqinfo8.ulMaxJobs = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXJOBS));
+    prqinfo8.ulMaxPagesPerJob = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXPAGES));
+    prqinfo8.ulMaxKBPerJob = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXKB));
+    ReadText(hwnd, IDE_SETQ_COMMENT, prqinfo8Comment, cch, prqinfo8.pszComment);
+    ReadText(hwnd, IDE_SETQ8_PORTS, prqinfo8Ports, cch, prqinfo8.pszPorts);
+    ReadText(hwnd, IDE_SETQ_DRIVERNAME, prqinfo8DriverName, cch, prqinfo8.pszDriverName);
+    ReadText(hwnd, IDE_SETQ8_REMOTE_COMPUTER, prqinfo8RemoteComputer, cch, prqinfo8.pszRemoteComputerName);
+    ReadText(hwnd, IDE_SETQ8_REMOTE_QUEUE, prqinfo8RemoteQueue, cch, prqinfo8.pszRemoteQueueName);
+    ReadText(hwnd, IDE_SETQ8_BACKUP_COMPUTER, prqinfo8BackupComputer, cch, prqinfo8.pszBackupComputerName);
+    ReadText(hwnd, IDE_SETQ8_BACKUP_QUEUE, prqinfo8BackupQueue, cch, prqinfo8.pszBackupQueueName);
+    ReadText(hwnd, IDE_SETQ8_QUEUESETUP, prqinfo8QueueSetup, cch, prqinfo8.pszQueueSetup);
 
     APIRET rc;
     if (cSet8Checked == 1 && ulSet8ParmNum == PRQ_QUEUESETUP_PARMNUM) {
@@ -434,7 +446,7 @@ MRESULT EXPENTRY SplSetQueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         SetQueueInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             ShowQueueParmNum(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -457,7 +469,7 @@ MRESULT EXPENTRY SplSet8QueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         Set8Init(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             Set8Control(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:

@@ -3,6 +3,8 @@
 #ifndef PRNPROBE_SPOOLER_SPOOLER_H
 #define PRNPROBE_SPOOLER_SPOOLER_H
 
+#include "spooler/spooler_ids.h"
+
 #include <calyx/spl.h>
 #include <calyx/win.h>
 
