@@ -4,6 +4,7 @@
 // them to another printer.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -16,8 +17,6 @@ char vszTargetComputerName[260] = "";
 static_assert(sizeof(PRDINFO3) <= sizeof(ValueBuffer::bytes), "device value buffer");
 
 namespace {
-
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
 
 // ---------------------------------------------------------------------------
 // Create (dialog 1300).
@@ -59,17 +58,22 @@ void CreateDeviceOk(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Set (dialog 800).  The record and its texts persist for the run.
 
-PRDINFO3 prdinfox;
-TextBuffer prdLogAddr, prdComment, prdDrivers, prdPrinterName;
+const FieldRow<PRDINFO3> kSetDeviceRows[] = {
+    TextRow(IDB_SETD_LOGADDR, IDE_SETD_LOGADDR, PRD_LOGADDR_PARMNUM, &PRDINFO3::pszLogAddr),
+    TextRow(IDB_SETD_COMMENT, IDE_SETD_COMMENT, PRD_COMMENT_PARMNUM, &PRDINFO3::pszComment),
+    TextRow(IDB_SETD_DRIVERS, IDE_SETD_DRIVERS, PRD_DRIVERS_PARMNUM, &PRDINFO3::pszDrivers),
+    NumberRow(IDB_SETD_TIMEOUT, IDE_SETD_TIMEOUT, PRD_TIMEOUT_PARMNUM, &PRDINFO3::usTimeOut),
+};
 
-const ULONG kSetDeviceBoxes[] = {IDB_SETD_LOGADDR, IDB_SETD_COMMENT, IDB_SETD_DRIVERS, IDB_SETD_TIMEOUT};
-const ULONG kSetDeviceParms[] = {3, 7, 8, 10};
-const ULONG kSetDeviceLimited[] = {IDE_SETD_COMPUTER, IDE_SETD_NAME,    IDE_SETD_LOGADDR,
-                                   IDE_SETD_COMMENT,  IDE_SETD_DRIVERS, IDE_SETD_TIMEOUT};
+PRDINFO3 prdinfox;
+TextBuffer prdinfoxTexts[sizeof kSetDeviceRows / sizeof kSetDeviceRows[0]];
+TextBuffer prdPrinterName;
 
 void SetDeviceInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetDeviceLimited, 6);
+    WinSendDlgItemMsg(hwnd, IDE_SETD_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETD_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSetDeviceRows);
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA)
@@ -84,17 +88,17 @@ void SetDeviceInit(HWND hwnd) {
         const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETD_COMPUTER, vszComputerName);
         WinSetDlgItemText(hwnd, IDE_SETD_NAME, vszNameEntry);
-        SetText(hwnd, IDE_SETD_LOGADDR, a, d->pszLogAddr);
-        SetText(hwnd, IDE_SETD_COMMENT, a, d->pszComment);
-        SetText(hwnd, IDE_SETD_DRIVERS, a, d->pszDrivers);
-        SetDlgNumber(hwnd, IDE_SETD_TIMEOUT, d->usTimeOut);
+        FillRows(hwnd, a, *d, kSetDeviceRows);
     }
     FreeAnswer(buf);
 }
 
 void SetDeviceControl(HWND hwnd) {
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetDeviceBoxes, kSetDeviceParms, 4, &cChecked);
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, kSetDeviceRows, cChecked, parmnum);
+    if (cChecked > 1)
+        parmnum = 0;
     if (cChecked >= 1)
         SetDlgNumber(hwnd, IDE_SETD_PARMNUM, static_cast<long>(parmnum));
     else
@@ -103,14 +107,7 @@ void SetDeviceControl(HWND hwnd) {
 
 void SetDeviceOk(HWND hwnd) {
     const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, IDB_SETD_LOGADDR))
-        ReadText(hwnd, IDE_SETD_LOGADDR, prdLogAddr, cch, prdinfox.pszLogAddr);
-    if (Checked(hwnd, IDB_SETD_COMMENT))
-        ReadText(hwnd, IDE_SETD_COMMENT, prdComment, cch, prdinfox.pszComment);
-    if (Checked(hwnd, IDB_SETD_DRIVERS))
-        ReadText(hwnd, IDE_SETD_DRIVERS, prdDrivers, cch, prdinfox.pszDrivers);
-    if (Checked(hwnd, IDB_SETD_TIMEOUT))
-        prdinfox.usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETD_TIMEOUT));
+    ReadRows(hwnd, prdinfox, kSetDeviceRows, prdinfoxTexts, true);
     ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETD_PARMNUM));
     ReadText(hwnd, IDE_SETD_NAME, prdPrinterName, cch, prdinfox.pszPrinterName);
     strcpy(vszNameEntry, prdPrinterName);
@@ -122,24 +119,8 @@ void SetDeviceOk(HWND hwnd) {
             rc = SplSetDevice(vszComputerName, vszNameEntry, 3, &prdinfox, sizeof prdinfox, 0);
         } else {
             ValueBuffer v;
-            PVOID value;
-            switch (parmnum) {
-            case PRD_LOGADDR_PARMNUM:
-                value = v.FromText(prdinfox.pszLogAddr);
-                break;
-            case PRD_COMMENT_PARMNUM:
-                value = v.FromText(prdinfox.pszComment);
-                break;
-            case PRD_DRIVERS_PARMNUM:
-                value = v.FromText(prdinfox.pszDrivers);
-                break;
-            case PRD_TIMEOUT_PARMNUM:
-                value = v.FromUShort(prdinfox.usTimeOut);
-                break;
-            default:
-                value = nullptr;
-                break;
-            }
+            PVOID value = nullptr;
+            RowValue(prdinfox, kSetDeviceRows, parmnum, v, &value);
             rc = SplSetDevice(vszComputerName, vszNameEntry, 3, value, sizeof(PRDINFO3), parmnum);
         }
     }

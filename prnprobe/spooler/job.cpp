@@ -4,6 +4,7 @@
 // for its spool file name.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -73,18 +74,22 @@ void CopyJobOk(HWND hwnd) {
 // Set at level 3 (dialog 900).  The record and its texts persist for the
 // run; only the fields of checked boxes are overwritten.
 
+// The rows in the order of their boxes; a row's parameter number is what
+// a one-parameter set sends when its box is the only one checked.
+const FieldRow<PRJINFO3> kSetJobRows[] = {
+    TextRow(IDB_SETJ_NOTIFYNAME, IDE_SETJ_NOTIFYNAME, PRJ_NOTIFYNAME_PARMNUM, &PRJINFO3::pszNotifyName),
+    TextRow(IDB_SETJ_DATATYPE, IDE_SETJ_DATATYPE, PRJ_DATATYPE_PARMNUM, &PRJINFO3::pszDataType),
+    TextRow(IDB_SETJ_PARMS, IDE_SETJ_PARMS, PRJ_PARMS_PARMNUM, &PRJINFO3::pszParms),
+    NumberRow(IDB_SETJ_POSITION, IDE_SETJ_POSITION, PRJ_POSITION_PARMNUM, &PRJINFO3::uPosition),
+    TextRow(IDB_SETJ_COMMENT, IDE_SETJ_COMMENT, PRJ_COMMENT_PARMNUM, &PRJINFO3::pszComment),
+    TextRow(IDB_SETJ_DOCUMENT, IDE_SETJ_DOCUMENT, PRJ_DOCUMENT_PARMNUM, &PRJINFO3::pszDocument),
+    TextRow(IDB_SETJ_STATUSCOMMENT, IDE_SETJ_STATUSCOMMENT, PRJ_STATUSCOMMENT_PARMNUM, &PRJINFO3::pszStatus),
+    NumberRow(IDB_SETJ_PRIORITY, IDE_SETJ_PRIORITY, PRJ_PRIORITY_PARMNUM, &PRJINFO3::uPriority),
+    TextRow(IDB_SETJ_PROCPARMS, IDE_SETJ_PROCPARMS, PRJ_PROCPARMS_PARMNUM, &PRJINFO3::pszQProcParms),
+};
+
 PRJINFO3 prjinfo3;
-TextBuffer prjNotifyName, prjDataType, prjParms, prjComment, prjDocument, prjStatus, prjQProcParms;
-
-const ULONG kSetJobBoxes[] = {IDB_SETJ_NOTIFYNAME,    IDB_SETJ_DATATYPE, IDB_SETJ_PARMS,
-                              IDB_SETJ_POSITION,      IDB_SETJ_COMMENT,  IDB_SETJ_DOCUMENT,
-                              IDB_SETJ_STATUSCOMMENT, IDB_SETJ_PRIORITY, IDB_SETJ_PROCPARMS};
-const ULONG kSetJobParms[] = {3, 4, 5, 6, 11, 12, 13, 14, 16};
-const ULONG kSetJobLimited[] = {IDE_SETJ_COMPUTER,  IDE_SETJ_NOTIFYNAME,   IDE_SETJ_DATATYPE, IDE_SETJ_PARMS,
-                                IDE_SETJ_POSITION,  IDE_SETJ_COMMENT,      IDE_SETJ_DOCUMENT, IDE_SETJ_PRIORITY,
-                                IDE_SETJ_PROCPARMS, IDE_SETJ_STATUSCOMMENT};
-
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+TextBuffer prjinfo3Texts[sizeof kSetJobRows / sizeof kSetJobRows[0]];
 
 // The two-call job query of a set dialog: the answer, or null when the
 // first call did not answer NERR_BufTooSmall or the second failed.
@@ -108,7 +113,8 @@ PVOID QueryJobForSet(ULONG ulLevel, Answer &a) {
 
 void SetJobInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetJobLimited, sizeof kSetJobLimited / sizeof kSetJobLimited[0]);
+    WinSendDlgItemMsg(hwnd, IDE_SETJ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSetJobRows);
     Answer a;
     PVOID buf = QueryJobForSet(3, a);
     if (buf == nullptr)
@@ -117,15 +123,7 @@ void SetJobInit(HWND hwnd) {
         const PRJINFO3 *j = static_cast<const PRJINFO3 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETJ_COMPUTER, vszComputerName);
         SetDlgNumber(hwnd, IDE_SETJ_JOBID, static_cast<long>(ulJobIdGlobal));
-        SetText(hwnd, IDE_SETJ_NOTIFYNAME, a, j->pszNotifyName);
-        SetText(hwnd, IDE_SETJ_DATATYPE, a, j->pszDataType);
-        SetText(hwnd, IDE_SETJ_PARMS, a, j->pszParms);
-        SetDlgNumber(hwnd, IDE_SETJ_POSITION, j->uPosition);
-        SetText(hwnd, IDE_SETJ_COMMENT, a, j->pszComment);
-        SetText(hwnd, IDE_SETJ_DOCUMENT, a, j->pszDocument);
-        SetText(hwnd, IDE_SETJ_STATUSCOMMENT, a, j->pszStatus);
-        SetDlgNumber(hwnd, IDE_SETJ_PRIORITY, j->uPriority);
-        SetText(hwnd, IDE_SETJ_PROCPARMS, a, j->pszQProcParms);
+        FillRows(hwnd, a, *j, kSetJobRows);
         WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
@@ -133,7 +131,10 @@ void SetJobInit(HWND hwnd) {
 
 void SetJobControl(HWND hwnd) {
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetJobBoxes, kSetJobParms, 9, &cChecked);
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, kSetJobRows, cChecked, parmnum);
+    if (cChecked > 1)
+        parmnum = 0;
     if (cChecked >= 1)
         SetDlgNumber(hwnd, IDE_SETJ_PARMNUM, static_cast<long>(parmnum));
     else
@@ -141,25 +142,7 @@ void SetJobControl(HWND hwnd) {
 }
 
 void SetJobOk(HWND hwnd) {
-    const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, IDB_SETJ_NOTIFYNAME))
-        ReadText(hwnd, IDE_SETJ_NOTIFYNAME, prjNotifyName, cch, prjinfo3.pszNotifyName);
-    if (Checked(hwnd, IDB_SETJ_DATATYPE))
-        ReadText(hwnd, IDE_SETJ_DATATYPE, prjDataType, cch, prjinfo3.pszDataType);
-    if (Checked(hwnd, IDB_SETJ_PARMS))
-        ReadText(hwnd, IDE_SETJ_PARMS, prjParms, cch, prjinfo3.pszParms);
-    if (Checked(hwnd, IDB_SETJ_POSITION))
-        prjinfo3.uPosition = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETJ_POSITION));
-    if (Checked(hwnd, IDB_SETJ_COMMENT))
-        ReadText(hwnd, IDE_SETJ_COMMENT, prjComment, cch, prjinfo3.pszComment);
-    if (Checked(hwnd, IDB_SETJ_DOCUMENT))
-        ReadText(hwnd, IDE_SETJ_DOCUMENT, prjDocument, cch, prjinfo3.pszDocument);
-    if (Checked(hwnd, IDB_SETJ_STATUSCOMMENT))
-        ReadText(hwnd, IDE_SETJ_STATUSCOMMENT, prjStatus, cch, prjinfo3.pszStatus);
-    if (Checked(hwnd, IDB_SETJ_PRIORITY))
-        prjinfo3.uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETJ_PRIORITY));
-    if (Checked(hwnd, IDB_SETJ_PROCPARMS))
-        ReadText(hwnd, IDE_SETJ_PROCPARMS, prjQProcParms, cch, prjinfo3.pszQProcParms);
+    ReadRows(hwnd, prjinfo3, kSetJobRows, prjinfo3Texts, true);
     ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETJ_PARMNUM));
 
     APIRET rc;
@@ -167,39 +150,8 @@ void SetJobOk(HWND hwnd) {
         rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, &prjinfo3, sizeof prjinfo3, 0);
     } else {
         ValueBuffer v;
-        PVOID value;
-        switch (parmnum) {
-        case PRJ_NOTIFYNAME_PARMNUM:
-            value = v.FromText(prjinfo3.pszNotifyName);
-            break;
-        case PRJ_DATATYPE_PARMNUM:
-            value = v.FromText(prjinfo3.pszDataType);
-            break;
-        case PRJ_PARMS_PARMNUM:
-            value = v.FromText(prjinfo3.pszParms);
-            break;
-        case PRJ_COMMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszComment);
-            break;
-        case PRJ_DOCUMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszDocument);
-            break;
-        case PRJ_STATUSCOMMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszStatus);
-            break;
-        case PRJ_PROCPARMS_PARMNUM:
-            value = v.FromText(prjinfo3.pszQProcParms);
-            break;
-        case PRJ_POSITION_PARMNUM:
-            value = v.FromUShort(prjinfo3.uPosition);
-            break;
-        case PRJ_PRIORITY_PARMNUM:
-            value = v.FromUShort(prjinfo3.uPriority);
-            break;
-        default:
-            value = nullptr;
-            break;
-        }
+        PVOID value = nullptr;
+        RowValue(prjinfo3, kSetJobRows, parmnum, v, &value);
         rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, value, 256, parmnum);
     }
     if (rc != NO_ERROR) {
@@ -216,80 +168,46 @@ void SetJobOk(HWND hwnd) {
 
 constexpr LONG kJob4Chars = 39;
 
+const FieldRow<PRJINFO4> kSetJob4Rows[] = {
+    NumberRow(0, IDE_SETJ4_JOBID, 0, &PRJINFO4::uJobId, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_PRIORITY, 0, &PRJINFO4::uPriority, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_POSITION, 0, &PRJINFO4::uPosition, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_STATUS, 0, &PRJINFO4::fsStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_SUBMITTED, &PRJINFO4::ulSubmitted, kJob4Chars),
+    LongRow(IDE_SETJ4_SIZE, &PRJINFO4::ulSize, kJob4Chars),
+    TextRow(0, IDE_SETJ4_USERNAME, 0, &PRJINFO4::pszUserName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_COMMENT, 0, &PRJINFO4::pszComment, kJob4Chars),
+    TextRow(0, IDE_SETJ4_DOCUMENT, 0, &PRJINFO4::pszDocument, kJob4Chars),
+    TextRow(0, IDE_SETJ4_SPOOLFILE, 0, &PRJINFO4::pszSpoolFileName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_PORTNAME, 0, &PRJINFO4::pszPortName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_STATUSTEXT, 0, &PRJINFO4::pszStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESSPOOLED, &PRJINFO4::ulPagesSpooled, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESSENT, &PRJINFO4::ulPagesSent, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESPRINTED, &PRJINFO4::ulPagesPrinted, kJob4Chars),
+    LongRow(IDE_SETJ4_TIMEPRINTED, &PRJINFO4::ulTimePrinted, kJob4Chars),
+    LongRow(IDE_SETJ4_EXTSTATUS, &PRJINFO4::ulExtendJobStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_STARTPAGE, &PRJINFO4::ulStartPage, kJob4Chars),
+    LongRow(IDE_SETJ4_ENDPAGE, &PRJINFO4::ulEndPage, kJob4Chars),
+};
+
 void SetJob4Init(HWND hwnd) {
     numlines = 0;
     Answer a;
     PVOID buf = QueryJobForSet(4, a);
     if (buf == nullptr)
         return;
-    if (a.Holds(buf, sizeof(PRJINFO4))) {
-        const PRJINFO4 *j = static_cast<const PRJINFO4 *>(buf);
-        char sz[16];
-        auto number = [&](ULONG id, long v) {
-            snprintf(sz, sizeof sz, "%d", static_cast<int>(v));
-            WinSetDlgItemText(hwnd, id, sz);
-        };
-        number(IDE_SETJ4_JOBID, j->uJobId);
-        number(IDE_SETJ4_PRIORITY, j->uPriority);
-        number(IDE_SETJ4_POSITION, j->uPosition);
-        number(IDE_SETJ4_STATUS, j->fsStatus);
-        number(IDE_SETJ4_SUBMITTED, static_cast<long>(j->ulSubmitted));
-        number(IDE_SETJ4_SIZE, static_cast<long>(j->ulSize));
-        SetText(hwnd, IDE_SETJ4_USERNAME, a, j->pszUserName);
-        SetText(hwnd, IDE_SETJ4_COMMENT, a, j->pszComment);
-        SetText(hwnd, IDE_SETJ4_DOCUMENT, a, j->pszDocument);
-        SetText(hwnd, IDE_SETJ4_SPOOLFILE, a, j->pszSpoolFileName);
-        SetText(hwnd, IDE_SETJ4_PORTNAME, a, j->pszPortName);
-        SetText(hwnd, IDE_SETJ4_STATUSTEXT, a, j->pszStatus);
-        number(IDE_SETJ4_PAGESSPOOLED, static_cast<long>(j->ulPagesSpooled));
-        number(IDE_SETJ4_PAGESSENT, static_cast<long>(j->ulPagesSent));
-        number(IDE_SETJ4_PAGESPRINTED, static_cast<long>(j->ulPagesPrinted));
-        number(IDE_SETJ4_TIMEPRINTED, static_cast<long>(j->ulTimePrinted));
-        number(IDE_SETJ4_EXTSTATUS, static_cast<long>(j->ulExtendJobStatus));
-        number(IDE_SETJ4_STARTPAGE, static_cast<long>(j->ulStartPage));
-        number(IDE_SETJ4_ENDPAGE, static_cast<long>(j->ulEndPage));
-    }
+    if (a.Holds(buf, sizeof(PRJINFO4)))
+        FillRows(hwnd, a, *static_cast<const PRJINFO4 *>(buf), kSetJob4Rows);
     FreeAnswer(buf);
 }
 
-long Job4Number(HWND hwnd, ULONG id) {
-    char sz[kJob4Chars + 1];
-    WinQueryDlgItemText(hwnd, id, sizeof sz, sz);
-    return ReadNumber(sz);
-}
-
 void SetJob4Ok(HWND hwnd) {
-    typedef char Text40[kJob4Chars + 1];
-    static Text40 userName, comment, document, spoolFileName, portName, status;
+    static TextBuffer texts[sizeof kSetJob4Rows / sizeof kSetJob4Rows[0]];
     PRJINFO4 *rec = static_cast<PRJINFO4 *>(AllocAnswer(sizeof(PRJINFO4)));
     if (rec == nullptr) {
         LogPrintf("          DosAllocMem failed");
     } else {
-        rec->uJobId = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_JOBID));
-        rec->uPriority = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_PRIORITY));
-        rec->uPosition = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_POSITION));
-        rec->fsStatus = static_cast<USHORT>(Job4Number(hwnd, IDE_SETJ4_STATUS));
-        rec->ulSubmitted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_SUBMITTED));
-        rec->ulSize = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_SIZE));
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_USERNAME, sizeof userName, userName);
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_COMMENT, sizeof comment, comment);
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_DOCUMENT, sizeof document, document);
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_SPOOLFILE, sizeof spoolFileName, spoolFileName);
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_PORTNAME, sizeof portName, portName);
-        WinQueryDlgItemText(hwnd, IDE_SETJ4_STATUSTEXT, sizeof status, status);
-        rec->pszUserName = userName;
-        rec->pszComment = comment;
-        rec->pszDocument = document;
-        rec->pszSpoolFileName = spoolFileName;
-        rec->pszPortName = portName;
-        rec->pszStatus = status;
-        rec->ulPagesSpooled = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESSPOOLED));
-        rec->ulPagesSent = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESSENT));
-        rec->ulPagesPrinted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_PAGESPRINTED));
-        rec->ulTimePrinted = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_TIMEPRINTED));
-        rec->ulExtendJobStatus = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_EXTSTATUS));
-        rec->ulStartPage = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_STARTPAGE));
-        rec->ulEndPage = static_cast<ULONG>(Job4Number(hwnd, IDE_SETJ4_ENDPAGE));
+        ReadRows(hwnd, *rec, kSetJob4Rows, texts, false);
         APIRET rc = SplSetJob(vszComputerName, vszQueueName, rec->uJobId, 4, rec, sizeof(PRJINFO4), 0);
         LogPrintf("SplSetJob rc = %d, ComputerName=%s, QueueName = %s", static_cast<int>(rc), vszComputerName,
                   vszQueueName);

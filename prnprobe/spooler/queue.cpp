@@ -3,6 +3,7 @@
 // every level.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -11,44 +12,45 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Create (dialog 1100).
+// Create (dialog 1100): the fields of a level-6 record.
 
-const ULONG kCreateTexts[] = {IDE_CRQ_COMPUTER,        IDE_CRQ_NAME,        IDE_CRQ_PRIORITY,  IDE_CRQ_STARTTIME,
-                              IDE_CRQ_UNTILTIME,       IDE_CRQ_SEPARATOR,   IDE_CRQ_PROCESSOR, IDE_CRQ_PARMS,
-                              IDE_CRQ_COMMENT,         IDE_CRQ_TYPE,        IDE_CRQ_PRINTERS,  IDE_CRQ_DRIVERNAME,
-                              IDE_CRQ_REMOTE_COMPUTER, IDE_CRQ_REMOTE_QUEUE};
+const FieldRow<PRQINFO6> kCreateRows[] = {
+    TextRow(0, IDE_CRQ_NAME, 0, &PRQINFO6::pszName),
+    NumberRow(0, IDE_CRQ_PRIORITY, 0, &PRQINFO6::uPriority),
+    NumberRow(0, IDE_CRQ_STARTTIME, 0, &PRQINFO6::uStartTime),
+    NumberRow(0, IDE_CRQ_UNTILTIME, 0, &PRQINFO6::uUntilTime),
+    TextRow(0, IDE_CRQ_SEPARATOR, 0, &PRQINFO6::pszSepFile),
+    TextRow(0, IDE_CRQ_PROCESSOR, 0, &PRQINFO6::pszPrProc),
+    TextRow(0, IDE_CRQ_PARMS, 0, &PRQINFO6::pszParms),
+    TextRow(0, IDE_CRQ_COMMENT, 0, &PRQINFO6::pszComment),
+    NumberRow(0, IDE_CRQ_TYPE, 0, &PRQINFO6::fsType),
+    TextRow(0, IDE_CRQ_PRINTERS, 0, &PRQINFO6::pszPrinters),
+    TextRow(0, IDE_CRQ_DRIVERNAME, 0, &PRQINFO6::pszDriverName),
+    TextRow(0, IDE_CRQ_REMOTE_COMPUTER, 0, &PRQINFO6::pszRemoteComputerName),
+    TextRow(0, IDE_CRQ_REMOTE_QUEUE, 0, &PRQINFO6::pszRemoteQueueName),
+};
+constexpr size_t kCreateRowCount = sizeof kCreateRows / sizeof kCreateRows[0];
 
 void CreateQueueInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kCreateTexts, sizeof kCreateTexts / sizeof kCreateTexts[0]);
-    for (ULONG id : kCreateTexts)
-        WinSetDlgItemText(hwnd, id, "");
+    WinSendDlgItemMsg(hwnd, IDE_CRQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kCreateRows);
+    WinSetDlgItemText(hwnd, IDE_CRQ_COMPUTER, "");
+    for (const FieldRow<PRQINFO6> &r : kCreateRows)
+        WinSetDlgItemText(hwnd, r.field, "");
     WinSetDlgItemText(hwnd, IDE_CRQ_LEVEL, "");
 }
 
 void CreateQueueOk(HWND hwnd) {
-    static TextBuffer name, sepFile, prProc, parms, comment, printers, driverName, remoteComputer,
-        remoteQueue;
+    static TextBuffer texts[kCreateRowCount];
     PVOID buf = AllocAnswer(1024);
     WinQueryDlgItemText(hwnd, IDE_CRQ_COMPUTER, NAME_CHARS, vszComputerName);
     ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, IDE_CRQ_LEVEL));
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     if (buf != nullptr) {
         PRQINFO6 *req = static_cast<PRQINFO6 *>(buf);
-        ReadText(hwnd, IDE_CRQ_NAME, name, NAME_CHARS - 1, req->pszName);
-        req->uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_PRIORITY));
-        req->uStartTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_STARTTIME));
-        req->uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_UNTILTIME));
-        ReadText(hwnd, IDE_CRQ_SEPARATOR, sepFile, NAME_CHARS - 1, req->pszSepFile);
-        ReadText(hwnd, IDE_CRQ_PROCESSOR, prProc, NAME_CHARS - 1, req->pszPrProc);
-        ReadText(hwnd, IDE_CRQ_PARMS, parms, NAME_CHARS - 1, req->pszParms);
-        ReadText(hwnd, IDE_CRQ_COMMENT, comment, NAME_CHARS - 1, req->pszComment);
-        req->fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRQ_TYPE));
-        ReadText(hwnd, IDE_CRQ_PRINTERS, printers, NAME_CHARS - 1, req->pszPrinters);
-        ReadText(hwnd, IDE_CRQ_DRIVERNAME, driverName, NAME_CHARS - 1, req->pszDriverName);
+        ReadRows(hwnd, *req, kCreateRows, texts, false);
         req->pDriverData = nullptr;
-        ReadText(hwnd, IDE_CRQ_REMOTE_COMPUTER, remoteComputer, NAME_CHARS - 1, req->pszRemoteComputerName);
-        ReadText(hwnd, IDE_CRQ_REMOTE_QUEUE, remoteQueue, NAME_CHARS - 1, req->pszRemoteQueueName);
         rc = SplCreateQueue(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
@@ -60,33 +62,45 @@ void CreateQueueOk(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Set at levels 3 and 6 (dialog 700).  The records and their texts persist
 // for the run: a field whose box is not checked keeps its earlier value.
+// Box IDB_SETQ_DRIVERDATA has no field and no row: it never counts, and a
+// set of its parameter sends no value.  The remote names (level 6 only)
+// always go to the level-6 record.
 
-struct QueueTexts {
-    TextBuffer sepFile, prProc, parms, comment, printers, driverName;
+template <class R> struct QueueRows {
+    static constexpr FieldRow<R> rows[] = {
+        NumberRow(IDB_SETQ_PRIORITY, IDE_SETQ_PRIORITY, PRQ_PRIORITY_PARMNUM, &R::uPriority),
+        NumberRow(IDB_SETQ_STARTTIME, IDE_SETQ_STARTTIME, PRQ_STARTTIME_PARMNUM, &R::uStartTime),
+        NumberRow(IDB_SETQ_UNTILTIME, IDE_SETQ_UNTILTIME, PRQ_UNTILTIME_PARMNUM, &R::uUntilTime),
+        TextRow(IDB_SETQ_SEPARATOR, IDE_SETQ_SEPARATOR, PRQ_SEPARATOR_PARMNUM, &R::pszSepFile),
+        TextRow(IDB_SETQ_PROCESSOR, IDE_SETQ_PROCESSOR, PRQ_PROCESSOR_PARMNUM, &R::pszPrProc),
+        TextRow(IDB_SETQ_PARMS, IDE_SETQ_PARMS, PRQ_PARMS_PARMNUM, &R::pszParms),
+        TextRow(IDB_SETQ_COMMENT, IDE_SETQ_COMMENT, PRQ_COMMENT_PARMNUM, &R::pszComment),
+        NumberRow(IDB_SETQ_TYPE, IDE_SETQ_TYPE, PRQ_TYPE_PARMNUM, &R::fsType),
+        TextRow(IDB_SETQ_PRINTERS, IDE_SETQ_PRINTERS, PRQ_PRINTERS_PARMNUM, &R::pszPrinters),
+        TextRow(IDB_SETQ_DRIVERNAME, IDE_SETQ_DRIVERNAME, PRQ_DRIVERNAME_PARMNUM, &R::pszDriverName),
+    };
+    static constexpr size_t count = sizeof rows / sizeof rows[0];
+};
+
+const FieldRow<PRQINFO6> kQueueRemoteRows[] = {
+    TextRow(IDB_SETQ_REMOTE_COMPUTER, IDE_SETQ_REMOTE_COMPUTER, PRQ_REMOTE_COMPUTER_PARMNUM,
+            &PRQINFO6::pszRemoteComputerName),
+    TextRow(IDB_SETQ_REMOTE_QUEUE, IDE_SETQ_REMOTE_QUEUE, PRQ_REMOTE_QUEUE_PARMNUM, &PRQINFO6::pszRemoteQueueName),
 };
 
 PRQINFO3 prqinfo3;
 PRQINFO6 prqinfo6;
-QueueTexts prqinfo3Texts, prqinfo6Texts;
-TextBuffer prqinfo6RemoteComputer, prqinfo6RemoteQueue;
-
-const ULONG kSetQueueBoxes[] = {
-    IDB_SETQ_PRIORITY,  IDB_SETQ_STARTTIME,  IDB_SETQ_UNTILTIME,       IDB_SETQ_SEPARATOR,
-    IDB_SETQ_PROCESSOR, IDB_SETQ_PARMS,      IDB_SETQ_COMMENT,         IDB_SETQ_TYPE,
-    IDB_SETQ_PRINTERS,  IDB_SETQ_DRIVERNAME, IDB_SETQ_REMOTE_COMPUTER, IDB_SETQ_REMOTE_QUEUE};
-const ULONG kSetQueueParms[] = {2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 15, 16};
-const ULONG kSetQueueLimited[] = {
-    IDE_SETQ_COMPUTER,  IDE_SETQ_NAME,       IDE_SETQ_PRIORITY,        IDE_SETQ_STARTTIME,   IDE_SETQ_UNTILTIME,
-    IDE_SETQ_SEPARATOR, IDE_SETQ_PROCESSOR,  IDE_SETQ_PARMS,           IDE_SETQ_COMMENT,     IDE_SETQ_TYPE,
-    IDE_SETQ_PRINTERS,  IDE_SETQ_DRIVERNAME, IDE_SETQ_REMOTE_COMPUTER, IDE_SETQ_REMOTE_QUEUE};
-
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+TextBuffer prqinfo3Texts[QueueRows<PRQINFO3>::count], prqinfo6Texts[QueueRows<PRQINFO6>::count];
+TextBuffer prqinfo6RemoteTexts[2];
 
 void ShowQueueParmNum(HWND hwnd) {
-    // Boxes 721 and 722 count at level 6 only; box 720 never does.
-    int n = ulLevelGlobal == 6 ? 12 : 10;
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetQueueBoxes, kSetQueueParms, n, &cChecked);
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, QueueRows<PRQINFO3>::rows, cChecked, parmnum);
+    if (ulLevelGlobal == 6)
+        CountCheckedRows(hwnd, kQueueRemoteRows, cChecked, parmnum);
+    if (cChecked > 1)
+        parmnum = 0;
     if (cChecked >= 1)
         SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(parmnum));
     else
@@ -115,107 +129,45 @@ PVOID QueryForSet(ULONG ulLevel, Answer &a) {
 
 void SetQueueInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetQueueLimited, sizeof kSetQueueLimited / sizeof kSetQueueLimited[0]);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, QueueRows<PRQINFO3>::rows);
+    LimitRows(hwnd, kQueueRemoteRows);
     Answer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
         return;
-    if (a.Holds(buf, ulLevelGlobal == 6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3))) {
+    bool level6 = ulLevelGlobal == 6;
+    if (a.Holds(buf, level6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3))) {
         const PRQINFO3 *q = static_cast<const PRQINFO3 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
         SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
-        SetDlgNumber(hwnd, IDE_SETQ_PRIORITY, q->uPriority);
-        SetDlgNumber(hwnd, IDE_SETQ_STARTTIME, q->uStartTime);
-        SetDlgNumber(hwnd, IDE_SETQ_UNTILTIME, q->uUntilTime);
-        SetText(hwnd, IDE_SETQ_SEPARATOR, a, q->pszSepFile);
-        SetText(hwnd, IDE_SETQ_PROCESSOR, a, q->pszPrProc);
-        SetText(hwnd, IDE_SETQ_PARMS, a, q->pszParms);
-        SetText(hwnd, IDE_SETQ_COMMENT, a, q->pszComment);
-        SetDlgNumber(hwnd, IDE_SETQ_TYPE, q->fsType);
-        SetText(hwnd, IDE_SETQ_PRINTERS, a, q->pszPrinters);
-        SetText(hwnd, IDE_SETQ_DRIVERNAME, a, q->pszDriverName);
-        if (ulLevelGlobal == 6) {
-            const PRQINFO6 *q6 = static_cast<const PRQINFO6 *>(buf);
-            SetText(hwnd, IDE_SETQ_REMOTE_COMPUTER, a, q6->pszRemoteComputerName);
-            SetText(hwnd, IDE_SETQ_REMOTE_QUEUE, a, q6->pszRemoteQueueName);
-        }
+        FillRows(hwnd, a, *q, QueueRows<PRQINFO3>::rows);
+        if (level6)
+            FillRows(hwnd, a, *static_cast<const PRQINFO6 *>(buf), kQueueRemoteRows);
         WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
-// Reads the checked boxes' fields into a level-3 or level-6 record.
-template <class R> void ReadCheckedQueue(HWND hwnd, R &rec, QueueTexts &t) {
-    const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, IDB_SETQ_PRIORITY))
-        rec.uPriority = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_PRIORITY));
-    if (Checked(hwnd, IDB_SETQ_STARTTIME))
-        rec.uStartTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_STARTTIME));
-    if (Checked(hwnd, IDB_SETQ_UNTILTIME))
-        rec.uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_UNTILTIME));
-    if (Checked(hwnd, IDB_SETQ_SEPARATOR))
-        ReadText(hwnd, IDE_SETQ_SEPARATOR, t.sepFile, cch, rec.pszSepFile);
-    if (Checked(hwnd, IDB_SETQ_PROCESSOR))
-        ReadText(hwnd, IDE_SETQ_PROCESSOR, t.prProc, cch, rec.pszPrProc);
-    if (Checked(hwnd, IDB_SETQ_PARMS))
-        ReadText(hwnd, IDE_SETQ_PARMS, t.parms, cch, rec.pszParms);
-    if (Checked(hwnd, IDB_SETQ_COMMENT))
-        ReadText(hwnd, IDE_SETQ_COMMENT, t.comment, cch, rec.pszComment);
-    if (Checked(hwnd, IDB_SETQ_TYPE))
-        rec.fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ_TYPE));
-    if (Checked(hwnd, IDB_SETQ_PRINTERS))
-        ReadText(hwnd, IDE_SETQ_PRINTERS, t.printers, cch, rec.pszPrinters);
-    if (Checked(hwnd, IDB_SETQ_DRIVERNAME))
-        ReadText(hwnd, IDE_SETQ_DRIVERNAME, t.driverName, cch, rec.pszDriverName);
-    rec.pDriverData = nullptr; // box 720 has no field to fill
-}
-
-// The value buffer of a one-parameter set from a level-3 or level-6 record.
+// The value of a one-parameter set from a level-3 or level-6 record.
 template <class R> PVOID QueueValue(const R &rec, ULONG parmnum, ValueBuffer &v) {
-    switch (parmnum) {
-    case PRQ_PRIORITY_PARMNUM:
-        return v.FromUShort(rec.uPriority);
-    case PRQ_STARTTIME_PARMNUM:
-        return v.FromUShort(rec.uStartTime);
-    case PRQ_UNTILTIME_PARMNUM:
-        return v.FromUShort(rec.uUntilTime);
-    case PRQ_TYPE_PARMNUM:
-        return v.FromUShort(rec.fsType);
-    case PRQ_SEPARATOR_PARMNUM:
-        return v.FromText(rec.pszSepFile);
-    case PRQ_PROCESSOR_PARMNUM:
-        return v.FromText(rec.pszPrProc);
-    case PRQ_PARMS_PARMNUM:
-        return v.FromText(rec.pszParms);
-    case PRQ_COMMENT_PARMNUM:
-        return v.FromText(rec.pszComment);
-    case PRQ_PRINTERS_PARMNUM:
-        return v.FromText(rec.pszPrinters);
-    case PRQ_DRIVERNAME_PARMNUM:
-        return v.FromText(rec.pszDriverName);
-    case PRQ_DRIVERDATA_PARMNUM:
-        return rec.pDriverData; // always null
-    case PRQ_REMOTE_COMPUTER_PARMNUM:
-        return v.FromText(prqinfo6.pszRemoteComputerName);
-    case PRQ_REMOTE_QUEUE_PARMNUM:
-        return v.FromText(prqinfo6.pszRemoteQueueName);
-    default:
-        return nullptr;
-    }
+    PVOID value = nullptr;
+    if (!RowValue(rec, QueueRows<R>::rows, parmnum, v, &value))
+        RowValue(prqinfo6, kQueueRemoteRows, parmnum, v, &value);
+    return value;
 }
 
 void SetQueueOk(HWND hwnd) {
-    const LONG cch = NAME_CHARS - 1;
     bool level6 = ulLevelGlobal == 6;
-    if (level6)
-        ReadCheckedQueue(hwnd, prqinfo6, prqinfo6Texts);
-    else
-        ReadCheckedQueue(hwnd, prqinfo3, prqinfo3Texts);
-    // The remote names always go to the level-6 record.
-    if (Checked(hwnd, IDB_SETQ_REMOTE_COMPUTER))
-        ReadText(hwnd, IDE_SETQ_REMOTE_COMPUTER, prqinfo6RemoteComputer, cch, prqinfo6.pszRemoteComputerName);
-    if (Checked(hwnd, IDB_SETQ_REMOTE_QUEUE))
-        ReadText(hwnd, IDE_SETQ_REMOTE_QUEUE, prqinfo6RemoteQueue, cch, prqinfo6.pszRemoteQueueName);
+    if (level6) {
+        ReadRows(hwnd, prqinfo6, QueueRows<PRQINFO6>::rows, prqinfo6Texts, true);
+        prqinfo6.pDriverData = nullptr;
+    } else {
+        ReadRows(hwnd, prqinfo3, QueueRows<PRQINFO3>::rows, prqinfo3Texts, true);
+        prqinfo3.pDriverData = nullptr;
+    }
+    ReadRows(hwnd, prqinfo6, kQueueRemoteRows, prqinfo6RemoteTexts, true);
     prqinfo3.pszName = vszNameEntry;
     prqinfo6.pszName = vszNameEntry;
     ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ_PARMNUM));
@@ -241,26 +193,41 @@ void SetQueueOk(HWND hwnd) {
 }
 
 // ---------------------------------------------------------------------------
-// Set at level 8 (dialog 600).
+// Set at level 8 (dialog 600): every field is read; only the queue setup
+// text has a box, which makes the set a one-parameter set of it.
+
+const FieldRow<PRQINFO8> kSet8Rows[] = {
+    SignedRow(IDE_SETQ8_TYPE, &PRQINFO8::fsType),
+    SignedRow(IDE_SETQ8_STATUS, &PRQINFO8::fsStatus),
+    LongRow(IDE_SETQ8_SETTINGS, &PRQINFO8::flSettings),
+    LongRow(IDE_SETQ8_TIMEOUT, &PRQINFO8::ulTimeoutToBackup),
+    LongRow(IDE_SETQ8_MAXJOBS, &PRQINFO8::ulMaxJobs),
+    LongRow(IDE_SETQ8_MAXPAGES, &PRQINFO8::ulMaxPagesPerJob),
+    LongRow(IDE_SETQ8_MAXKB, &PRQINFO8::ulMaxKBPerJob),
+    TextRow(0, IDE_SETQ_COMMENT, 0, &PRQINFO8::pszComment, 127),
+    TextRow(0, IDE_SETQ8_PORTS, 0, &PRQINFO8::pszPorts, 127),
+    TextRow(0, IDE_SETQ_DRIVERNAME, 0, &PRQINFO8::pszDriverName, 127),
+    TextRow(0, IDE_SETQ8_REMOTE_COMPUTER, 0, &PRQINFO8::pszRemoteComputerName, 127),
+    TextRow(0, IDE_SETQ8_REMOTE_QUEUE, 0, &PRQINFO8::pszRemoteQueueName, 127),
+    TextRow(0, IDE_SETQ8_BACKUP_COMPUTER, 0, &PRQINFO8::pszBackupComputerName, 127),
+    TextRow(0, IDE_SETQ8_BACKUP_QUEUE, 0, &PRQINFO8::pszBackupQueueName, 127),
+    TextRow(IDB_SETQ8_QUEUESETUP, IDE_SETQ8_QUEUESETUP, PRQ_QUEUESETUP_PARMNUM, &PRQINFO8::pszQueueSetup, 127),
+};
+constexpr size_t kSet8RowCount = sizeof kSet8Rows / sizeof kSet8Rows[0];
 
 PRQINFO8 prqinfo8;
-TextBuffer prqinfo8Comment, prqinfo8Ports, prqinfo8DriverName, prqinfo8RemoteComputer, prqinfo8RemoteQueue,
-    prqinfo8BackupComputer, prqinfo8BackupQueue, prqinfo8QueueSetup;
+TextBuffer prqinfo8Texts[kSet8RowCount];
 int cSet8Checked;
 ULONG ulSet8ParmNum;
-
-const ULONG kSet8Limited[] = {IDE_SETQ_COMPUTER,         IDE_SETQ_NAME,          IDE_SETQ8_TYPE,
-                              IDE_SETQ8_STATUS,          IDE_SETQ8_SETTINGS,     IDE_SETQ8_TIMEOUT,
-                              IDE_SETQ8_MAXJOBS,         IDE_SETQ8_MAXPAGES,     IDE_SETQ8_MAXKB,
-                              IDE_SETQ_COMMENT,          IDE_SETQ8_PORTS,        IDE_SETQ_DRIVERNAME,
-                              IDE_SETQ8_REMOTE_COMPUTER, IDE_SETQ8_REMOTE_QUEUE, IDE_SETQ8_BACKUP_COMPUTER,
-                              IDE_SETQ8_BACKUP_QUEUE,    IDE_SETQ8_QUEUESETUP,   IDE_SETQ_PARMNUM};
 
 void Set8Init(HWND hwnd) {
     numlines = 0;
     cSet8Checked = 0;
     ulSet8ParmNum = 0;
-    LimitFields(hwnd, kSet8Limited, sizeof kSet8Limited / sizeof kSet8Limited[0]);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSet8Rows);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_PARMNUM, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
     Answer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
@@ -269,34 +236,16 @@ void Set8Init(HWND hwnd) {
         const PRQINFO8 *q = static_cast<const PRQINFO8 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
         SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
-        SetDlgNumber(hwnd, IDE_SETQ8_TYPE, static_cast<SHORT>(q->fsType));
-        SetDlgNumber(hwnd, IDE_SETQ8_STATUS, static_cast<SHORT>(q->fsStatus));
-        SetDlgNumber(hwnd, IDE_SETQ8_SETTINGS, static_cast<LONG>(q->flSettings));
-        SetDlgNumber(hwnd, IDE_SETQ8_TIMEOUT, static_cast<LONG>(q->ulTimeoutToBackup));
-        SetDlgNumber(hwnd, IDE_SETQ8_MAXJOBS, static_cast<LONG>(q->ulMaxJobs));
-        SetDlgNumber(hwnd, IDE_SETQ8_MAXPAGES, static_cast<LONG>(q->ulMaxPagesPerJob));
-        SetDlgNumber(hwnd, IDE_SETQ8_MAXKB, static_cast<LONG>(q->ulMaxKBPerJob));
-        SetText(hwnd, IDE_SETQ_COMMENT, a, q->pszComment);
-        SetText(hwnd, IDE_SETQ8_PORTS, a, q->pszPorts);
-        SetText(hwnd, IDE_SETQ_DRIVERNAME, a, q->pszDriverName);
-        SetText(hwnd, IDE_SETQ8_REMOTE_COMPUTER, a, q->pszRemoteComputerName);
-        SetText(hwnd, IDE_SETQ8_REMOTE_QUEUE, a, q->pszRemoteQueueName);
-        SetText(hwnd, IDE_SETQ8_BACKUP_COMPUTER, a, q->pszBackupComputerName);
-        SetText(hwnd, IDE_SETQ8_BACKUP_QUEUE, a, q->pszBackupQueueName);
-        SetText(hwnd, IDE_SETQ8_QUEUESETUP, a, q->pszQueueSetup);
+        FillRows(hwnd, a, *q, kSet8Rows);
         WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
 void Set8Control(HWND hwnd) {
-    if (Checked(hwnd, IDB_SETQ8_QUEUESETUP)) {
-        cSet8Checked = 1;
-        ulSet8ParmNum = PRQ_QUEUESETUP_PARMNUM;
-    } else {
-        cSet8Checked = 0;
-        ulSet8ParmNum = 0;
-    }
+    cSet8Checked = 0;
+    ulSet8ParmNum = 0;
+    CountCheckedRows(hwnd, kSet8Rows, cSet8Checked, ulSet8ParmNum);
     if (cSet8Checked == 1)
         SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(ulSet8ParmNum));
     else
@@ -304,28 +253,14 @@ void Set8Control(HWND hwnd) {
 }
 
 void Set8Ok(HWND hwnd) {
-    const LONG cch = 127;
-    prqinfo8.fsType = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ8_TYPE));
-    prqinfo8.fsStatus = static_cast<USHORT>(DlgNumber(hwnd, IDE_SETQ8_STATUS));
-    prqinfo8.flSettings = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_SETTINGS));
-    prqinfo8.ulTimeoutToBackup = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_TIMEOUT));
-    prqinfo8.ulMaxJobs = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXJOBS));
-    prqinfo8.ulMaxPagesPerJob = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXPAGES));
-    prqinfo8.ulMaxKBPerJob = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ8_MAXKB));
-    ReadText(hwnd, IDE_SETQ_COMMENT, prqinfo8Comment, cch, prqinfo8.pszComment);
-    ReadText(hwnd, IDE_SETQ8_PORTS, prqinfo8Ports, cch, prqinfo8.pszPorts);
-    ReadText(hwnd, IDE_SETQ_DRIVERNAME, prqinfo8DriverName, cch, prqinfo8.pszDriverName);
-    ReadText(hwnd, IDE_SETQ8_REMOTE_COMPUTER, prqinfo8RemoteComputer, cch, prqinfo8.pszRemoteComputerName);
-    ReadText(hwnd, IDE_SETQ8_REMOTE_QUEUE, prqinfo8RemoteQueue, cch, prqinfo8.pszRemoteQueueName);
-    ReadText(hwnd, IDE_SETQ8_BACKUP_COMPUTER, prqinfo8BackupComputer, cch, prqinfo8.pszBackupComputerName);
-    ReadText(hwnd, IDE_SETQ8_BACKUP_QUEUE, prqinfo8BackupQueue, cch, prqinfo8.pszBackupQueueName);
-    ReadText(hwnd, IDE_SETQ8_QUEUESETUP, prqinfo8QueueSetup, cch, prqinfo8.pszQueueSetup);
+    ReadRows(hwnd, prqinfo8, kSet8Rows, prqinfo8Texts, false);
 
     APIRET rc;
-    if (cSet8Checked == 1 && ulSet8ParmNum == PRQ_QUEUESETUP_PARMNUM) {
+    ValueBuffer v;
+    PVOID value = nullptr;
+    if (cSet8Checked == 1 && RowValue(prqinfo8, kSet8Rows, ulSet8ParmNum, v, &value)) {
         // The setup text's buffer holds 260 characters: the stated 256 are there.
-        rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, prqinfo8.pszQueueSetup, 256,
-                         ulSet8ParmNum);
+        rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, value, 256, ulSet8ParmNum);
     } else {
         ulSet8ParmNum = 0;
         rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, &prqinfo8, sizeof prqinfo8, 0);

@@ -76,9 +76,6 @@ struct ValueBuffer {
 long DlgNumber(HWND hwnd, ULONG id);
 // Shows a number in decimal in an entry field.
 void SetDlgNumber(HWND hwnd, ULONG id, long value);
-// Counts the checked boxes of ids[0..n) and answers the parameter number of
-// the last one checked (parmnums[i] for ids[i]), 0 when more than one is.
-ULONG CheckedParmNum(HWND hwnd, const ULONG *ids, const ULONG *parmnums, int n, int *pcChecked);
 
 // ---------------------------------------------------------------------------
 // Queues (dialogs 1100, 700, 600).
