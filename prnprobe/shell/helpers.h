@@ -1,6 +1,6 @@
 // The shared text helpers: the error box from the string table, the spooler
 // time stamp as a calendar date, the job status decoders and the "(Null)"
-// rule for text fields of spooler answers; and the common input dialog.
+// rule for text fields of spooler answers.
 #ifndef PRNPROBE_SHELL_HELPERS_H
 #define PRNPROBE_SHELL_HELPERS_H
 
@@ -38,8 +38,5 @@ void ShowExtJobStatus(PSZ pszBuf, ULONG cbBuf, ULONG ulExtendedJobStatus);
 
 // A text field of a spooler answer as it is shown: "(Null)" when null.
 inline PCSZ ShowText(PCSZ psz) { return psz ? psz : "(Null)"; }
-
-// The common input dialog (dialog 300).
-MRESULT EXPENTRY InputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 #endif

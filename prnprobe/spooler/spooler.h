@@ -78,6 +78,11 @@ long DlgNumber(HWND hwnd, ULONG id);
 void SetDlgNumber(HWND hwnd, ULONG id, long value);
 
 // ---------------------------------------------------------------------------
+// The common input dialog (dialog 300) of twenty-two commands: its command
+// table names, for each, the label, presets and focus, and what OK runs.
+MRESULT EXPENTRY InputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+
+// ---------------------------------------------------------------------------
 // Queues (dialogs 1100, 700, 600).
 MRESULT EXPENTRY SplCreateQueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY SplSetQueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
