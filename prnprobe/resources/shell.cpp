@@ -1,4 +1,5 @@
 // Shell resources: the string table and the About dialog.
+#include "jobflow/jobflow_ids.h"
 #include "resources/resources.h"
 #include "shell/shell_ids.h"
 

@@ -16,10 +16,8 @@
 #define IDS_QUEUE_NAME 621
 #define IDS_DRIVER 622
 #define IDS_PORT 623
-// The labels of the handle fields of the job-flow dialogs.
-#define IDS_SPOOLER_HANDLE 632
-#define IDS_FILE_HANDLE 633
-#define IDS_DC_HANDLE 634
+// The labels of the job-flow dialogs' handle fields (632 to 634) are named
+// in jobflow/jobflow_ids.h.
 
 // The About dialog: three centred lines and OK.
 constexpr ULONG IDD_ABOUT = 400;

@@ -6,11 +6,13 @@
 #include "shell/prnprobe.h"
 #include "spooler/spooler.h"
 
+#include "jobflow/jobflow_ids.h"
+
 #include <cstdio>
 #include <cstring>
 
-// The queue-manager open dialog arrives with the job-flow tests; until then
-// commands 451 and 12000 store their names and open nothing.
+// The queue-manager open dialog is the job-flow family's; a program built
+// without it stores the names of commands 451 and 12000 and opens nothing.
 MRESULT EXPENTRY SplQMSetQueDlgProc(HWND, ULONG, MPARAM, MPARAM) __attribute__((weak));
 
 namespace {
@@ -19,8 +21,6 @@ namespace {
 constexpr LONG kNumberText = 10;
 constexpr ULONG kKeepLevel = 0xFFFFFFFF;
 constexpr ULONG kFocusOk = DID_OK;
-// The job-flow family's queue-manager open dialog.
-constexpr ULONG kQmOpenDialog = 4500;
 
 void OpenSecondDialog(HWND hwnd, ULONG idDlg, PFNWP proc) {
     WinDlgBox(HWND_DESKTOP, hwnd, proc, NULLHANDLE, idDlg, nullptr);
@@ -65,7 +65,7 @@ void RunQueueProcessorEnum(HWND) { Enum_Queueproc(vszComputerName, ulLevelGlobal
 void RunQmOpen(HWND hwnd) {
     strcpy(vszNameEntry, vszQueueName);
     if (SplQMSetQueDlgProc)
-        OpenSecondDialog(hwnd, kQmOpenDialog, SplQMSetQueDlgProc);
+        OpenSecondDialog(hwnd, DLG_QMDC_OPEN, SplQMSetQueDlgProc);
 }
 
 struct InputCommand {
