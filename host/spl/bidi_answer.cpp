@@ -118,7 +118,7 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxBidiAnswerSet(PCSZ pszDevice, ULONG ulComman
     std::string path = CraftedPath();
     if (path.empty())
         return ERROR_NOT_READY;
-    return ChangeKeyValues(path, kHeader, [&](KeyValues &kv) {
+    return ChangeKeyValues(path, {kHeader}, [&](KeyValues &kv) {
         kv[keyOf(device, ulCommand)] = value;
         return APIRET(NO_ERROR);
     });
@@ -132,7 +132,7 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxBidiAnswerClear(PCSZ pszDevice, ULONG ulComm
     if (path.empty())
         return ERROR_NOT_READY;
     bool found = false;
-    APIRET rc = ChangeKeyValues(path, kHeader, [&](KeyValues &kv) {
+    APIRET rc = ChangeKeyValues(path, {kHeader}, [&](KeyValues &kv) {
         found = kv.erase(keyOf(device, ulCommand)) != 0;
         return APIRET(NO_ERROR);
     });

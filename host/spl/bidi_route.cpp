@@ -312,7 +312,7 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
     Bytes out;
     uint32_t needed = 0;
     if (spooler) {
-        Answer a;
+        BidiAnswer a;
         rc = SpoolerQuery(device, ulCommand, in, a);
         SetLastRoute(route);
         if (rc != NO_ERROR) {

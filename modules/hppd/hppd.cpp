@@ -56,7 +56,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 PFN kEntriesSetPort();
-using vprn::Answer;
+using vprn::BidiAnswer;
 
 constexpr ULONG kMaxInput = 65536;       // largest BIDI input accepted
 constexpr ULONG kDefaultShortWait = 500; // ms
@@ -217,7 +217,7 @@ void removePortKeys(vprn::KeyValues &kv, const std::string &port) {
 // What HPPD keeps per port in this process.
 
 struct CacheEntry {
-    Answer answer;
+    BidiAnswer answer;
 };
 
 struct Pending {
@@ -283,7 +283,7 @@ void realizePending(const std::string &port, PortRuntime &rt) {
             ++it;
             continue;
         }
-        Answer a;
+        BidiAnswer a;
         if (vprn::Query(port, it->command, it->in, a) == NO_ERROR)
             rt.cache[it->key] = CacheEntry{a};
         it = rt.pending.erase(it);
@@ -401,7 +401,7 @@ bool takesFromPrinter(ULONG command) { return command == BIDI_WAIT_ALERT || comm
 
 // Asks the printer and waits at most waitMs for its answer.
 APIRET askPrinter(const std::string &port, ULONG command, const std::vector<uint8_t> &in, ULONG waitMs,
-                  bool toCache, Answer &answer) {
+                  bool toCache, BidiAnswer &answer) {
     vprn::State st;
     APIRET rc = vprn::Load(port, st);
     if (rc != NO_ERROR)
@@ -441,22 +441,22 @@ APIRET askPrinter(const std::string &port, ULONG command, const std::vector<uint
 
 // HPPD's own answers: the converter information (HPPD is its own protocol
 // converter) and the port-driver answer.
-Answer ownAnswer(const std::string &port, ULONG command) {
-    Answer a;
+BidiAnswer ownAnswer(const std::string &port, ULONG command) {
+    BidiAnswer a;
     if (command == BIDI_Q_CONVERTER_INFO) {
-        vprn::Bytes b;
+        vprn::Writer b;
         b.u32(0x00010000);
         b.u32(0);
         b.u32(0);
         b.u32(0);
         b.u32(0);
         b.u32(0);
-        a.kind = Answer::Single;
+        a.kind = BidiAnswer::Single;
         a.single.fixed = b.b;
         a.single.strings = {{4, PDR_NAME}, {8, "BIDI protocol of the " PDR_NAME " port driver"}};
     } else {
         std::string text = PDR_NAME " 1.0 " + port + " PORTDRV";
-        a.kind = Answer::Raw;
+        a.kind = BidiAnswer::Raw;
         a.raw.assign(text.begin(), text.end());
         a.raw.push_back(0);
     }
@@ -466,7 +466,7 @@ Answer ownAnswer(const std::string &port, ULONG command) {
 // The cache entries BIDI_INIT_PORTDRV fills.
 void initPort(const std::string &port) {
     for (ULONG c : {BIDI_Q_PORT, BIDI_Q_SW, BIDI_Q_DEVICE}) {
-        Answer a;
+        BidiAnswer a;
         if (vprn::Query(port, c, {}, a) == NO_ERROR) {
             std::lock_guard<std::mutex> g(g_lock);
             g_ports[port].cache[cacheKey(c, {})] = CacheEntry{a};
@@ -649,7 +649,7 @@ ULONG APIENTRY SplPdQuery(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID 
     if ((rc = inputArg(pInData, cbInData, in)) != NO_ERROR)
         return rc;
     std::string key = cacheKey(ulCommand, in);
-    Answer answer;
+    BidiAnswer answer;
     bool have = false;
     {
         std::lock_guard<std::mutex> g(g_lock);

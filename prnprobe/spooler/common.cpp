@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-PCSZ Answer::Text(PCSZ psz) const {
+PCSZ SpoolerAnswer::Text(PCSZ psz) const {
     if (psz == nullptr)
         return "(Null)";
     const BYTE *p = reinterpret_cast<const BYTE *>(psz);
@@ -23,7 +23,7 @@ PCSZ Answer::Text(PCSZ psz) const {
     return psz;
 }
 
-int Answer::NameChars(const void *p, size_t cch) const {
+int SpoolerAnswer::NameChars(const void *p, size_t cch) const {
     const BYTE *b = static_cast<const BYTE *>(p);
     if (!Holds(b, 0))
         return 0;
@@ -65,7 +65,7 @@ void SetDlgNumber(HWND hwnd, ULONG id, long value) {
     WinSetDlgItemText(hwnd, id, szNumber);
 }
 
-void LogDriverData(const Answer &a, const DRIVDATA *pdd, const char *const fmt[3]) {
+void LogDriverData(const SpoolerAnswer &a, const DRIVDATA *pdd, const char *const fmt[3]) {
     if (pdd == nullptr)
         return;
     if (!a.Holds(pdd, DRIVDATA_HEADER_SIZE)) {

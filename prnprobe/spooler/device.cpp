@@ -83,7 +83,7 @@ void SetDeviceInit(HWND hwnd) {
     if (buf == nullptr)
         return;
     rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, buf, cb, &cbNeeded);
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     if (rc == NO_ERROR && a.Holds(buf, sizeof(PRDINFO3))) {
         const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETD_COMPUTER, vszComputerName);
@@ -228,7 +228,7 @@ void DriverOk(HWND hwnd) {
     LogPublish();
 }
 
-void DriverProps(const Answer &a, const PRDRIVINFO2 *d) {
+void DriverProps(const SpoolerAnswer &a, const PRDRIVINFO2 *d) {
     const BYTE *first = reinterpret_cast<const BYTE *>(d + 1);
     ULONG n = a.Fit(static_cast<size_t>(first - a.base), sizeof(DRIVPROPS), d->cDriverProps);
     const DRIVPROPS *props = reinterpret_cast<const DRIVPROPS *>(first);
@@ -395,7 +395,7 @@ int QueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevelD) {
         return 1;
     rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, buf, cb, &cbNeeded);
     LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelD) {
     case 0: // the printer name itself
         LogPrintf("Name is %.*s", a.NameChars(buf, cb), static_cast<const char *>(buf));
@@ -439,7 +439,7 @@ int QuerySetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName
         buf = AllocAnswer(cb);
         if (buf != nullptr) {
             rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, buf, cb, &cbNeeded);
-            Answer a{static_cast<const BYTE *>(buf), cb};
+            SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
             if (rc == NO_ERROR) {
                 LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
                 if (a.Holds(buf, sizeof(PRDRIVINFO2))) {

@@ -57,7 +57,8 @@ template <class R, size_t N> void LimitRows(HWND hwnd, const FieldRow<R> (&rows)
 }
 
 // Shows the members of a record of the answer in the rows' fields, in row order.
-template <class R, size_t N> void FillRows(HWND hwnd, const Answer &a, const R &rec, const FieldRow<R> (&rows)[N]) {
+template <class R, size_t N>
+void FillRows(HWND hwnd, const SpoolerAnswer &a, const R &rec, const FieldRow<R> (&rows)[N]) {
     for (const FieldRow<R> &r : rows) {
         switch (r.kind) {
         case FieldKind::Text:

@@ -35,7 +35,7 @@ void LogSubmitted(const char *fmt, ULONG ulSubmitted) {
 }
 
 // The lines levels 2, 3 and 4 of a job start with.
-template <class J> void JobHeadLines(const Answer &a, const J &j) {
+template <class J> void JobHeadLines(const SpoolerAnswer &a, const J &j) {
     LogPrintf("Job ID      = %d", j.uJobId);
     LogPrintf("  Job Priority= %d", j.uPriority);
     LogPrintf("  User Name   = %s", a.Text(j.pszUserName));
@@ -93,7 +93,7 @@ TextBuffer prjinfo3Texts[sizeof kSetJobRows / sizeof kSetJobRows[0]];
 
 // The two-call job query of a set dialog: the answer, or null when the
 // first call did not answer NERR_BufTooSmall or the second failed.
-PVOID QueryJobForSet(ULONG ulLevel, Answer &a) {
+PVOID QueryJobForSet(ULONG ulLevel, SpoolerAnswer &a) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryJob(vszComputerName, vszQueueName, ulJobIdGlobal, ulLevel, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall)
@@ -115,7 +115,7 @@ void SetJobInit(HWND hwnd) {
     numlines = 0;
     WinSendDlgItemMsg(hwnd, IDE_SETJ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
     LimitRows(hwnd, kSetJobRows);
-    Answer a;
+    SpoolerAnswer a;
     PVOID buf = QueryJobForSet(3, a);
     if (buf == nullptr)
         return;
@@ -192,7 +192,7 @@ const FieldRow<PRJINFO4> kSetJob4Rows[] = {
 
 void SetJob4Init(HWND hwnd) {
     numlines = 0;
-    Answer a;
+    SpoolerAnswer a;
     PVOID buf = QueryJobForSet(4, a);
     if (buf == nullptr)
         return;
@@ -358,7 +358,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
             LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
                       static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
             LogPrintf("Invalid Queue Name entered. Queues are:");
-            Answer a{static_cast<const BYTE *>(qbuf), cbq};
+            SpoolerAnswer a{static_cast<const BYTE *>(qbuf), cbq};
             const PSZ *names = static_cast<const PSZ *>(qbuf);
             ULONG n = a.Fit(0, sizeof(PSZ), cqReturned);
             for (ULONG i = 0; i < n; ++i)
@@ -375,7 +375,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
     rc = SplEnumJob(pszComputerName, pszQueueName, ulLevel, buf, cb, &cReturned, &cTotal, &cbNeeded, nullptr);
     LogPrintf("SplEnumJob Err = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
               static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevel) {
     case 4:
         DisplayJob4(a, static_cast<const PRJINFO4 *>(buf),
@@ -426,7 +426,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
         return 1;
     rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, buf, cb, &cbNeeded);
     LogPrintf("SplQueryJob Err=%ld, Needed=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelQ) {
     case 0:
         if (a.Holds(buf, sizeof(USHORT)))
@@ -474,7 +474,7 @@ int QueryJobFile(void) {
     return 1;
 }
 
-void DisplayJob4(const Answer &a, const PRJINFO4 *pprj4, USHORT cReturnedJob) {
+void DisplayJob4(const SpoolerAnswer &a, const PRJINFO4 *pprj4, USHORT cReturnedJob) {
     for (USHORT i = 0; i < cReturnedJob; ++i) {
         const PRJINFO4 &j = pprj4[i];
         if (!a.Holds(&j, sizeof j))

@@ -109,7 +109,7 @@ void ShowQueueParmNum(HWND hwnd) {
 
 // The answer of the two-call query that a set dialog shows, or null when
 // the first call did not answer NERR_BufTooSmall (or the second failed).
-PVOID QueryForSet(ULONG ulLevel, Answer &a) {
+PVOID QueryForSet(ULONG ulLevel, SpoolerAnswer &a) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryQueue(vszComputerName, vszNameEntry, ulLevel, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall)
@@ -133,7 +133,7 @@ void SetQueueInit(HWND hwnd) {
     WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
     LimitRows(hwnd, QueueRows<PRQINFO3>::rows);
     LimitRows(hwnd, kQueueRemoteRows);
-    Answer a;
+    SpoolerAnswer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
         return;
@@ -228,7 +228,7 @@ void Set8Init(HWND hwnd) {
     WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
     LimitRows(hwnd, kSet8Rows);
     WinSendDlgItemMsg(hwnd, IDE_SETQ_PARMNUM, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    Answer a;
+    SpoolerAnswer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
         return;
@@ -281,7 +281,7 @@ const char *const kQueryDriverDataLines[3] = {"  pDriverData->cb           - %ld
                                               "  pDriverData->lVersion     - %ld",
                                               "  pDriverData->szDeviceName - %s"};
 
-void QueueJobs2(const Answer &a, const PRJINFO2 *jobs, ULONG cJobs) {
+void QueueJobs2(const SpoolerAnswer &a, const PRJINFO2 *jobs, ULONG cJobs) {
     for (ULONG i = 0; i < cJobs; ++i) {
         const PRJINFO2 &j = jobs[i];
         DATETIME dt = {};
@@ -300,7 +300,7 @@ void QueueJobs2(const Answer &a, const PRJINFO2 *jobs, ULONG cJobs) {
     }
 }
 
-void QueueLevel3Lines(const Answer &a, const BYTE *buf, ULONG ulLevel) {
+void QueueLevel3Lines(const SpoolerAnswer &a, const BYTE *buf, ULONG ulLevel) {
     if (!a.Holds(buf, ulLevel == 6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3)))
         return;
     const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf);
@@ -331,7 +331,7 @@ void QueueLevel3Lines(const Answer &a, const BYTE *buf, ULONG ulLevel) {
     }
 }
 
-void QueueLevel8Lines(const Answer &a, const BYTE *buf) {
+void QueueLevel8Lines(const SpoolerAnswer &a, const BYTE *buf) {
     if (!a.Holds(buf, sizeof(PRQINFO8)))
         return;
     const PRQINFO8 *q = reinterpret_cast<const PRQINFO8 *>(buf);
@@ -480,7 +480,7 @@ int QueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ) {
         return 1;
     rc = SplQueryQueue(pszComputerName, pszQueueName, ulLevelQ, buf, cb, &cbNeeded);
     LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     const BYTE *p = static_cast<const BYTE *>(buf);
     switch (ulLevelQ) {
     case 3:

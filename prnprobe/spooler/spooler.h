@@ -14,7 +14,7 @@
 // A spooler answer: the buffer a query or enumeration filled.  The records
 // and every text they point to lie inside it; a decoder reads nothing that
 // does not.
-struct Answer {
+struct SpoolerAnswer {
     const BYTE *base = nullptr;
     ULONG cb = 0;
 
@@ -42,7 +42,7 @@ inline long Rc(APIRET rc) { return static_cast<long>(rc); }
 
 // The three driver-data lines of a display (cb, lVersion, szDeviceName,
 // with the formats given), when the record is there.
-void LogDriverData(const Answer &a, const DRIVDATA *pdd, const char *const fmt[3]);
+void LogDriverData(const SpoolerAnswer &a, const DRIVDATA *pdd, const char *const fmt[3]);
 
 // Zero-filled, committed, readable and writable memory of exactly cb bytes
 // (DosAllocMem); null when it cannot be had (0 bytes included).
@@ -55,7 +55,7 @@ typedef char TextBuffer[260];
 // cchMax characters, cchMax < 260) and points the record field at it.
 void ReadText(HWND hwnd, ULONG id, TextBuffer &buf, LONG cchMax, PSZ &field);
 // Shows a spooler text in an entry field by the "(Null)" rule.
-inline void SetText(HWND hwnd, ULONG id, const Answer &a, PCSZ psz) { WinSetDlgItemText(hwnd, id, a.Text(psz)); }
+inline void SetText(HWND hwnd, ULONG id, const SpoolerAnswer &a, PCSZ psz) { WinSetDlgItemText(hwnd, id, a.Text(psz)); }
 // Sets the text limit of entry fields to 260 characters.
 void LimitFields(HWND hwnd, const ULONG *ids, int n);
 // The error box of a failed set: string ids with the code in decimal.
@@ -103,7 +103,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
 int QueryJobFile(void);
 // The twenty lines of each of cReturnedJob consecutive PRJINFO4 records
 // inside the answer (records that do not fit in it are not shown).
-void DisplayJob4(const Answer &answer, const PRJINFO4 *pprj4, USHORT cReturnedJob);
+void DisplayJob4(const SpoolerAnswer &answer, const PRJINFO4 *pprj4, USHORT cReturnedJob);
 
 // ---------------------------------------------------------------------------
 // Printers and drivers (dialogs 1300, 800, 1000, 1500).

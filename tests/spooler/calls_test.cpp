@@ -470,12 +470,12 @@ TEST_F(Calls, DriverPropertiesAreReadWithinTheirBytesAndTheAnswer) {
     });
     p.command(271, "press 1\n");
     EXPECT_EQ(p.log(),
-              (std::vector<std::string>{"SplQueryDriver rc=0, cbNeeded=" +
-                                            std::to_string(sizeof(PRDRIVINFO2) + 3 * sizeof(DRIVPROPS) + 16), "Printer Name   = PRN",
-                                        "Driver Name    = (Null)", "Flags          = 0", "DrivProps count= 5",
-                                        "KeyName        = KEY", "Count of bytes = 5", "Buffer        = ABCDE",
-                                        "KeyName        = KEY", "Count of bytes = 8", "Buffer        = (Bad pointer)",
-                                        "KeyName        = (Null)", "Count of bytes = 0", "Buffer        = (Null)"}));
+              (std::vector<std::string>{
+                  "SplQueryDriver rc=0, cbNeeded=" + std::to_string(sizeof(PRDRIVINFO2) + 3 * sizeof(DRIVPROPS) + 16),
+                  "Printer Name   = PRN", "Driver Name    = (Null)", "Flags          = 0", "DrivProps count= 5",
+                  "KeyName        = KEY", "Count of bytes = 5", "Buffer        = ABCDE", "KeyName        = KEY",
+                  "Count of bytes = 8", "Buffer        = (Bad pointer)", "KeyName        = (Null)",
+                  "Count of bytes = 0", "Buffer        = (Null)"}));
 }
 
 TEST_F(Calls, JobDisplayReadsOnlyWhatLiesInsideTheAnswer) {
@@ -492,7 +492,7 @@ TEST_F(Calls, JobDisplayReadsOnlyWhatLiesInsideTheAnswer) {
     j->pszDocument = text;
     j->pszSpoolFileName = text + 7; // past the text's zero: still inside, an empty text
     j->pszPortName = text + 16;      // the answer's end
-    Answer a{buf.data(), static_cast<ULONG>(buf.size())};
+    SpoolerAnswer a{buf.data(), static_cast<ULONG>(buf.size())};
     numlines = 0;
     DisplayJob4(a, j, 3); // three asked, one there
     ASSERT_EQ(numlines, 20);

@@ -1,5 +1,5 @@
 // Key = value files under the host root, written whole and locked.
-#include "vprinter.h"
+#include <bidiwire/keyvalues.h>
 
 #include <calyx/kernel.h>
 
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-namespace vprn {
+namespace bidiwire {
 
 namespace {
 
@@ -120,6 +120,27 @@ FileLock::~FileLock() {
     }
 }
 
+bool ReadKeyValuesLocked(const std::string &hostPath, KeyValues &kv) {
+    FileLock lock(hostPath, false);
+    return ReadKeyValues(hostPath, kv);
+}
+
+APIRET ChangeKeyValues(const std::string &hostPath, const std::vector<std::string> &header,
+                       const std::function<APIRET(KeyValues &)> &fn) {
+    if (hostPath.empty())
+        return ERROR_NOT_READY;
+    FileLock lock(hostPath, true);
+    if (!lock.held())
+        return ERROR_ACCESS_DENIED;
+    KeyValues kv;
+    ReadKeyValues(hostPath, kv);
+    KeyValues before = kv;
+    APIRET rc = fn(kv);
+    if (rc != NO_ERROR || kv == before)
+        return rc;
+    return WriteKeyValues(hostPath, kv, header);
+}
+
 bool ParseNumber(const std::string &text, uint64_t &value) {
     std::string t = trim(text);
     if (t.empty())
@@ -156,4 +177,12 @@ std::string HexText(uint32_t value) {
     return buf;
 }
 
-} // namespace vprn
+std::string UpperName(const std::string &name) {
+    std::string u = name;
+    for (auto &c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+} // namespace bidiwire
