@@ -5,6 +5,8 @@
 // answer).  The calls listed here are defined in this program, ahead of
 // the spooler library: each records its arguments and either answers for
 // the test or passes the call on to the library.
+#include "temp_root.h"
+
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
 #include "spooler/spooler.h"
@@ -81,14 +83,12 @@ struct Program {
     }
     ~Program() {
         CalyxSplClose();
-        std::system(("rm -rf " + root).c_str());
+        RemoveTempRoot(root);
     }
 
 private:
     Program() {
-        char dir[] = "/tmp/prnprobe-spltests-calls-XXXXXX";
-        if (mkdtemp(dir))
-            root = dir;
+        root = MakeTempRoot("prnprobe-spltests-calls");
         CalyxSetHostRoot(root.c_str());
         CalyxScriptFaceInstall(-1);
         vhab = WinInitialize(0);
