@@ -63,4 +63,4 @@ using hppd::kEntries;
 CALYX_EXPORT_TABLE(kEntries);
 
 // The driver's resources: the port settings dialog.
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &hppd::kResources; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &hppd::kResources; }
