@@ -97,12 +97,7 @@ void SetDeviceControl(HWND hwnd) {
     int cChecked = 0;
     ULONG parmnum = 0;
     CountCheckedRows(hwnd, kSetDeviceRows, cChecked, parmnum);
-    if (cChecked > 1)
-        parmnum = 0;
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, IDE_SETD_PARMNUM, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, IDE_SETD_PARMNUM, "");
+    ShowCheckedParmNum(hwnd, IDE_SETD_PARMNUM, cChecked, parmnum);
 }
 
 void SetDeviceOk(HWND hwnd) {

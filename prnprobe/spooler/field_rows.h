@@ -113,6 +113,16 @@ void CountCheckedRows(HWND hwnd, const FieldRow<R> (&rows)[N], int &cChecked, UL
     }
 }
 
+// Shows in field id the parameter number the checked boxes make (as
+// CountCheckedRows counted them): nothing when none is checked, 0 when
+// more than one is.
+inline void ShowCheckedParmNum(HWND hwnd, ULONG id, int cChecked, ULONG parmnum) {
+    if (cChecked >= 1)
+        SetDlgNumber(hwnd, id, cChecked > 1 ? 0L : static_cast<long>(parmnum));
+    else
+        WinSetDlgItemText(hwnd, id, "");
+}
+
 // Whether one of the rows sends parameter parmnum; if so, *value is the
 // value a one-parameter set of it takes from the record.
 template <class R, size_t N>

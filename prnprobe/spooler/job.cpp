@@ -133,12 +133,7 @@ void SetJobControl(HWND hwnd) {
     int cChecked = 0;
     ULONG parmnum = 0;
     CountCheckedRows(hwnd, kSetJobRows, cChecked, parmnum);
-    if (cChecked > 1)
-        parmnum = 0;
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, IDE_SETJ_PARMNUM, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "");
+    ShowCheckedParmNum(hwnd, IDE_SETJ_PARMNUM, cChecked, parmnum);
 }
 
 void SetJobOk(HWND hwnd) {

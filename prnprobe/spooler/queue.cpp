@@ -99,12 +99,7 @@ void ShowQueueParmNum(HWND hwnd) {
     CountCheckedRows(hwnd, QueueRows<PRQINFO3>::rows, cChecked, parmnum);
     if (ulLevelGlobal == 6)
         CountCheckedRows(hwnd, kQueueRemoteRows, cChecked, parmnum);
-    if (cChecked > 1)
-        parmnum = 0;
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "");
+    ShowCheckedParmNum(hwnd, IDE_SETQ_PARMNUM, cChecked, parmnum);
 }
 
 // The answer of the two-call query that a set dialog shows, or null when
