@@ -177,6 +177,38 @@ std::string HexText(uint32_t value) {
     return buf;
 }
 
+std::string EncodeHex(const std::vector<uint8_t> &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+bool DecodeHex(const std::string &hex, std::vector<uint8_t> &out) {
+    out.clear();
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int h = val(hex[i]), l = val(hex[i + 1]);
+        if (h < 0 || l < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(h * 16 + l));
+    }
+    return true;
+}
+
 std::string UpperName(const std::string &name) {
     std::string u = name;
     for (auto &c : u)

@@ -60,6 +60,7 @@ using Bytes = std::vector<uint8_t>;
 
 using bidiwire::BidiAnswer;
 using bidiwire::ChangeKeyValues;
+using bidiwire::DecodeHex;
 using bidiwire::Fit;
 using bidiwire::FullSize;
 using bidiwire::HostPath;

@@ -475,39 +475,7 @@ BidiAnswer alertAnswer(const State &s, unsigned i, const std::string &port) {
     return a;
 }
 
-bool decodeHex(const std::string &hex, std::vector<uint8_t> &out) {
-    out.clear();
-    auto val = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    if (hex.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int h = val(hex[i]), l = val(hex[i + 1]);
-        if (h < 0 || l < 0)
-            return false;
-        out.push_back(static_cast<uint8_t>(h * 16 + l));
-    }
-    return true;
-}
-
 } // namespace
-
-std::string EncodeHex(const std::vector<uint8_t> &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
 
 // Holds a response for BIDI_READ_PASSTHRU (at most port.maxheld, at least 1).
 void HoldResponse(State &s, uint32_t command, const std::vector<uint8_t> &bytes) {
@@ -551,7 +519,7 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
                 }
             }
             answer.kind = BidiAnswer::Raw;
-            decodeHex(s.str("held", held.front(), "hex"), answer.raw);
+            DecodeHex(s.str("held", held.front(), "hex"), answer.raw);
             s.eraseEntry("held", held.front());
             return NO_ERROR;
         });

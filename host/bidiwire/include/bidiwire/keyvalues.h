@@ -58,6 +58,11 @@ APIRET ChangeKeyValues(const std::string &hostPath, const std::vector<std::strin
 bool ParseNumber(const std::string &text, uint64_t &value);
 // "0x0000002A".
 std::string HexText(uint32_t value);
+// Bytes as a file keeps them: two hexadecimal digits a byte ("0A1B").
+// DecodeHex takes either case and answers false for an odd length (out
+// empty) or a character that is no digit (out holds the bytes before it).
+std::string EncodeHex(const std::vector<uint8_t> &bytes);
+bool DecodeHex(const std::string &hex, std::vector<uint8_t> &out);
 // The text with a-z made upper case.
 std::string UpperName(const std::string &name);
 
