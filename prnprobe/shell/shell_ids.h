@@ -22,4 +22,8 @@
 // The About dialog: three centred lines and OK.
 constexpr ULONG IDD_ABOUT = 400;
 
+// The window the client opens for UM_PRTQUERY_RESULT: the BIDI query
+// result window, a template of the BIDI family (its IDD_PRTQUERY_RESULT).
+constexpr ULONG IDD_SHELL_PRTQUERY_RESULT = 10001;
+
 #endif
