@@ -38,6 +38,9 @@ using bidiwire::HexText;
 using bidiwire::HostPath;
 using bidiwire::KeyValues;
 using bidiwire::ParseNumber;
+using bidiwire::ReadKeyValuesChecked;
+using bidiwire::ReadStatus;
+using bidiwire::kMaxStateFile;
 using bidiwire::ReadKeyValues;
 using bidiwire::UpperName;
 using bidiwire::WriteKeyValues;
@@ -82,7 +85,12 @@ std::string StatePath(const std::string &port);
 // Reads the port's printer (laying out the factory state when its file is
 // absent).  Answers 0, ERROR_FILE_NOT_FOUND for an invalid port name or
 // ERROR_NOT_READY without a host root.
-APIRET Load(const std::string &port, State &state);
+//
+// A state file that is not a regular file or is too large is refused
+// (ERROR_NOT_READY), never replaced; a number key whose value does not
+// parse or is out of its range, and a key that is missing, get their
+// factory value.  notes, when given, gets a line for each of these.
+APIRET Load(const std::string &port, State &state, std::vector<std::string> *notes = nullptr);
 // Reads, lets fn change the state and writes it back when fn answers 0.
 // Answers fn's code or a file error.
 APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn);

@@ -26,6 +26,14 @@ std::string HostPath(const std::string &calyxPath);
 // are skipped; the key and the value are trimmed of blanks.  A file that is
 // absent reads as empty (answers false).
 bool ReadKeyValues(const std::string &hostPath, KeyValues &kv);
+// The same, saying why a file was not read: it is absent (Missing), or it
+// is not a regular file, or larger than kMaxStateFile, or unreadable
+// (Refused, with the reason in notes).  Malformed lines are skipped with a
+// note naming their line; lines gets the line of each key.
+enum class ReadStatus { Read, Missing, Refused };
+constexpr size_t kMaxStateFile = 1024 * 1024;
+ReadStatus ReadKeyValuesChecked(const std::string &hostPath, KeyValues &kv, std::vector<std::string> *notes,
+                                std::map<std::string, int> *lines);
 // Writes the file whole through a temporary file and a rename (making the
 // folders on the way); the header lines (each written after "# ") come
 // first.  Answers 0 or an error code.
