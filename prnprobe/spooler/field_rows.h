@@ -128,8 +128,8 @@ inline void ShowCheckedParmNum(HWND hwnd, ULONG id, int cChecked, ULONG parmnum)
 template <class R, size_t N>
 bool RowValue(const R &rec, const FieldRow<R> (&rows)[N], ULONG parmnum, ValueBuffer &v, PVOID *value) {
     for (const FieldRow<R> &r : rows) {
-        if (r.parmnum == 0 || r.parmnum != parmnum)
-            continue;
+        if (r.parmnum == 0 || r.parmnum != parmnum || r.kind == FieldKind::ULong)
+            continue; // a one-parameter set sends texts and 16-bit numbers only
         *value = r.kind == FieldKind::Text ? v.FromText(rec.*r.text) : v.FromUShort(rec.*r.us);
         return true;
     }
