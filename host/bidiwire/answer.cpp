@@ -115,4 +115,30 @@ APIRET Fit(const BidiAnswer &a, uint32_t cb, std::vector<uint8_t> &out, uint32_t
     return NERR_BufTooSmall;
 }
 
+bool IsPrinterQuery(uint32_t c) {
+    switch (c) {
+    case BIDI_READ_PASSTHRU:
+    case BIDI_Q_PORT:
+    case BIDI_Q_SW:
+    case BIDI_Q_DEVICE:
+    case BIDI_Q_INTERPRETER:
+    case BIDI_Q_INPUTBINS:
+    case BIDI_Q_OUTPUTBINS:
+    case BIDI_Q_OPTIONS:
+    case BIDI_Q_FONTS:
+    case BIDI_Q_JOBS_COMPLETE:
+    case BIDI_Q_JOBS_QUEUED:
+    case BIDI_Q_STATUS:
+    case BIDI_WAIT_ALERT:
+    case BIDI_Q_JOBID:
+    case BIDI_Q_RESPONSE_FMT:
+    case BIDI_Q_ALERT_LEVEL:
+    case BIDI_READ_ALERT:
+    case BIDI_Q_STORAGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace bidiwire

@@ -129,7 +129,7 @@ using bidiwire::Piece;
 using bidiwire::Writer;
 
 // Is the command one the printer answers (a port query)?
-bool IsPrinterQuery(uint32_t command);
+using bidiwire::IsPrinterQuery;
 // Does the answer change from one moment to the next (status, jobs,
 // alerts, pass-through data), so that only TYPE_CACHE_ONLY reads it from a
 // cache?

@@ -156,6 +156,12 @@ TEST(BidiWireAnswers, ListsFitWholeEntriesAndSingleAnswersFitOrNot) {
     EXPECT_EQ(Fit(single, 13, out, &needed), NO_ERROR);
     EXPECT_EQ(word(out, 4), 8u);
 
+    // The printer answers the port queries; the port driver's own two are not its.
+    for (ULONG c : {BIDI_Q_PORT, BIDI_Q_STATUS, BIDI_WAIT_ALERT, BIDI_READ_PASSTHRU, BIDI_Q_STORAGE})
+        EXPECT_TRUE(IsPrinterQuery(c)) << c;
+    for (ULONG c : {BIDI_Q_PORTDRV, BIDI_Q_CONVERTER_INFO, BIDI_STARTJOB})
+        EXPECT_FALSE(IsPrinterQuery(c)) << c;
+
     EXPECT_EQ(InputWord({1, 0, 0, 0, 2, 1}, 0, 99), 1u);
     EXPECT_EQ(InputWord({1, 0, 0, 0, 2, 1}, 1, 99), 99u); // only two bytes of word 1
 }

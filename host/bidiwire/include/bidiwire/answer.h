@@ -48,6 +48,11 @@ size_t FullSize(const BidiAnswer &answer);
 // full length in every case.
 APIRET Fit(const BidiAnswer &answer, uint32_t cb, std::vector<uint8_t> &out, uint32_t *pcbNeeded);
 
+// Is the command a query the printer at the far end of a port answers?
+// (The port driver adds its own two, BIDI_Q_PORTDRV and
+// BIDI_Q_CONVERTER_INFO.)
+bool IsPrinterQuery(uint32_t command);
+
 // Word index of a request's input data (little-endian), or absent when the
 // input is shorter.
 uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent);
