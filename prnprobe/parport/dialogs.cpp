@@ -175,7 +175,7 @@ MRESULT EXPENTRY PChoiceDlgProcMux(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2)
 
 namespace {
 
-enum FieldKind {
+enum PortFieldKind {
     FIELD_TEXT,    // a shared text buffer: shown, and stored on OK
     FIELD_HANDLE,  // the shared port handle, in decimal
     FIELD_LIST,    // a choice list's current value, in decimal
@@ -183,16 +183,16 @@ enum FieldKind {
     FIELD_DEFAULT, // a default shown anew every time, not kept
 };
 
-struct FieldRow {
+struct PortFieldRow {
     ULONG idControl;
-    FieldKind kind;
+    PortFieldKind kind;
     PVOID pValue;     // FIELD_TEXT: CHAR[], FIELD_HANDLE: HFILE, FIELD_LIST: the list, FIELD_CHECK: BOOL
     ULONG cchLimit;   // text: characters kept
     PCSZ pszDefault;  // FIELD_DEFAULT
 };
 
 // What OK read from the fields, by control.
-struct FieldValues {
+struct PortFieldValues {
     CHAR szText[6][PP_TEXT_CHARS];
     ULONG aulId[6];
     ULONG cValues;
@@ -209,30 +209,30 @@ struct FieldValues {
 struct PPortCommand {
     PCSZ pszTitle;
     PCSZ pszTextLabel; // the label of field 11082 in the shared templates, or null
-    const FieldRow *pRows;
+    const PortFieldRow *pRows;
     ULONG cRows;
-    VOID (*pfnFill)(PPPORTDATA, const FieldValues &);
+    VOID (*pfnFill)(PPPORTDATA, const PortFieldValues &);
     PFNTHREAD pfnWorker;
 };
 
-const FieldRow kHandleRow = {IDE_PP_HANDLE, FIELD_HANDLE, &hPPort, 0, nullptr};
+const PortFieldRow kHandleRow = {IDE_PP_HANDLE, FIELD_HANDLE, &hPPort, 0, nullptr};
 
-const FieldRow kOpenRows[] = {
+const PortFieldRow kOpenRows[] = {
     {IDE_PP_DEVICENAME, FIELD_TEXT, vszPortName, NAME_CHARS - 1, nullptr},
     {IDE_PP_FILEATTRIB, FIELD_LIST, PFileAttribList, 0, nullptr},
     {IDE_PP_OPENFLAG, FIELD_LIST, POpenList, 0, nullptr},
     {IDE_PP_OPENMODE, FIELD_LIST, PModeList, 0, nullptr},
 };
-const FieldRow kHandleRows[] = {kHandleRow};
-const FieldRow kWriteRows[] = {kHandleRow, {IDE_PP_TEXT, FIELD_TEXT, szInFile, PP_FILE_CHARS - 1, nullptr}};
-const FieldRow kSetModeRows[] = {kHandleRow, {IDE_PP_TEXT, FIELD_DEFAULT, nullptr, PP_TEXT_CHARS - 1, "2"}};
-const FieldRow kReadRows[] = {
+const PortFieldRow kHandleRows[] = {kHandleRow};
+const PortFieldRow kWriteRows[] = {kHandleRow, {IDE_PP_TEXT, FIELD_TEXT, szInFile, PP_FILE_CHARS - 1, nullptr}};
+const PortFieldRow kSetModeRows[] = {kHandleRow, {IDE_PP_TEXT, FIELD_DEFAULT, nullptr, PP_TEXT_CHARS - 1, "2"}};
+const PortFieldRow kReadRows[] = {
     kHandleRow,
     {IDE_PP_TEXT, FIELD_TEXT, szOutFile, PP_FILE_CHARS - 1, nullptr},
     {IDC_PP_APPEND, FIELD_CHECK, &fAppend, 0, nullptr},
     {IDC_PP_EDIT, FIELD_CHECK, &fEdit, 0, nullptr},
 };
-const FieldRow kTimeoutRows[] = {
+const PortFieldRow kTimeoutRows[] = {
     kHandleRow,
     {IDE_PP_TEXT, FIELD_DEFAULT, nullptr, PP_TEXT_CHARS - 1, "15000"},
     {IDE_PP_REQTIMEOUT, FIELD_DEFAULT, nullptr, PP_TEXT_CHARS - 1, "15000"},
@@ -241,9 +241,9 @@ const FieldRow kTimeoutRows[] = {
 
 VOID CopyText(PCHAR pchDst, size_t cbDst, PCSZ pszSrc) { snprintf(pchDst, cbDst, "%s", pszSrc); }
 
-VOID FillPortName(PPPORTDATA p, const FieldValues &) { CopyText(p->szPortName, sizeof p->szPortName, vszPortName); }
+VOID FillPortName(PPPORTDATA p, const PortFieldValues &) { CopyText(p->szPortName, sizeof p->szPortName, vszPortName); }
 
-VOID FillOpen(PPPORTDATA p, const FieldValues &v) {
+VOID FillOpen(PPPORTDATA p, const PortFieldValues &v) {
     FillPortName(p, v);
     p->ulAction = ulAction;
     p->ulAttribute = PPChoiceValue(PFileAttribList);
@@ -251,21 +251,21 @@ VOID FillOpen(PPPORTDATA p, const FieldValues &v) {
     p->fsOpenMode = PPChoiceValue(PModeList);
 }
 
-VOID FillWrite(PPPORTDATA p, const FieldValues &) { CopyText(p->szMisc1, sizeof p->szMisc1, szInFile); }
+VOID FillWrite(PPPORTDATA p, const PortFieldValues &) { CopyText(p->szMisc1, sizeof p->szMisc1, szInFile); }
 
-VOID FillRead(PPPORTDATA p, const FieldValues &) {
+VOID FillRead(PPPORTDATA p, const PortFieldValues &) {
     CopyText(p->szMisc1, sizeof p->szMisc1, szOutFile);
     p->fAppend = fAppend;
     p->fEdit = fEdit;
 }
 
-VOID FillSetMode(PPPORTDATA p, const FieldValues &v) {
+VOID FillSetMode(PPPORTDATA p, const PortFieldValues &v) {
     FillPortName(p, v);
     CopyText(p->szMisc1, sizeof p->szMisc1, v.Text(IDE_PP_TEXT));
     p->usComMode = static_cast<USHORT>(v.Number(IDE_PP_TEXT));
 }
 
-VOID FillTimeouts(PPPORTDATA p, const FieldValues &v) {
+VOID FillTimeouts(PPPORTDATA p, const PortFieldValues &v) {
     FillPortName(p, v);
     p->TimeoutChannel.ulIdleTimeOut = v.Number(IDE_PP_TEXT);
     p->TimeoutChannel.ulReqTimeOut = v.Number(IDE_PP_REQTIMEOUT);
@@ -298,7 +298,7 @@ VOID InitFields(HWND hwnd, const PPortCommand &cmd) {
     if (cmd.pszTextLabel != nullptr)
         WinSetDlgItemText(hwnd, IDT_PP_TEXT, cmd.pszTextLabel);
     for (ULONG i = 0; i < cmd.cRows; ++i) {
-        const FieldRow &r = cmd.pRows[i];
+        const PortFieldRow &r = cmd.pRows[i];
         switch (r.kind) {
         case FIELD_TEXT:
             WinSendDlgItemMsg(hwnd, r.idControl, EM_SETTEXTLIMIT, MPFROMSHORT(r.cchLimit), MPVOID);
@@ -323,10 +323,10 @@ VOID InitFields(HWND hwnd, const PPortCommand &cmd) {
 
 // Reads every field, keeps what the program remembers, and answers what
 // was read for the record.
-VOID ReadFields(HWND hwnd, const PPortCommand &cmd, FieldValues &v) {
+VOID ReadFields(HWND hwnd, const PPortCommand &cmd, PortFieldValues &v) {
     v.cValues = 0;
     for (ULONG i = 0; i < cmd.cRows && v.cValues < 6; ++i) {
-        const FieldRow &r = cmd.pRows[i];
+        const PortFieldRow &r = cmd.pRows[i];
         PCHAR psz = v.szText[v.cValues];
         v.aulId[v.cValues++] = r.idControl;
         psz[0] = '\0';
@@ -357,7 +357,7 @@ VOID ReadFields(HWND hwnd, const PPortCommand &cmd, FieldValues &v) {
 // OK: the record is made zero-filled and whole, filled, and handed to a
 // new worker, which owns it from then on; the dialog does not wait.
 VOID StartCommand(HWND hwnd, const PPortCommand &cmd) {
-    FieldValues v;
+    PortFieldValues v;
     ReadFields(hwnd, cmd, v);
     PVOID pv = nullptr;
     if (DosAllocMem(&pv, sizeof(PPORTDATA), PAG_COMMIT | PAG_READ | PAG_WRITE) == NO_ERROR) {

@@ -32,10 +32,6 @@ enum {
 
     // The choice dialog's list.
     IDL_PP_CHOICES = 9029,
-
-    // The buttons of every dialog.
-    DID_OK_BUTTON = 1,
-    DID_CANCEL_BUTTON = 2,
 };
 
 #endif

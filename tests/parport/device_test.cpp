@@ -6,6 +6,8 @@
 
 #include <vprinter.h>
 
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,13 +34,13 @@ class Port : public ::testing::Test {
 protected:
     std::string root;
 
+    TempRoot temp{"prnprobe-lpt"};
+
     void SetUp() override {
-        char dir[] = "/tmp/prnprobe-lpt-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
-        ASSERT_EQ(CalyxSetHostRoot(dir), NO_ERROR);
+        ASSERT_TRUE(temp.ok());
+        root = temp.path();
+        ASSERT_EQ(CalyxSetHostRoot(root.c_str()), NO_ERROR);
     }
-    void TearDown() override { std::system(("rm -rf " + root).c_str()); }
 
     HFILE Open(const char *name = "LPT1", ULONG mode = 0x42042) {
         HFILE h = 0;

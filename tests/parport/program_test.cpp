@@ -6,6 +6,8 @@
 
 #include <vprinter.h>
 
+#include "temp_root.h"
+
 #include <calyx/host.h>
 #include <calyx/kernel.h>
 #include <calyx/res.h>
@@ -41,13 +43,13 @@ public:
     }
 
 private:
+    TempRoot temp{"prnprobe-parport"};
     Host() {
-        static char dir[] = "/tmp/prnprobe-parport-XXXXXX";
-        if (mkdtemp(dir) == nullptr)
+        if (!temp.ok())
             return;
-        root = dir;
+        root = temp.path();
         transcript = root + "/transcript";
-        CalyxSetHostRoot(dir);
+        CalyxSetHostRoot(root.c_str());
         CalyxScriptFaceInstall(open(transcript.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600));
         vhab = WinInitialize(0);
         WinCreateMsgQueue(vhab, 0);
