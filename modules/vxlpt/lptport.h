@@ -20,7 +20,7 @@
 
 namespace lpt {
 
-using KeyValues = std::map<std::string, std::string>;
+using KeyValues = std::map<std::string, std::string>; // as bidiwire::KeyValues
 
 // "LPT1" to "LPT3" (any case); anything else names no port.
 bool ValidPort(const std::string &port);

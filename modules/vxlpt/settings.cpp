@@ -1,6 +1,7 @@
 // The parallel port's settings file and the tool's view of it.
 #include "lptport.h"
 
+#include <bidiwire/keyvalues.h>
 #include <vprinter.h>
 
 #include <calyx/kernel.h>
@@ -84,7 +85,7 @@ bool ValidPort(const std::string &port) {
 }
 
 std::string StatePath(const std::string &port) {
-    return vprn::HostPath("C:\\SPOOL\\LPT\\" + vprn::UpperName(port) + ".TXT");
+    return bidiwire::HostPath("C:\\SPOOL\\LPT\\" + vprn::UpperName(port) + ".TXT");
 }
 
 uint64_t NowMs() {
@@ -101,7 +102,7 @@ uint32_t Settings::num(const std::string &key) const {
     else if (const Key *k = findKey(key); k && k->factory)
         v = k->factory;
     uint64_t n = 0;
-    return vprn::ParseNumber(v, n) ? static_cast<uint32_t>(n) : 0;
+    return bidiwire::ParseNumber(v, n) ? static_cast<uint32_t>(n) : 0;
 }
 
 uint64_t Settings::num64(const std::string &key) const {
@@ -184,10 +185,10 @@ uint32_t Load(const std::string &port, Settings &s) {
     std::string path = StatePath(port);
     if (path.empty())
         return ERROR_NOT_READY;
-    vprn::FileLock lock(path, false);
+    bidiwire::FileLock lock(path, false);
     if (!lock.held())
         return ERROR_ACCESS_DENIED;
-    vprn::ReadKeyValues(path, s.kv);
+    bidiwire::ReadKeyValues(path, s.kv);
     return NO_ERROR;
 }
 
@@ -197,16 +198,16 @@ uint32_t ModifyWith(const std::string &port, uint32_t (*fn)(Settings &, void *),
     std::string path = StatePath(port);
     if (path.empty())
         return ERROR_NOT_READY;
-    vprn::FileLock lock(path, true);
+    bidiwire::FileLock lock(path, true);
     if (!lock.held())
         return ERROR_ACCESS_DENIED;
     Settings s;
-    vprn::ReadKeyValues(path, s.kv);
+    bidiwire::ReadKeyValues(path, s.kv);
     KeyValues before = s.kv;
     uint32_t rc = fn(s, ctx);
     if (rc != NO_ERROR || s.kv == before)
         return rc;
-    return vprn::WriteKeyValues(path, s.kv, header());
+    return bidiwire::WriteKeyValues(path, s.kv, header());
 }
 
 std::string Describe(const std::string &port, uint32_t *prc) {
@@ -250,7 +251,7 @@ uint32_t SetKey(const std::string &port, const std::string &key, const std::stri
     if (!remove) {
         if (known && known->kind == Key::Number) {
             uint64_t n = 0;
-            if (!vprn::ParseNumber(value, n) || n > known->max || (k == "mode" && n == 0))
+            if (!bidiwire::ParseNumber(value, n) || n > known->max || (k == "mode" && n == 0))
                 return ERROR_INVALID_DATA;
         } else if (known && known->kind == Key::Text) {
             if (value.find_first_of("\r\n") != std::string::npos)
