@@ -78,7 +78,7 @@ struct Target {
 };
 
 // A printer URI: ipp or ipps, a host, a port from 1 to 65535 (631 when
-// absent), a resource path; no user name or password in it (credentials
+// absent), a resource path other than "/"; no user name or password in it (credentials
 // belong in the tester's settings) and no blank or control character.
 APIRET ParseUri(const std::string &uri, Target &t) {
     if (uri.empty() || uri.size() > kUriChars)
@@ -86,24 +86,29 @@ APIRET ParseUri(const std::string &uri, Target &t) {
     for (unsigned char c : uri)
         if (c <= ' ' || c >= 0x7F)
             return ERROR_INVALID_NAME;
+    // The scheme in any case.
+    std::string lower = uri;
+    for (size_t i = 0; i < lower.size() && lower[i] != ':'; ++i)
+        lower[i] = static_cast<char>(tolower(static_cast<unsigned char>(lower[i])));
     char scheme[32], user[256], host[256], resource[1024];
     int port = 0;
-    http_uri_status_t st = httpSeparateURI(HTTP_URI_CODING_ALL, uri.c_str(), scheme, sizeof scheme, user, sizeof user,
+    http_uri_status_t st = httpSeparateURI(HTTP_URI_CODING_ALL, lower.c_str(), scheme, sizeof scheme, user, sizeof user,
                                            host, sizeof host, &port, resource, sizeof resource);
     if (st < HTTP_URI_STATUS_OK)
         return ERROR_INVALID_NAME;
     if (strcasecmp(scheme, "ipp") != 0 && strcasecmp(scheme, "ipps") != 0)
         return ERROR_INVALID_NAME;
-    if (user[0] != '\0' || host[0] == '\0' || port < 1 || port > 65535 || resource[0] != '/')
+    if (user[0] != '\0' || host[0] == '\0' || port < 1 || port > 65535 || resource[0] != '/' ||
+        resource[1] == '\0')
         return ERROR_INVALID_NAME;
     // The port, when given, is digits only.
-    const char *afterHost = strstr(uri.c_str() + strlen(scheme) + 3, host);
+    const char *afterHost = strstr(lower.c_str() + strlen(scheme) + 3, host);
     if (afterHost != nullptr && afterHost[strlen(host)] == ':') {
         const char *d = afterHost + strlen(host) + 1;
         if (*d < '0' || *d > '9')
             return ERROR_INVALID_NAME;
     }
-    t.uri = uri;
+    t.uri = lower;
     t.host = host;
     t.port = port;
     t.resource = resource;
@@ -519,14 +524,35 @@ bool portOpen(const std::string &port) {
 // ---------------------------------------------------------------------------
 // Document entry points.
 
+ipp_t *ippCopyRequest(ipp_t *req) {
+    ipp_t *copy = ippNew();
+    ippCopyAttributes(copy, req, 0, nullptr, nullptr);
+    ippSetOperation(copy, ippGetOperation(req));
+    ippSetRequestId(copy, ippGetRequestId(req));
+    ippSetVersion(copy, 2, 0);
+    return copy;
+}
+
 // Create-Job, then the start of the job's one (and last) document.
 APIRET startJob(Doc &d) {
     ipp_t *req = d.link->NewRequest(IPP_OP_CREATE_JOB);
     std::string name = "PrnProbe job on " + d.port;
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
     ipp_t *resp = nullptr;
+    // A printer busy with another job is asked again until the long wait
+    // is over.
+    auto until = Clock::now() + std::chrono::milliseconds(d.config.longWait);
     d.link->SetWait(d.config.longWait);
-    APIRET rc = d.link->Exchange(req, &resp);
+    APIRET rc;
+    for (;;) {
+        rc = d.link->Exchange(ippCopyRequest(req), &resp);
+        if (rc != ERROR_NOT_READY || Clock::now() + std::chrono::milliseconds(100) >= until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ippDelete(req);
+    if (rc == ERROR_NOT_READY)
+        rc = ERROR_TIMEOUT;
     if (rc != NO_ERROR)
         return rc;
     ipp_attribute_t *id = ippFindAttribute(resp, "job-id", IPP_TAG_INTEGER);

@@ -7,6 +7,7 @@
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
+//   vxspl [--root DIR] ipp add PORT URI [--printer NAME] [--queue NAME] | ipp list
 //
 // Tables go to standard output; submit prints the new job's identifier
 // alone on one line.  Bad arguments print the usage and exit 2; a call the
@@ -16,6 +17,7 @@
 #include <calyx/spl.h>
 
 #include "../bidi_route.h"
+#include "../ipp_tool.h"
 #include "../lpt_tool.h"
 
 #include <errno.h>
@@ -50,6 +52,7 @@ void printUsage(FILE *f) {
     fputs(kUsage, f);
     fputs(CalyxPrtToolUsage(), f);
     fputs(CalyxLptToolUsage(), f);
+    fputs(CalyxIppToolUsage(), f);
     fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
 }
 
@@ -163,11 +166,15 @@ int cmdPorts() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumPort", rc);
-    printf("%-8s %-10s %s\n", "PORT", "DRIVER", "PATH");
+    printf("%-8s %-10s %-28s %s\n", "PORT", "DRIVER", "PATH", "URI");
     const PRPORTINFO1 *p = reinterpret_cast<const PRPORTINFO1 *>(buf.data());
-    for (ULONG i = 0; i < n; ++i)
-        printf("%-8s %-10s %s\n", text(p[i].pszPortName), text(p[i].pszPortDriverName),
-               text(p[i].pszPortDriverPathName));
+    for (ULONG i = 0; i < n; ++i) {
+        // The URI of a port whose driver keeps one (an IPP port).
+        char uri[1024] = {0};
+        CalyxPortUri(p[i].pszPortName, p[i].pszPortDriverPathName, uri, sizeof uri);
+        printf("%-8s %-10s %-28s %s\n", text(p[i].pszPortName), text(p[i].pszPortDriverName),
+               text(p[i].pszPortDriverPathName), uri[0] != '\0' ? uri : "-");
+    }
     return 0;
 }
 
@@ -309,6 +316,9 @@ int main(int argc, char **argv) {
     } else if (cmd == "lpt") {
         if (!(n == 2 || (n == 5 && args[2] == "set")))
             return usage();
+    } else if (cmd == "ipp") {
+        if (n < 2)
+            return usage(); // the rest is checked by the IPP part
     } else {
         return usage();
     }
@@ -332,6 +342,12 @@ int main(int argc, char **argv) {
             words.push_back(w.data());
         words.push_back(nullptr);
         status = CalyxLptTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "ipp") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxIppTool(static_cast<int>(args.size()), words.data());
     } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {
