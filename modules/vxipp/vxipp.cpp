@@ -41,11 +41,13 @@
 #include <cups/cups.h>
 
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -270,6 +272,41 @@ double secondsLeft(const Deadline &d) {
     return std::max(s, 0.001);
 }
 
+// Ends a blocked exchange at its deadline: the connection's socket is shut
+// down, so that whatever the library waits for (an answer, room to write,
+// the go-ahead for a request body) ends at once.
+class Watchdog {
+public:
+    Watchdog(int fd, Deadline &dl) : dl_(dl) {
+        if (fd >= 0)
+            thread_ = std::thread([this, fd] {
+                std::unique_lock<std::mutex> g(m_);
+                if (!cv_.wait_until(g, dl_.until, [this] { return done_; })) {
+                    dl_.fired = true;
+                    shutdown(fd, SHUT_RDWR);
+                }
+            });
+    }
+    ~Watchdog() {
+        {
+            std::lock_guard<std::mutex> g(m_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    Watchdog(const Watchdog &) = delete;
+    Watchdog &operator=(const Watchdog &) = delete;
+
+private:
+    Deadline &dl_;
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 // A connection to one printer, every exchange on it bounded by a deadline.
 class Link {
 public:
@@ -339,7 +376,11 @@ public:
             return ERROR_BAD_NETPATH;
         }
         Prepare();
-        ipp_t *r = cupsDoRequest(http_, req, target_.resource.c_str());
+        ipp_t *r;
+        {
+            Watchdog w(httpGetFd(http_), dl_);
+            r = cupsDoRequest(http_, req, target_.resource.c_str());
+        }
         ipp_status_t st = cupsLastError();
         APIRET rc = CodeOf(r, st);
         if (rc != NO_ERROR) {
@@ -354,7 +395,11 @@ public:
     // ended with the printer's answer.
     APIRET BeginStream(ipp_t *req) {
         Prepare();
-        http_status_t s = cupsSendRequest(http_, req, target_.resource.c_str(), CUPS_LENGTH_VARIABLE);
+        http_status_t s;
+        {
+            Watchdog w(httpGetFd(http_), dl_);
+            s = cupsSendRequest(http_, req, target_.resource.c_str(), CUPS_LENGTH_VARIABLE);
+        }
         ippDelete(req);
         if (s == HTTP_STATUS_CONTINUE)
             return NO_ERROR;
@@ -362,6 +407,7 @@ public:
     }
     APIRET Stream(const void *data, size_t cb) {
         const char *p = static_cast<const char *>(data);
+        Watchdog w(httpGetFd(http_), dl_);
         while (cb > 0) {
             size_t n = std::min<size_t>(cb, 65536);
             http_status_t s = cupsWriteRequestData(http_, p, n);
@@ -373,7 +419,11 @@ public:
         return NO_ERROR;
     }
     APIRET EndStream() {
-        ipp_t *r = cupsGetResponse(http_, target_.resource.c_str());
+        ipp_t *r;
+        {
+            Watchdog w(httpGetFd(http_), dl_);
+            r = cupsGetResponse(http_, target_.resource.c_str());
+        }
         APIRET rc = CodeOf(r, cupsLastError());
         ippDelete(r);
         return rc;

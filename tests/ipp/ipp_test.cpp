@@ -336,6 +336,18 @@ TEST_F(IppTest, CancelAndHoldReachThePrinter) {
     EXPECT_TRUE(canceled);
 }
 
+TEST_F(IppTest, AlertsComeFromTheStateReasons) {
+    std::string attrs = g_printer->Ipptool("get-printer-attributes.test");
+    ASSERT_EQ(Printer::Value(attrs, "printer-state-reasons"), "none");
+    ipptest::Run("sed -i 's/^IPP1.SHORTWAIT = .*/IPP1.SHORTWAIT = 250/' '" + root_ + "/CALYX/VXIPP.INI'");
+    // No reason, no alert: the wait runs out.
+    std::vector<BYTE> out;
+    EXPECT_EQ(Query(BIDI_WAIT_ALERT, out, {0xFFFFFFFF}, TYPE_SHORT_WAIT), static_cast<APIRET>(ERROR_TIMEOUT));
+    // And the status packet shows no jam, input or output alert.
+    ASSERT_EQ(Query(BIDI_Q_STATUS, out, {0xFF}, TYPE_SHORT_WAIT), NO_ERROR);
+    EXPECT_EQ(out[1] & 0x0E, 0);
+}
+
 TEST_F(IppTest, CommandsIppCannotDoAnswerTheUnsupportedCode) {
     std::vector<BYTE> out;
     for (ULONG c : {ULONG(BIDI_Q_FONTS), ULONG(BIDI_Q_STORAGE), ULONG(BIDI_READ_PASSTHRU), ULONG(BIDI_Q_RESPONSE_FMT)})
@@ -350,13 +362,22 @@ TEST_F(IppTest, CommandsIppCannotDoAnswerTheUnsupportedCode) {
 
 TEST_F(IppTest, AStoppedPrinterTimesOutAndAnAbsentOneIsUnreachable) {
     // Short waits, so that the test is quick.
-    ipptest::Run("sed -i 's/^IPP1.SHORTWAIT = .*/IPP1.SHORTWAIT = 300/' '" + root_ + "/CALYX/VXIPP.INI'");
+    ipptest::Run("sed -i 's/^IPP1.SHORTWAIT = .*/IPP1.SHORTWAIT = 300/; s/^IPP1.LONGWAIT = .*/IPP1.LONGWAIT = 400/' '" +
+                 root_ + "/CALYX/VXIPP.INI'");
     std::vector<BYTE> out;
+    HFILE h = 0;
+    ULONG flags = 0;
     g_printer->Process().Signal(SIGSTOP);
     APIRET stopped = Query(BIDI_Q_STATUS, out, {0xFF}, TYPE_SHORT_WAIT);
+    APIRET stoppedLong = Query(BIDI_Q_DEVICE, out, {}, TYPE_LONG_WAIT);
+    APIRET stoppedAlert = Query(BIDI_WAIT_ALERT, out, {0xFFFFFFFF}, TYPE_SHORT_WAIT);
+    APIRET stoppedOpen = open_(const_cast<PSZ>("IPP1"), &h, &flags, nullptr);
     APIRET stoppedSet = set_(const_cast<PSZ>("IPP1"), TYPE_SHORT_WAIT, BIDI_CANCELJOB, nullptr, 0);
     g_printer->Process().Signal(SIGCONT);
     EXPECT_EQ(stopped, static_cast<APIRET>(ERROR_TIMEOUT));
+    EXPECT_EQ(stoppedLong, static_cast<APIRET>(ERROR_TIMEOUT));
+    EXPECT_EQ(stoppedAlert, static_cast<APIRET>(ERROR_TIMEOUT));
+    EXPECT_EQ(stoppedOpen, static_cast<APIRET>(ERROR_TIMEOUT));
     // Without a job to name the set fails before the printer is asked.
     EXPECT_EQ(stoppedSet, static_cast<APIRET>(VXERR_SPL_INV_JOB_ID));
     // Answering again.
@@ -367,8 +388,6 @@ TEST_F(IppTest, AStoppedPrinterTimesOutAndAnAbsentOneIsUnreachable) {
     ASSERT_GT(dead, 0);
     ASSERT_EQ(SetUri("IPP2", "ipp://127.0.0.1:" + std::to_string(dead) + "/ipp/print"), NO_ERROR);
     EXPECT_EQ(Query(BIDI_Q_STATUS, out, {0xFF}, TYPE_SHORT_WAIT, "IPP2"), static_cast<APIRET>(ERROR_BAD_NETPATH));
-    HFILE h = 0;
-    ULONG flags = 0;
     EXPECT_EQ(open_(const_cast<PSZ>("IPP2"), &h, &flags, nullptr), static_cast<ULONG>(ERROR_BAD_NETPATH));
     // A cache-only query never reaches the printer.
     EXPECT_EQ(Query(BIDI_Q_DEVICE, out, {}, TYPE_CACHE_ONLY, "IPP2"), static_cast<APIRET>(ERROR_INFO_NOT_AVAIL));
