@@ -374,6 +374,28 @@ TEST_F(IppTest, AStoppedPrinterTimesOutAndAnAbsentOneIsUnreachable) {
     APIRET stoppedOpen = open_(const_cast<PSZ>("IPP1"), &h, &flags, nullptr);
     APIRET stoppedSet = set_(const_cast<PSZ>("IPP1"), TYPE_SHORT_WAIT, BIDI_CANCELJOB, nullptr, 0);
     g_printer->Process().Signal(SIGCONT);
+    // The Create-Job the printer read after it went on again left a job
+    // without a document, which keeps the printer busy: it is cancelled
+    // through the driver once the printer lists it.
+    auto queued = [&](std::vector<ULONG> &ids) {
+        ids.clear();
+        std::vector<BYTE> jobs;
+        if (Query(BIDI_Q_JOBS_QUEUED, jobs, {0, 0, 0}) != NO_ERROR)
+            return false;
+        ULONG n = 0;
+        memcpy(&n, jobs.data() + 4, 4);
+        for (ULONG i = 0; i < n; ++i) {
+            ULONG id = 0;
+            memcpy(&id, jobs.data() + 8 + i * sizeof(PRTJOBS) + 4, 4);
+            ids.push_back(id);
+        }
+        return !ids.empty();
+    };
+    std::vector<ULONG> orphans;
+    if (ipptest::WaitFor([&] { return queued(orphans); }, std::chrono::seconds(3))) {
+        for (ULONG id : orphans)
+            EXPECT_EQ(Set(BIDI_CANCELJOB, {id, 0}), NO_ERROR);
+    }
     EXPECT_EQ(stopped, static_cast<APIRET>(ERROR_TIMEOUT));
     EXPECT_EQ(stoppedLong, static_cast<APIRET>(ERROR_TIMEOUT));
     EXPECT_EQ(stoppedAlert, static_cast<APIRET>(ERROR_TIMEOUT));
@@ -450,6 +472,26 @@ TEST_F(IppTest, TheSpoolerRoutesQueriesToTheIppPort) {
     std::string attrs = g_printer->Ipptool("get-printer-attributes.test");
     std::string packed(out.begin(), out.begin() + cb);
     EXPECT_NE(packed.find(Printer::Value(attrs, "printer-device-id")), std::string::npos);
+}
+
+TEST_F(IppTest, AJobSpooledToAQueueOnTheIppPortPrintsWhole) {
+    std::string tool = VXSPL_TOOL " --root '" + root_ + "' ";
+    std::string text;
+    ASSERT_EQ(ipptest::Run(tool + "ipp add IPPQP " + g_printer->Uri() + " --printer IPPQPRN --queue IPPQ 2>&1", &text), 0)
+        << text;
+    std::string data = RandomDocument(200000, 11);
+    std::string file = root_ + "/job.pdf";
+    std::ofstream(file, std::ios::binary) << data;
+    ASSERT_EQ(ipptest::Run(tool + "submit IPPQ '" + file + "' 2>&1", &text), 0) << text;
+    std::string id = text.substr(0, text.find('\n'));
+    ASSERT_EQ(ipptest::Run(tool + "jobs IPPQ 2>&1", &text), 0);
+    EXPECT_NE(text.find(" " + id + " "), std::string::npos) << text;
+    ASSERT_EQ(ipptest::Run(tool + "print IPPQ 2>&1", &text), 0) << text;
+    EXPECT_TRUE(SpooledWhole(data)) << "the printer's spool folder holds no file with the job's bytes\n" << text
+                                    << g_printer->Log().substr(g_printer->Log().size() > 3000 ? g_printer->Log().size() - 3000 : 0);
+    // Printed, the job has left its queue.
+    ASSERT_EQ(ipptest::Run(tool + "jobs IPPQ 2>&1", &text), 0);
+    EXPECT_EQ(text.find(" " + id + " "), std::string::npos) << text;
 }
 
 } // namespace
