@@ -138,13 +138,31 @@ void addDefaults(vprn::KeyValues &kv, const std::string &port) {
     kv.emplace(port + ".URI", "");
 }
 
+// The file is read again only when it changed (it is always replaced
+// whole, through a rename, so a change gives it a new inode); the shared
+// lock keeps writers out between the look and the read.
 bool readSettings(vprn::KeyValues &kv) {
     std::string path = settingsPath();
     if (path.empty())
         return false;
+    static std::mutex cacheLock;
+    static std::string cachedPath;
+    static struct stat cachedStat;
+    static vprn::KeyValues cached;
     vprn::FileLock lock(path, false);
+    struct stat st;
+    bool have = stat(path.c_str(), &st) == 0;
+    std::lock_guard<std::mutex> g(cacheLock);
+    if (have && path == cachedPath && st.st_ino == cachedStat.st_ino && st.st_size == cachedStat.st_size &&
+        st.st_mtim.tv_sec == cachedStat.st_mtim.tv_sec && st.st_mtim.tv_nsec == cachedStat.st_mtim.tv_nsec) {
+        kv = cached;
+        return true;
+    }
     kv.clear();
     vprn::ReadKeyValues(path, kv);
+    cachedPath = have ? path : "";
+    cachedStat = st;
+    cached = kv;
     return true;
 }
 
@@ -272,39 +290,84 @@ double secondsLeft(const Deadline &d) {
     return std::max(s, 0.001);
 }
 
-// Ends a blocked exchange at its deadline: the connection's socket is shut
-// down, so that whatever the library waits for (an answer, room to write,
-// the go-ahead for a request body) ends at once.
-class Watchdog {
+// Ends blocked exchanges at their deadlines: one thread of the driver's
+// watches every exchange under way and shuts the socket of one whose
+// deadline has come, so that whatever the library waits for (an answer,
+// room to write, the go-ahead for a request body) ends at once.
+class WatchService {
 public:
-    Watchdog(int fd, Deadline &dl) : dl_(dl) {
-        if (fd >= 0)
-            thread_ = std::thread([this, fd] {
-                std::unique_lock<std::mutex> g(m_);
-                if (!cv_.wait_until(g, dl_.until, [this] { return done_; })) {
-                    dl_.fired = true;
-                    shutdown(fd, SHUT_RDWR);
-                }
-            });
+    static WatchService &Get() {
+        static WatchService s;
+        return s;
     }
-    ~Watchdog() {
+    uint64_t Arm(int fd, Deadline *dl) {
+        std::lock_guard<std::mutex> g(m_);
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { Loop(); });
+        uint64_t token = ++next_;
+        entries_[token] = Entry{fd, dl};
+        cv_.notify_all();
+        return token;
+    }
+    // After Disarm the service no longer touches the socket or the deadline.
+    void Disarm(uint64_t token) {
+        std::lock_guard<std::mutex> g(m_);
+        entries_.erase(token);
+    }
+    ~WatchService() {
         {
             std::lock_guard<std::mutex> g(m_);
-            done_ = true;
+            stop_ = true;
         }
         cv_.notify_all();
         if (thread_.joinable())
             thread_.join();
     }
+
+private:
+    struct Entry {
+        int fd;
+        Deadline *dl;
+    };
+    void Loop() {
+        std::unique_lock<std::mutex> g(m_);
+        while (!stop_) {
+            auto now = Clock::now();
+            Clock::time_point next = now + std::chrono::seconds(60);
+            for (auto it = entries_.begin(); it != entries_.end();) {
+                if (it->second.dl->until <= now) {
+                    it->second.dl->fired = true;
+                    shutdown(it->second.fd, SHUT_RDWR);
+                    it = entries_.erase(it);
+                } else {
+                    next = std::min(next, it->second.dl->until);
+                    ++it;
+                }
+            }
+            cv_.wait_until(g, next);
+        }
+    }
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::map<uint64_t, Entry> entries_;
+    uint64_t next_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// One exchange watched for as long as the object lives.
+class Watchdog {
+public:
+    Watchdog(int fd, Deadline &dl) : token_(fd >= 0 ? WatchService::Get().Arm(fd, &dl) : 0) {}
+    ~Watchdog() {
+        if (token_ != 0)
+            WatchService::Get().Disarm(token_);
+    }
     Watchdog(const Watchdog &) = delete;
     Watchdog &operator=(const Watchdog &) = delete;
 
 private:
-    Deadline &dl_;
-    std::mutex m_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::thread thread_;
+    uint64_t token_;
 };
 
 // A connection to one printer, every exchange on it bounded by a deadline.
