@@ -4,7 +4,9 @@
 //  - a 10 MB job through the driver (SplPdOpen, SplPdWrite in 64 KB pieces,
 //    SplPdClose: Create-Job and a streamed Send-Document, up to the
 //    printer's answer) against ipptool printing the same file (Print-Job,
-//    up to the printer's answer); throughput ratio, goal >= 0.8;
+//    up to the printer's answer); throughput ratio, goal >= 0.8.  ipptool's
+//    time holds its own start, measured apart (one small request) and
+//    reported with the ratio without it;
 //  - a BIDI status query (BIDI_Q_STATUS through SplPdQuery: a connection
 //    and one Get-Printer-Attributes) against one Get-Printer-Attributes
 //    made with the IPP library directly (a connection and the request with
@@ -152,12 +154,22 @@ int main(int argc, char **argv) {
         ipptest::WaitFor([&] { return printer.Ipptool("get-jobs.test").find("job-id (integer)") == std::string::npos; },
                          std::chrono::seconds(5));
     }
-    double md = Median(driver) * 1e3, mt = Median(tool) * 1e3;
-    printf("10 MB job through VXIPP.PDR: %.1f ms median (%.0f MB/s, spread %.1f ms)\n", md, 10e3 / md,
+    // What ipptool costs besides the job: its start and one small request.
+    std::vector<double> start;
+    std::string idleCmd = "ipptool -T 10 " + uri + " get-printer-attributes.test >/dev/null 2>&1";
+    for (int r = 0; r < rounds; ++r) {
+        double t0 = Now();
+        ipptest::Run(idleCmd);
+        start.push_back(Now() - t0);
+    }
+    double md = Median(driver) * 1e3, mt = Median(tool) * 1e3, ms = Median(start) * 1e3;
+    printf("  10 MB job through VXIPP.PDR: %.1f ms median (%.0f MB/s, spread %.1f ms)\n", md, 10e3 / md,
            Spread(driver) * 1e3);
-    printf("10 MB job with ipptool print-job: %.1f ms median (%.0f MB/s, spread %.1f ms)\n", mt, 10e3 / mt,
+    printf("  10 MB job with ipptool print-job: %.1f ms median (%.0f MB/s, spread %.1f ms)\n", mt, 10e3 / mt,
            Spread(tool) * 1e3);
+    printf("  ipptool start and one Get-Printer-Attributes: %.1f ms median (part of its job time)\n", ms);
     Ratio("job throughput / ipptool's", mt / md, ">= 0.8", mt / md >= 0.8);
+    Ratio("job throughput / ipptool's without its start", (mt - ms) / md, "none (reported)", true);
 
     // The status query round trip.
     const int n = quick ? 50 : 300;
@@ -178,8 +190,8 @@ int main(int argc, char **argv) {
         direct.push_back(t);
     }
     double mb = Median(bidi) * 1e6, mr = Median(direct) * 1e6;
-    printf("BIDI_Q_STATUS through VXIPP.PDR: %.0f us median (spread %.0f us)\n", mb, Spread(bidi) * 1e6);
-    printf("Get-Printer-Attributes with libcups: %.0f us median (spread %.0f us)\n", mr, Spread(direct) * 1e6);
+    printf("  BIDI_Q_STATUS through VXIPP.PDR: %.0f us median (spread %.0f us)\n", mb, Spread(bidi) * 1e6);
+    printf("  Get-Printer-Attributes with libcups: %.0f us median (spread %.0f us)\n", mr, Spread(direct) * 1e6);
     Ratio("status query time / direct request's", mb / mr, "<= 1.5", mb / mr <= 1.5);
 
     DosFreeModule(hmod);
