@@ -29,7 +29,9 @@ const FieldMap kFieldMap[] = {
     {BIDI_Q_DEVICE, "colorCaps", "color-supported", "true: PRTDEV_COLOR_CMYK; false: PRTDEV_COLOR_MONOCHROME"},
     {BIDI_Q_DEVICE, "duplexCaps", "sides-supported",
      "two-sided-long-edge: PRTDEV_DUPLEX_LONG_EDGE; two-sided-short-edge: PRTDEV_DUPLEX_SHORT_EDGE"},
-    {BIDI_Q_DEVICE, "speed", "pages-per-minute", "pages per minute (speedUnits 1)"},
+    {BIDI_Q_DEVICE, "speed", "pages-per-minute", "as it stands (speedUnits 0, impressions per minute)"},
+    {BIDI_Q_DEVICE, "markingTech", "marker-types",
+     "toner: electrophotographic (0); ink: aqueous ink jet (4); solid-ink: solid ink jet (5); else unknown"},
     {BIDI_Q_DEVICE, "interpreters", "document-format-supported", "the number of formats"},
     {BIDI_Q_DEVICE, "inputs", "media-source-supported", "the number of sources other than auto"},
     {BIDI_Q_DEVICE, "outputs", "output-bin-supported", "the number of bins"},
@@ -256,15 +258,23 @@ Answer DeviceAnswer(ipp_t *p) {
     b.u16(0);
     b.u16(0);      // extensionRev
     b.u16(0);      // maxJobsComplete
-    b.u8(PRTDEV_UNKNOWN);
+    uint32_t marking = PRTDEV_UNKNOWN;
+    for (const std::string &t : texts(p, "marker-types")) {
+        uint32_t m = t == "toner" ? 0 : t == "ink" || t == "ink-cartridge" ? 4 : t == "solid-ink" ? 5 : PRTDEV_UNKNOWN;
+        if (m != PRTDEV_UNKNOWN) {
+            marking = m;
+            break;
+        }
+    }
+    b.u8(marking);
     b.u8(boolean(p, "color-supported", false) ? PRTDEV_COLOR_CMYK : PRTDEV_COLOR_MONOCHROME);
     b.u16(0);      // colorlevels
     b.u8(duplex);
-    b.u8(PRTDEV_UNKNOWN); // lengthUnits
+    b.u8(5); // lengthUnits: tenths of a millimetre, as the bins' sizes
     b.u16(clamp16(x));
     b.u16(clamp16(y));
     b.u16(clamp16(integer(p, "pages-per-minute", 0)));
-    b.u8(1);       // speedUnits: pages per minute
+    b.u8(0);       // speedUnits: impressions per minute
     b.u8(PRTDEV_UNKNOWN);
     b.u8(static_cast<uint32_t>(std::min<size_t>(texts(p, "document-format-supported").size(), 255)));
     b.u8(static_cast<uint32_t>(std::min<size_t>(inputSources(p).size(), 255)));

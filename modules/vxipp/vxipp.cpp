@@ -50,6 +50,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -1386,24 +1387,120 @@ ULONG APIENTRY VxIppSetPortUri(HAB hab, PSZ pszPortName, PSZ pszUri) {
     return installPort(hab, port, &uri);
 }
 
+// ---------------------------------------------------------------------------
+// The driver's threads.  The IPP library keeps large buffers on the stack
+// (tens of kilobytes in one call), more than a caller's thread may have (a
+// program's worker thread can have 64 KB), so every entry point runs on a
+// thread of the driver's own with a full-sized stack while the caller
+// waits.  Idle threads are kept for the next call.
+
+class Runner {
+public:
+    static Runner &Get() {
+        static Runner r;
+        return r;
+    }
+    void Run(const std::function<void()> &fn) {
+        if (t_onRunner) {
+            fn();
+            return;
+        }
+        Worker *w = nullptr;
+        {
+            std::lock_guard<std::mutex> g(m_);
+            if (!idle_.empty()) {
+                w = idle_.back();
+                idle_.pop_back();
+            } else {
+                all_.push_back(std::make_unique<Worker>());
+                w = all_.back().get();
+                w->thread = std::thread([w] { Loop(*w); });
+            }
+        }
+        {
+            std::unique_lock<std::mutex> g(w->m);
+            w->job = &fn;
+            w->done = false;
+            w->cv.notify_all();
+            w->cv.wait(g, [w] { return w->done; });
+        }
+        std::lock_guard<std::mutex> g(m_);
+        idle_.push_back(w);
+    }
+    ~Runner() {
+        for (auto &w : all_) {
+            {
+                std::lock_guard<std::mutex> g(w->m);
+                w->stop = true;
+            }
+            w->cv.notify_all();
+            if (w->thread.joinable())
+                w->thread.join();
+        }
+    }
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::mutex m;
+        std::condition_variable cv;
+        const std::function<void()> *job = nullptr;
+        bool done = false;
+        bool stop = false;
+    };
+    static void Loop(Worker &w) {
+        t_onRunner = true;
+        std::unique_lock<std::mutex> g(w.m);
+        for (;;) {
+            w.cv.wait(g, [&w] { return w.stop || w.job != nullptr; });
+            if (w.job == nullptr)
+                return;
+            const std::function<void()> *job = w.job;
+            g.unlock();
+            (*job)();
+            g.lock();
+            w.job = nullptr;
+            w.done = true;
+            w.cv.notify_all();
+        }
+    }
+    static thread_local bool t_onRunner;
+    std::mutex m_;
+    std::vector<std::unique_ptr<Worker>> all_;
+    std::vector<Worker *> idle_;
+};
+
+thread_local bool Runner::t_onRunner = false;
+
+// An entry point run on a driver thread.
+template <auto Fn> struct OnDriverThread;
+template <class R, class... A, R(APIENTRY *Fn)(A...)> struct OnDriverThread<Fn> {
+    static R APIENTRY Call(A... a) {
+        R r{};
+        Runner::Get().Run([&] { r = Fn(a...); });
+        return r;
+    }
+};
+#define DRIVER_ENTRY(ord, name, fn) CALYX_EXPORT_ENTRY(ord, name, OnDriverThread<fn>::Call)
+
 const CALYXEXPORT kEntries[] = {
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDOPEN, "SPLPDOPEN", SplPdOpen),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDCLOSE, "SPLPDCLOSE", SplPdClose),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDWRITE, "SPLPDWRITE", SplPdWrite),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDNEWPAGE, "SPLPDNEWPAGE", SplPdNewPage),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDABORTDOC, "SPLPDABORTDOC", SplPdAbortDoc),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDRESETABORT, "SPLPDRESETABORT", SplPdResetAbort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDQUERY, "SPLPDQUERY", SplPdQuery),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDSET, "SPLPDSET", SplPdSet),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDSENDCMD, "SPLPDSENDCMD", SplPdSendCmd),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDENUMPORT, "SPLPDENUMPORT", SplPdEnumPort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDGETPORTICON, "SPLPDGETPORTICON", SplPdGetPortIcon),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDINSTALLPORT, "SPLPDINSTALLPORT", SplPdInstallPort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDREMOVEPORT, "SPLPDREMOVEPORT", SplPdRemovePort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDSETPORT, "SPLPDSETPORT", SplPdSetPort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDREMOTESETPORT, "SPLPDREMOTESETPORT", SplPdRemoteSetPort),
-    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDGETPORTCONFIG, "SPLPDGETPORTCONFIG", SplPdGetPortConfig),
-    CALYX_EXPORT_ENTRY(17, "VXIPPSETPORTURI", VxIppSetPortUri),
+    DRIVER_ENTRY(PDR_ORD_SPLPDOPEN, "SPLPDOPEN", SplPdOpen),
+    DRIVER_ENTRY(PDR_ORD_SPLPDCLOSE, "SPLPDCLOSE", SplPdClose),
+    DRIVER_ENTRY(PDR_ORD_SPLPDWRITE, "SPLPDWRITE", SplPdWrite),
+    DRIVER_ENTRY(PDR_ORD_SPLPDNEWPAGE, "SPLPDNEWPAGE", SplPdNewPage),
+    DRIVER_ENTRY(PDR_ORD_SPLPDABORTDOC, "SPLPDABORTDOC", SplPdAbortDoc),
+    DRIVER_ENTRY(PDR_ORD_SPLPDRESETABORT, "SPLPDRESETABORT", SplPdResetAbort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDQUERY, "SPLPDQUERY", SplPdQuery),
+    DRIVER_ENTRY(PDR_ORD_SPLPDSET, "SPLPDSET", SplPdSet),
+    DRIVER_ENTRY(PDR_ORD_SPLPDSENDCMD, "SPLPDSENDCMD", SplPdSendCmd),
+    DRIVER_ENTRY(PDR_ORD_SPLPDENUMPORT, "SPLPDENUMPORT", SplPdEnumPort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDGETPORTICON, "SPLPDGETPORTICON", SplPdGetPortIcon),
+    DRIVER_ENTRY(PDR_ORD_SPLPDINSTALLPORT, "SPLPDINSTALLPORT", SplPdInstallPort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDREMOVEPORT, "SPLPDREMOVEPORT", SplPdRemovePort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDSETPORT, "SPLPDSETPORT", SplPdSetPort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDREMOTESETPORT, "SPLPDREMOTESETPORT", SplPdRemoteSetPort),
+    DRIVER_ENTRY(PDR_ORD_SPLPDGETPORTCONFIG, "SPLPDGETPORTCONFIG", SplPdGetPortConfig),
+    DRIVER_ENTRY(17, "VXIPPSETPORTURI", VxIppSetPortUri),
 };
 
 } // namespace

@@ -494,4 +494,25 @@ TEST_F(IppTest, AJobSpooledToAQueueOnTheIppPortPrintsWhole) {
     EXPECT_EQ(text.find(" " + id + " "), std::string::npos) << text;
 }
 
+// The program itself, in script mode: the result windows of the BIDI
+// queries show what the printer told ipptool.
+TEST_F(IppTest, TheResultWindowShowsThePrintersAnswers) {
+    std::string tool = VXSPL_TOOL " --root '" + root_ + "' ";
+    std::string text;
+    ASSERT_EQ(ipptest::Run(tool + "ipp add IPPW " + g_printer->Uri() + " 2>&1", &text), 0) << text;
+    CalyxSplClose();
+    std::string attrs = g_printer->Ipptool("get-printer-attributes.test");
+    std::string script = root_ + "/query.pps";
+    std::ofstream(script) << "menu 8335\nset 9032 IPPW\npress 1\nwait\n"
+                          << "expect window \"pszDeviceID  - " << Printer::Value(attrs, "printer-device-id") << "\"\n"
+                          << "menu 8337\nset 9032 IPPW\npress 1\nwait\n"
+                          << "expect window \"pszPrinterName - " << Printer::Value(attrs, "printer-make-and-model") << " \"\n"
+                          << "expect window \"{Electrophotographic}\"\n";
+    int status = ipptest::Run(std::string(PRNPROBE_BIN) + " --root '" + root_ + "' --script '" + script + "' 2>&1", &text);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("  |PrtQuery rc=0\n  |ComputerName=\n  |DeviceName=IPPW\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("  |pszDeviceID  - " + Printer::Value(attrs, "printer-device-id") + "\n"), std::string::npos)
+        << text;
+}
+
 } // namespace
