@@ -40,6 +40,7 @@
 
 #include <cups/cups.h>
 
+#include <pthread.h>
 #include <strings.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -1392,7 +1393,8 @@ ULONG APIENTRY VxIppSetPortUri(HAB hab, PSZ pszPortName, PSZ pszUri) {
 // (tens of kilobytes in one call), more than a caller's thread may have (a
 // program's worker thread can have 64 KB), so every entry point runs on a
 // thread of the driver's own with a full-sized stack while the caller
-// waits.  Idle threads are kept for the next call.
+// waits, unless the caller's thread has half a megabyte of stack left.
+// Idle threads are kept for the next call.
 
 class Runner {
 public:
@@ -1401,7 +1403,8 @@ public:
         return r;
     }
     void Run(const std::function<void()> &fn) {
-        if (t_onRunner) {
+        // A thread with room enough on its stack runs the call itself.
+        if (t_onRunner || StackLeft() >= kStackNeed) {
             fn();
             return;
         }
@@ -1440,6 +1443,28 @@ public:
     }
 
 private:
+    static constexpr size_t kStackNeed = 512 * 1024;
+
+    // The bytes of stack the calling thread has left (0 when unknown).
+    static size_t StackLeft() {
+        thread_local uintptr_t low = 0;
+        thread_local bool known = false;
+        if (!known) {
+            known = true;
+            pthread_attr_t attr;
+            if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+                void *addr = nullptr;
+                size_t size = 0;
+                if (pthread_attr_getstack(&attr, &addr, &size) == 0)
+                    low = reinterpret_cast<uintptr_t>(addr);
+                pthread_attr_destroy(&attr);
+            }
+        }
+        char here = 0;
+        uintptr_t sp = reinterpret_cast<uintptr_t>(&here);
+        return low != 0 && sp > low ? sp - low : 0;
+    }
+
     struct Worker {
         std::thread thread;
         std::mutex m;
