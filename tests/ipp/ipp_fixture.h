@@ -197,6 +197,14 @@ public:
         printer_.Stop();
         avahi_.Stop();
         bus_.Stop();
+        if (ownBus_) {
+            // The address the process had before, if any.
+            if (hadAddress_)
+                setenv("DBUS_SYSTEM_BUS_ADDRESS", oldAddress_.c_str(), 1);
+            else
+                unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+            ownBus_ = false;
+        }
         if (!dir_.empty())
             Run("rm -rf '" + dir_ + "'");
         dir_.clear();
@@ -253,7 +261,11 @@ private:
         if (!WaitFor([&] { return access(bus.c_str(), F_OK) == 0 || !bus_.Running(); }, std::chrono::seconds(5)) ||
             !bus_.Running())
             return "the private message bus did not start: " + ReadFile(dir_ + "/bus.log");
+        const char *old = getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        hadAddress_ = old != nullptr;
+        oldAddress_ = old != nullptr ? old : "";
         setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + bus).c_str(), 1);
+        ownBus_ = true;
         std::string avahiConf = dir_ + "/avahi.conf";
         std::ofstream(avahiConf) << "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=lo\nenable-dbus=yes\n"
                                     "[wide-area]\nenable-wide-area=no\n"
@@ -277,6 +289,8 @@ private:
 
     std::string dir_, spool_, log_;
     int port_ = -1;
+    bool ownBus_ = false, hadAddress_ = false;
+    std::string oldAddress_;
     Child bus_, avahi_, printer_;
 };
 

@@ -159,6 +159,15 @@ TEST_F(IppTest, EachMappedQueryDecodesToWhatIpptoolReads) {
     auto port = Decoded(BIDI_Q_PORT);
     EXPECT_TRUE(HasLine(port, "pszDeviceID  - " + deviceId)) << Joined(port);
 
+    // What the printer's operations allow.
+    std::vector<BYTE> sw;
+    ASSERT_EQ(Query(BIDI_Q_SW, sw), NO_ERROR);
+    ULONG flJob = 0;
+    memcpy(&flJob, sw.data(), 4);
+    std::string ops = Printer::Value(attrs, "operations-supported");
+    EXPECT_EQ((flJob & PRTSW_JOB_CANCEL) != 0, ops.find("Cancel-Job") != std::string::npos) << ops;
+    EXPECT_EQ((flJob & PRTSW_JOB_HOLD_RELEASE) != 0, ops.find("Hold-Job") != std::string::npos) << ops;
+
     auto device = Decoded(BIDI_Q_DEVICE);
     EXPECT_TRUE(HasLine(device, makeModel)) << Joined(device);
     EXPECT_TRUE(HasLine(device, "speed - " + Printer::Value(attrs, "pages-per-minute") + " ")) << Joined(device);
