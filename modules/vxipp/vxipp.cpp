@@ -35,8 +35,10 @@
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 #include <calyx/portdrv.h>
+#include <calyx/res.h>
 #include <calyx/spl.h>
 #include <calyx/splpdr.h>
+#include <calyx/win.h>
 
 #include <cups/cups.h>
 
@@ -1291,8 +1293,185 @@ ULONG setPort(const std::string &port, PULONG flModified) {
     return valid ? NO_ERROR : ERROR_INVALID_NAME;
 }
 
-ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
+// ---------------------------------------------------------------------------
+// The settings dialog of a port (SplPdSetPort with an anchor block).
+
+enum : ULONG {
+    IDD_IPP_SETTINGS = 100,
+    DID_IPP_DESCRIPTION = 101,
+    DID_IPP_SHORTWAIT = 102,
+    DID_IPP_LONGWAIT = 103,
+    DID_IPP_URI = 108,
+};
+
+struct SettingField {
+    ULONG id;
+    const char *key;
+    bool number;
+    const char *problem; // the box shown when the field is refused
+};
+
+const SettingField kSettingFields[] = {
+    {DID_IPP_DESCRIPTION, "DESCRIPTION", false, nullptr},
+    {DID_IPP_URI, "URI", false,
+     "The URI is a printer URI: ipp:// or ipps://, a host, an optional port and a resource path, without a user "
+     "name or password."},
+    {DID_IPP_SHORTWAIT, "SHORTWAIT", true, "The short wait is a number of milliseconds from 0 to 60000."},
+    {DID_IPP_LONGWAIT, "LONGWAIT", true, "The long wait is a number of milliseconds from 0 to 60000."},
+};
+
+const DLGCONTROL kSettingsControls[] = {
+    {CTL_LABEL, -1, "Description:", 0, 0},
+    {CTL_ENTRY, DID_IPP_DESCRIPTION, nullptr, 259, 0},
+    {CTL_LABEL, -1, "Printer URI:", 0, 0},
+    {CTL_ENTRY, DID_IPP_URI, nullptr, kUriChars, 0},
+    {CTL_LABEL, -1, "Short wait (ms):", 0, 0},
+    {CTL_ENTRY, DID_IPP_SHORTWAIT, nullptr, 9, 0},
+    {CTL_LABEL, -1, "Long wait (ms):", 0, 0},
+    {CTL_ENTRY, DID_IPP_LONGWAIT, nullptr, 9, 0},
+    {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT},
+    {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0},
+};
+
+const DLGRESOURCE kDialogs[] = {
+    {IDD_IPP_SETTINGS, "VXIPP port settings", 260, 130, kSettingsControls,
+     sizeof kSettingsControls / sizeof kSettingsControls[0]},
+};
+
+const CALYXRESOURCES kResources = {nullptr, 0, kDialogs, sizeof kDialogs / sizeof kDialogs[0], nullptr, 0};
+
+struct SettingsEdit {
+    std::string port;
+    std::map<std::string, std::string> values;
+};
+
+std::string trimmed(std::string t) {
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    while (!t.empty() && t.front() == ' ')
+        t.erase(0, 1);
+    return t;
+}
+
+bool acceptField(const SettingField &f, const std::string &text, std::string &value) {
+    std::string t = trimmed(text);
+    if (f.number) {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos ||
+            std::stoul(t) > kMaxWait)
+            return false;
+        value = std::to_string(std::stoul(t));
+        return true;
+    }
+    if (f.id == DID_IPP_URI) {
+        Target target;
+        if (ParseUri(t, target) != NO_ERROR)
+            return false;
+    }
+    value = t;
+    return true;
+}
+
+MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG: {
+        SettingsEdit *edit = static_cast<SettingsEdit *>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, edit);
+        std::string title = edit->port + " - VXIPP port settings";
+        WinSetWindowText(hwnd, title.c_str());
+        for (const SettingField &f : kSettingFields)
+            WinSetDlgItemText(hwnd, f.id, edit->values[f.key].c_str());
+        return MRFROMLONG(FALSE);
+    }
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            SettingsEdit *edit = static_cast<SettingsEdit *>(WinQueryWindowPtr(hwnd, QWL_USER));
+            std::map<std::string, std::string> accepted;
+            for (const SettingField &f : kSettingFields) {
+                char buf[kUriChars + 2] = {0};
+                WinQueryDlgItemText(hwnd, f.id, sizeof buf, buf);
+                std::string value;
+                if (!acceptField(f, buf, value)) {
+                    // The dialog stays open on the refused field.
+                    WinMessageBox(HWND_DESKTOP, hwnd, f.problem, "VXIPP port settings", 0,
+                                  MB_OK | MB_ERROR | MB_MOVEABLE);
+                    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, f.id));
+                    return 0;
+                }
+                accepted[f.key] = value;
+            }
+            edit->values = accepted;
+            WinDismissDlg(hwnd, DID_OK);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified);
+
+// This module's own handle, for its dialog template: loading its own file
+// by name gives it (and a reference, which the caller drops).
+HMODULE ownModule() {
+    char fail[64] = {0};
+    HMODULE hmod = 0;
+    if (DosLoadModule(fail, sizeof fail, "VXIPP.PDR", &hmod) != NO_ERROR)
+        return 0;
+    PFN pfn = nullptr;
+    if (DosQueryProcAddr(hmod, PDR_ORD_SPLPDSETPORT, nullptr, &pfn) != NO_ERROR ||
+        pfn != reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(SplPdSetPort))) {
+        DosFreeModule(hmod);
+        return 0;
+    }
+    return hmod;
+}
+
+// With the caller's anchor block the settings are shown in the driver's
+// dialog: OK stores them (a URI that is not a printer URI keeps the dialog
+// open), *flModified TRUE when anything changed; Cancel changes nothing.
+ULONG setPortDialog(HAB hab, const std::string &port, PULONG flModified) {
     (void)hab;
+    HMODULE hmod = ownModule();
+    if (hmod == 0)
+        return setPort(port, flModified);
+    SettingsEdit edit;
+    edit.port = port;
+    {
+        vprn::KeyValues kv;
+        readSettings(kv);
+        addDefaults(kv, port);
+        for (const SettingField &f : kSettingFields)
+            edit.values[f.key] = kv[port + "." + f.key];
+    }
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, SettingsDlgProc, hmod, IDD_IPP_SETTINGS, &edit);
+    DosFreeModule(hmod);
+    if (result != DID_OK) {
+        hppd::WriteValue(flModified, ULONG(FALSE));
+        return NO_ERROR;
+    }
+    ULONG modified = FALSE;
+    APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
+        size_t before = kv.size();
+        addDefaults(kv, port);
+        if (kv.size() != before)
+            modified = TRUE;
+        for (const auto &[key, value] : edit.values) {
+            std::string &cur = kv[port + "." + key];
+            if (cur != value) {
+                cur = value;
+                modified = TRUE;
+            }
+        }
+        return APIRET(NO_ERROR);
+    });
+    if (rc == NO_ERROR)
+        hppd::WriteValue(flModified, modified);
+    return rc;
+}
+
+ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
     syncRoot();
     std::string port;
     if (!hppd::ReadString(pszPortName, kPortNameChars, port) || !hppd::Writable(flModified, sizeof(ULONG)))
@@ -1301,7 +1480,7 @@ ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
     vprn::KeyValues kv;
     if (!vprn::ValidPortName(port) || !readSettings(kv) || !installed(kv, port))
         return ERROR_INVALID_PARAMETER;
-    return setPort(port, flModified);
+    return hab != NULLHANDLE ? setPortDialog(hab, port, flModified) : setPort(port, flModified);
 }
 
 bool sameComputer(const std::string &name) {
@@ -1522,8 +1701,9 @@ const CALYXEXPORT kEntries[] = {
     DRIVER_ENTRY(PDR_ORD_SPLPDGETPORTICON, "SPLPDGETPORTICON", SplPdGetPortIcon),
     DRIVER_ENTRY(PDR_ORD_SPLPDINSTALLPORT, "SPLPDINSTALLPORT", SplPdInstallPort),
     DRIVER_ENTRY(PDR_ORD_SPLPDREMOVEPORT, "SPLPDREMOVEPORT", SplPdRemovePort),
-    DRIVER_ENTRY(PDR_ORD_SPLPDSETPORT, "SPLPDSETPORT", SplPdSetPort),
-    DRIVER_ENTRY(PDR_ORD_SPLPDREMOTESETPORT, "SPLPDREMOTESETPORT", SplPdRemoteSetPort),
+    // The settings dialog runs on the caller's (window) thread.
+    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDSETPORT, "SPLPDSETPORT", SplPdSetPort),
+    CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDREMOTESETPORT, "SPLPDREMOTESETPORT", SplPdRemoteSetPort),
     DRIVER_ENTRY(PDR_ORD_SPLPDGETPORTCONFIG, "SPLPDGETPORTCONFIG", SplPdGetPortConfig),
     DRIVER_ENTRY(17, "VXIPPSETPORTURI", VxIppSetPortUri),
 };
@@ -1531,3 +1711,6 @@ const CALYXEXPORT kEntries[] = {
 } // namespace
 
 CALYX_EXPORT_TABLE(kEntries);
+
+// The driver's resources: the port settings dialog.
+extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }

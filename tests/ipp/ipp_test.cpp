@@ -524,4 +524,24 @@ TEST_F(IppTest, TheResultWindowShowsThePrintersAnswers) {
         << text;
 }
 
+// The port's settings dialog (SplPdSetPort with the program's anchor
+// block) refuses a URI that is not a printer URI and stores a good one.
+TEST_F(IppTest, TheSettingsDialogTakesOnlyAPrinterUri) {
+    std::string script = root_ + "/setport.pps";
+    std::string moved = "ipp://127.0.0.1:" + std::to_string(g_printer->Port()) + "/ipp/other";
+    std::ofstream(script) << "menu 4978\nset 8668 \"C:\\\\CALYX\\\\DLL\\\\VXIPP.PDR\"\nset 8664 IPP1\npress 8665\n"
+                          << "expect field 108 \"" << g_printer->Uri() << "\"\n"
+                          << "set 108 http://127.0.0.1/ipp/print\npress 1\nanswer ok\n"
+                          << "set 108 " << moved << "\nset 102 250\npress 1\n";
+    std::string text;
+    int status = ipptest::Run(std::string(PRNPROBE_BIN) + " --root '" + root_ + "' --script '" + script + "' 2>&1", &text);
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_NE(text.find("The URI is a printer URI"), std::string::npos) << text;
+    EXPECT_NE(text.find("flModified = 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("dialog 100 "), std::string::npos) << text;
+    std::string ini = ipptest::ReadFile(root_ + "/CALYX/VXIPP.INI");
+    EXPECT_NE(ini.find("IPP1.URI = " + moved + "\n"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("IPP1.SHORTWAIT = 250\n"), std::string::npos) << ini;
+}
+
 } // namespace
