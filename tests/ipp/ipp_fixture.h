@@ -3,14 +3,17 @@
 // start without a DNS-SD responder, so when the machine runs none the
 // fixture starts a private system message bus and avahi-daemon on it first
 // (and stops exactly those at the end).  Every wait is bounded; a printer
-// that cannot be started fails the tests.
+// that cannot be started fails the tests.  Starting a responder of its own
+// needs root (avahi-daemon runs as nothing else); without root the machine
+// must run one on its system bus.
 #pragma once
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,22 +51,60 @@ public:
     Child(const Child &) = delete;
     Child &operator=(const Child &) = delete;
 
+    // Starts the program (looked up in PATH) with its output in log.  The
+    // child is told to end when this process ends, however it ends, so
+    // that no responder or printer outlives a killed test run.
     bool Start(const std::vector<std::string> &argv, const std::string &log) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        std::string path = Which(argv[0]);
+        if (path.empty())
+            return false;
         std::vector<char *> args;
         for (const auto &a : argv)
             args.push_back(const_cast<char *>(a.c_str()));
         args.push_back(nullptr);
-        int rc = posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0)
-            pid_ = -1;
-        return pid_ > 0;
+        pid_t parent = getpid();
+        pid_t pid = fork();
+        if (pid < 0)
+            return false;
+        if (pid == 0) {
+            // Only calls safe between fork and exec.
+            prctl(PR_SET_PDEATHSIG, SIGKILL); // also when it is stopped
+            if (getppid() != parent)
+                _exit(127);
+            int in = open("/dev/null", O_RDONLY);
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (in < 0 || out < 0)
+                _exit(127);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            execve(path.c_str(), args.data(), environ);
+            _exit(127);
+        }
+        pid_ = pid;
+        return true;
     }
+
+    static std::string Which(const std::string &name) {
+        if (name.find('/') != std::string::npos)
+            return access(name.c_str(), X_OK) == 0 ? name : "";
+        const char *env = getenv("PATH");
+        std::string dirs = env != nullptr ? env : "/usr/bin:/bin";
+        dirs += ":/usr/sbin:/sbin";
+        size_t at = 0;
+        while (at <= dirs.size()) {
+            size_t colon = dirs.find(':', at);
+            std::string d = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+            std::string full = (d.empty() ? "." : d) + "/" + name;
+            if (access(full.c_str(), X_OK) == 0)
+                return full;
+            if (colon == std::string::npos)
+                break;
+            at = colon + 1;
+        }
+        return "";
+    }
+
     // True while the child has not ended.
     bool Running() {
         if (pid_ <= 0)
@@ -164,6 +205,13 @@ class Printer {
 public:
     // Empty on success, else why the printer could not be started.
     std::string Start(const std::string &attributes) {
+        // One responder per machine: runs of the IPP tests (and benchmark)
+        // in other build folders wait for this one to end.
+        lock_ = open("/tmp/prnprobe-ipp-fixture.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+        if (lock_ < 0)
+            return "the fixture's lock file cannot be opened";
+        if (!WaitFor([&] { return flock(lock_, LOCK_EX | LOCK_NB) == 0; }, std::chrono::seconds(90)))
+            return "another run of the IPP tests held the fixture's lock for 90 s";
         char dir[] = "/tmp/prnprobe-ipp-XXXXXX";
         if (mkdtemp(dir) == nullptr)
             return "no temporary directory";
@@ -208,6 +256,10 @@ public:
         if (!dir_.empty())
             Run("rm -rf '" + dir_ + "'");
         dir_.clear();
+        if (lock_ >= 0) {
+            close(lock_);
+            lock_ = -1;
+        }
     }
     ~Printer() { Stop(); }
 
@@ -289,6 +341,7 @@ private:
 
     std::string dir_, spool_, log_;
     int port_ = -1;
+    int lock_ = -1;
     bool ownBus_ = false, hadAddress_ = false;
     std::string oldAddress_;
     Child bus_, avahi_, printer_;
