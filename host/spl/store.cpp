@@ -141,11 +141,16 @@ sqlite3_stmt *Store::stmt(const char *sql) {
 APIRET Store::runChange(sqlite3_stmt *st) {
     int r = sqlite3_step(st);
     sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        NoteSqliteFailure(db_, r, spoolDir_ + "/SPOOL.DB");
     return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
 }
 
 APIRET Store::exec(const char *sql) {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
+    int r = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    if (r != SQLITE_OK)
+        NoteSqliteFailure(db_, r, spoolDir_ + "/SPOOL.DB");
+    return r == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
 }
 
 void Store::Close() {
@@ -228,8 +233,10 @@ bool Store::staleCheck() {
 APIRET Store::openCounter() {
     std::string path = spoolDir_ + "/SPOOL.SEQ";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteSystemFailure(path, errno);
         return NERR_SpoolerNotRunning;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || (st.st_size < 4096 && ftruncate(fd, 4096) != 0)) {
         close(fd);
@@ -269,18 +276,24 @@ APIRET Store::open(const std::string &root) {
     char spool[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL", spool, sizeof spool) != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    if (!makeDir(spool))
+    if (!makeDir(spool)) {
+        NoteSystemFailure(spool, errno);
         return NERR_SpoolerNotRunning;
+    }
     spoolDir_ = spool;
     std::string dbPath = spoolDir_ + "/SPOOL.DB";
     char mapped[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL\\SPOOL.DB", mapped, sizeof mapped) == NO_ERROR)
         dbPath = mapped;
-    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
+    if (int r = sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                nullptr);
+        r != SQLITE_OK) {
+        NoteSqliteFailure(db_, r, dbPath);
         return NERR_SpoolerNotRunning;
+    }
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
+    CloseStoreAtEnd();
     if (openCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
     sqlite3_busy_timeout(db_, 15000);
@@ -294,16 +307,26 @@ APIRET Store::open(const std::string &root) {
     bool wal = false;
     for (int tries = 0; tries < 1500 && !wal; ++tries) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
+        int r = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (r == SQLITE_OK && (r = sqlite3_step(st)) == SQLITE_ROW) {
             const unsigned char *mode = sqlite3_column_text(st, 0);
             wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
         }
         sqlite3_finalize(st);
+        // Only a lock held elsewhere is worth waiting for; a file that is
+        // no database (or no file) will not become one.
+        int primary = r & 0xFF;
+        if (!wal && primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_ROW &&
+            primary != SQLITE_OK && primary != SQLITE_DONE)
+            break;
         if (!wal)
             usleep(10000);
     }
-    if (!wal || exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
+    if (!wal) {
+        NoteSqliteFailure(db_, sqlite3_errcode(db_), dbPath);
+        return NERR_SpoolerNotRunning;
+    }
+    if (exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
         return NERR_SpoolerNotRunning;
     APIRET rc = createSchema();
     if (rc != NO_ERROR)

@@ -548,6 +548,9 @@ BOOL APIENTRY SplQmClose(HSPL hspl);
  * next call opens it again. */
 APIRET APIENTRY CalyxSplReset(void);
 VOID APIENTRY CalyxSplClose(void);
+/* Why the store last failed ("PATH: CAUSE"), for tools that report
+ * NERR_SpoolerNotRunning; answers its length (0: no failure noted). */
+ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);
 /* The job properties (driver data) of the next document of a spooler
  * handle, in place of those of its open (the device context's start-
  * document escape with properties).  FALSE while a document is spooled. */
