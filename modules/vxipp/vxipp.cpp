@@ -425,14 +425,16 @@ public:
         Close();
     }
 
-    // A new request of op to the printer, its operation attributes begun.
-    ipp_t *NewRequest(ipp_op_t op) const {
+    // A new request of op to the printer, its operation attributes begun;
+    // the requesting user is the job's (when given), else the port's
+    // credentials' user, else the process's.
+    ipp_t *NewRequest(ipp_op_t op, const std::string &jobUser = "") const {
         ipp_t *req = ippNewRequest(op);
         ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, target_.uri.c_str());
-        ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, User());
+        std::string user = !jobUser.empty() ? jobUser : !user_.empty() ? user_ : cupsUser();
+        ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, user.c_str());
         return req;
     }
-    const char *User() const { return !user_.empty() ? user_.c_str() : cupsUser(); }
 
     // Sends the request (which it frees) and reads the answer: 0 with the
     // response, or the code of what went wrong.
@@ -499,11 +501,13 @@ public:
     bool TimedOut() const { return dl_.fired; }
 
 private:
+    // The library keeps the user and the password callback per thread:
+    // every exchange sets both afresh, so that no port's credentials reach
+    // another's request.
     void Prepare() {
         auth_.given = false;
         cupsSetPasswordCB2(passwordCb, &auth_);
-        if (!user_.empty())
-            cupsSetUser(user_.c_str());
+        cupsSetUser(!user_.empty() ? user_.c_str() : nullptr);
     }
 
     APIRET StreamCode(http_status_t s) {
@@ -570,7 +574,8 @@ struct Doc {
     std::unique_ptr<Link> link;
     int jobId = 0;
     bool aborted = false;
-    std::string user;
+    std::string user;     // the job's user (PRTOPENSTRUCT0)
+    ULONG spoolerJob = 0; // the spooler's job id (PRTOPENSTRUCT0)
 };
 
 std::mutex g_lock;
@@ -652,8 +657,9 @@ ipp_t *ippCopyRequest(ipp_t *req) {
 
 // Create-Job, then the start of the job's one (and last) document.
 APIRET startJob(Doc &d) {
-    ipp_t *req = d.link->NewRequest(IPP_OP_CREATE_JOB);
-    std::string name = "PrnProbe job on " + d.port;
+    ipp_t *req = d.link->NewRequest(IPP_OP_CREATE_JOB, d.user);
+    std::string name = d.spoolerJob != 0 ? "PrnProbe job " + std::to_string(d.spoolerJob) + " on " + d.port
+                                         : "PrnProbe job on " + d.port;
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, name.c_str());
     ipp_t *resp = nullptr;
     // A printer busy with another job is asked again until the long wait
@@ -677,7 +683,7 @@ APIRET startJob(Doc &d) {
     ippDelete(resp);
     if (d.jobId <= 0)
         return ERROR_WRITE_FAULT;
-    req = d.link->NewRequest(IPP_OP_SEND_DOCUMENT);
+    req = d.link->NewRequest(IPP_OP_SEND_DOCUMENT, d.user);
     ippAddInteger(req, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", d.jobId);
     ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_MIMETYPE, "document-format", nullptr, "application/octet-stream");
     ippAddBoolean(req, IPP_TAG_OPERATION, "last-document", 1);
@@ -712,6 +718,7 @@ ULONG APIENTRY SplPdOpen(PSZ pszPortName, PHFILE phDevice, PULONG pflDevice, PVO
             return ERROR_INVALID_PARAMETER;
         if (os.pszUserName != nullptr && !hppd::ReadString(os.pszUserName, 259, d->user))
             return ERROR_INVALID_PARAMETER;
+        d->spoolerJob = os.ulSpoolerJobID;
     }
     if (!d->config.uriValid)
         return ERROR_BAD_NETPATH;

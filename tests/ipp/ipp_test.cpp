@@ -265,7 +265,12 @@ TEST_F(IppTest, AJobThroughTheDriverArrivesWholeAndIsListed) {
     std::string data = RandomDocument(300000, 7);
     HFILE h = 0;
     ULONG flags = 0;
-    ASSERT_EQ(open_(const_cast<PSZ>("IPP1"), &h, &flags, nullptr), NO_ERROR);
+    // The job's user and the spooler's id reach the printer's job.
+    PRTOPENSTRUCT0 os;
+    memset(&os, 0, sizeof os);
+    os.ulSpoolerJobID = 42;
+    os.pszUserName = const_cast<PSZ>("tester7");
+    ASSERT_EQ(open_(const_cast<PSZ>("IPP1"), &h, &flags, &os), NO_ERROR);
     // The job's IPP id is known while it is open.
     std::vector<BYTE> out;
     ASSERT_EQ(Query(BIDI_Q_JOBID, out), NO_ERROR);
@@ -288,6 +293,9 @@ TEST_F(IppTest, AJobThroughTheDriverArrivesWholeAndIsListed) {
     // The job is among the printer's jobs, completed or not yet.
     std::string jobs = g_printer->Ipptool("get-completed-jobs.test") + g_printer->Ipptool("get-jobs.test");
     ASSERT_NE(jobs.find("job-id (integer) = " + std::to_string(jobId)), std::string::npos) << jobs;
+    std::string job = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test", "-d job_id=" + std::to_string(jobId));
+    EXPECT_EQ(Printer::Value(job, "job-originating-user-name"), "tester7") << job;
+    EXPECT_EQ(Printer::Value(job, "job-name"), "PrnProbe job 42 on IPP1") << job;
     bool listed = ipptest::WaitFor(
         [&] {
             auto done = Decoded(BIDI_Q_JOBS_COMPLETE, {0, jobId, 0});
