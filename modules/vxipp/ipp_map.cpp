@@ -7,8 +7,8 @@
 
 namespace vxipp {
 
-using vprn::Answer;
-using vprn::Bytes;
+using Answer = vprn::BidiAnswer;
+using Bytes = vprn::Writer;
 using vprn::Piece;
 
 // Every field a BIDI answer of the driver fills from the printer, and the

@@ -41,17 +41,17 @@ struct AlertMemory {
 
 // The answers.  printer is a Get-Printer-Attributes response; jobs a
 // Get-Jobs response; in the caller's input record (already copied).
-vprn::Answer PortAnswer(ipp_t *printer);
-vprn::Answer SwAnswer(ipp_t *printer);
-vprn::Answer DeviceAnswer(ipp_t *printer);
-vprn::Answer InterpreterAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
-vprn::Answer InputBinsAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
-vprn::Answer OutputBinsAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
-vprn::Answer StatusAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
-vprn::Answer JobsAnswer(ipp_t *jobs, const std::vector<uint8_t> &in, bool complete);
+vprn::BidiAnswer PortAnswer(ipp_t *printer);
+vprn::BidiAnswer SwAnswer(ipp_t *printer);
+vprn::BidiAnswer DeviceAnswer(ipp_t *printer);
+vprn::BidiAnswer InterpreterAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
+vprn::BidiAnswer InputBinsAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
+vprn::BidiAnswer OutputBinsAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
+vprn::BidiAnswer StatusAnswer(ipp_t *printer, const std::vector<uint8_t> &in);
+vprn::BidiAnswer JobsAnswer(ipp_t *jobs, const std::vector<uint8_t> &in, bool complete);
 // The next alert of the printer's state reasons the mask asks for and the
 // memory has not reported; false when there is none.
-bool NextAlert(ipp_t *printer, const std::string &port, ULONG mask, AlertMemory &memory, vprn::Answer &alert);
+bool NextAlert(ipp_t *printer, const std::string &port, ULONG mask, AlertMemory &memory, vprn::BidiAnswer &alert);
 
 // The little-endian word at index of an input record, or absent.
 uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent);

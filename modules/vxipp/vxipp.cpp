@@ -62,7 +62,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using vprn::Answer;
+using Answer = vprn::BidiAnswer;
 
 constexpr ULONG kMaxInput = 65536;
 constexpr ULONG kDefaultShortWait = 1000; // ms
@@ -863,7 +863,7 @@ ULONG APIENTRY SplPdResetAbort(HFILE hDevice) {
 Answer ownAnswer(const std::string &port, ULONG command) {
     Answer a;
     if (command == BIDI_Q_CONVERTER_INFO) {
-        vprn::Bytes b;
+        vprn::Writer b;
         for (ULONG v : {0x00010000u, 0u, 0u, 0u, 0u, 0u})
             b.u32(v);
         a.kind = Answer::Single;
@@ -979,7 +979,7 @@ ULONG APIENTRY SplPdQuery(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID 
             hppd::WriteValue(pcbOutData, ULONG(0));
             return VXERR_SPL_INV_JOB_ID;
         }
-        vprn::Bytes b;
+        vprn::Writer b;
         b.u32(0);
         b.u32(static_cast<uint32_t>(job));
         Answer a;
