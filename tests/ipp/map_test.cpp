@@ -120,4 +120,78 @@ TEST(IppMapping, EachReasonIsOneAlertWhileItLasts) {
     ippDelete(p);
 }
 
+// A Get-Jobs response: one job group after another.
+ipp_t *Jobs(const std::vector<std::pair<int, int>> &idStates) {
+    ipp_t *r = ippNew();
+    ippAddString(r, IPP_TAG_OPERATION, IPP_TAG_CHARSET, "attributes-charset", nullptr, "utf-8");
+    bool first = true;
+    for (const auto &[id, state] : idStates) {
+        if (!first)
+            ippAddSeparator(r);
+        first = false;
+        ippAddInteger(r, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-id", id);
+        ippAddInteger(r, IPP_TAG_JOB, IPP_TAG_ENUM, "job-state", state);
+        ippAddInteger(r, IPP_TAG_JOB, IPP_TAG_INTEGER, "job-impressions-completed", id * 2);
+        ippAddInteger(r, IPP_TAG_JOB, IPP_TAG_INTEGER, "time-at-processing", 1000);
+        ippAddInteger(r, IPP_TAG_JOB, IPP_TAG_INTEGER, "time-at-completed", 1000 + id);
+    }
+    return r;
+}
+
+struct Row {
+    ULONG id, status, time, impressions;
+};
+
+std::vector<Row> Rows(const vprn::BidiAnswer &a) {
+    std::vector<Row> out;
+    for (const auto &e : a.entries) {
+        Row r{};
+        USHORT st = 0;
+        memcpy(&st, e.fixed.data() + 2, 2);
+        r.status = st;
+        memcpy(&r.id, e.fixed.data() + 4, 4);
+        memcpy(&r.time, e.fixed.data() + 8, 4);
+        memcpy(&r.impressions, e.fixed.data() + 16, 4);
+        out.push_back(r);
+    }
+    return out;
+}
+
+TEST(IppMapping, JobListsKeepEveryJobOfTheResponse) {
+    ipp_t *r = Jobs({{5, IPP_JSTATE_COMPLETED}, {9, IPP_JSTATE_CANCELED}, {7, IPP_JSTATE_ABORTED}});
+    // Completed jobs, newest first; the processing time from the two times.
+    vprn::BidiAnswer a = vxipp::JobsAnswer(r, {}, true);
+    EXPECT_EQ(a.cTotal, 3u);
+    auto rows = Rows(a);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].id, 9u);
+    EXPECT_EQ(rows[1].id, 7u);
+    EXPECT_EQ(rows[2].id, 5u);
+    for (const Row &row : rows) {
+        EXPECT_EQ(row.status, static_cast<ULONG>(PRTJOBS_COMPLETED));
+        EXPECT_EQ(row.time, row.id);
+        EXPECT_EQ(row.impressions, row.id * 2);
+    }
+    // At most one, and one job by its id.
+    std::vector<uint8_t> in(12, 0);
+    in[8] = 1;
+    EXPECT_EQ(Rows(vxipp::JobsAnswer(r, in, true)).size(), 1u);
+    std::vector<uint8_t> one(12, 0);
+    one[4] = 7;
+    rows = Rows(vxipp::JobsAnswer(r, one, true));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, 7u);
+    ippDelete(r);
+
+    // Queued jobs, oldest first, with their states.
+    r = Jobs({{12, IPP_JSTATE_HELD}, {11, IPP_JSTATE_PROCESSING}, {13, IPP_JSTATE_PENDING}});
+    rows = Rows(vxipp::JobsAnswer(r, {}, false));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].id, 11u);
+    EXPECT_EQ(rows[0].status, static_cast<ULONG>(PRTJOBS_PRINTING));
+    EXPECT_EQ(rows[1].status, static_cast<ULONG>(PRTJOBS_PAUSED));
+    EXPECT_EQ(rows[2].status, 0u);
+    ippDelete(r);
+}
+
 } // namespace
