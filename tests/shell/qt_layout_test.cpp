@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -72,6 +73,7 @@ bool isFieldKind(USHORT k) { return k == CTL_ENTRY || k == CTL_MLE || k == CTL_L
 void checkAgainstTemplate(QDialog *d, const DLGRESOURCE &r) {
     std::vector<QWidget *> tall;
     std::vector<QWidget *> tabOrder;
+    std::vector<QWidget *> sideButtons, besideButton, fields;
     for (ULONG k = 0; k < r.count; ++k) {
         const DLGCONTROL &c = r.controls[k];
         QWidget *w = control(d, k);
@@ -94,6 +96,8 @@ void checkAgainstTemplate(QDialog *d, const DLGRESOURCE &r) {
             rowsAfter = rowsAfter || r.controls[j].kind != CTL_PUSHBUTTON;
         if (c.kind == CTL_PUSHBUTTON && rowsAfter && k > 0 && r.controls[k - 1].kind == CTL_ENTRY) {
             QWidget *field = control(d, k - 1);
+            sideButtons.push_back(w);
+            besideButton.push_back(field);
             EXPECT_LE(std::abs(midY(w, d) - midY(field, d)), 3) << "button " << k << " beside its field";
             EXPECT_GT(rectIn(w, d).left(), rectIn(field, d).right()) << "button " << k;
         }
@@ -101,8 +105,39 @@ void checkAgainstTemplate(QDialog *d, const DLGRESOURCE &r) {
             EXPECT_EQ(static_cast<QPushButton *>(w)->isDefault(), (c.style & CTLS_DEFAULT) != 0) << "button " << k;
         if (c.kind == CTL_MLE || c.kind == CTL_LISTBOX)
             tall.push_back(w);
+        if (isFieldKind(c.kind))
+            fields.push_back(w);
         if (c.kind != CTL_LABEL && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
             tabOrder.push_back(w);
+    }
+    // The fields without a button beside them end where those buttons end.
+    if (!sideButtons.empty()) {
+        int right = rectIn(sideButtons.front(), d).right();
+        for (QWidget *b : sideButtons)
+            EXPECT_LE(std::abs(rectIn(b, d).right() - right), 2) << "the side buttons end level";
+        for (QWidget *f : fields)
+            if (std::find(besideButton.begin(), besideButton.end(), f) == besideButton.end())
+                EXPECT_LE(std::abs(rectIn(f, d).right() - right), 2) << f->objectName().toStdString();
+    }
+    // The radio buttons of one group share a box, and only they are in it.
+    QWidget *box = nullptr;
+    std::vector<QWidget *> boxes;
+    for (ULONG k = 0; k < r.count; ++k) {
+        const DLGCONTROL &c = r.controls[k];
+        if (c.kind != CTL_RADIO) {
+            box = nullptr;
+            continue;
+        }
+        QWidget *parent = control(d, k)->parentWidget();
+        EXPECT_NE(qobject_cast<QGroupBox *>(parent), nullptr) << "radio " << k << " in a box";
+        bool starts = !box || (c.style & CTLS_GROUP);
+        if (starts) {
+            EXPECT_EQ(std::find(boxes.begin(), boxes.end(), parent), boxes.end()) << "radio " << k << " starts a box";
+            boxes.push_back(parent);
+            box = parent;
+        } else {
+            EXPECT_EQ(parent, box) << "radio " << k << " in its group's box";
+        }
     }
     // Each list or multi-line field takes its share of the template's
     // height, or five lines where that is less, never more.
@@ -198,8 +233,13 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                     EXPECT_FALSE(ra.intersects(rectIn(ctls[b], d)))
                         << what << " overlaps " << ctls[b]->metaObject()->className();
                 // Texts fit.
-                if (auto *b = qobject_cast<QAbstractButton *>(ctls[a]))
-                    EXPECT_GE(b->width(), b->minimumSizeHint().width()) << what;
+                if (auto *b = qobject_cast<QPushButton *>(ctls[a])) {
+                    QString t = b->text();
+                    t.remove(QLatin1Char('&'));
+                    EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(t) + 8) << what;
+                } else if (auto *b = qobject_cast<QAbstractButton *>(ctls[a])) {
+                    EXPECT_GE(b->width(), b->sizeHint().width()) << what;
+                }
                 if (auto *l = qobject_cast<QLabel *>(ctls[a]); l && !l->wordWrap())
                     EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << what;
                 // A list shows three rows at least, a multi-line field three lines.

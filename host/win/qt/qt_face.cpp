@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -726,6 +727,8 @@ private:
         std::vector<QWidget *> tall;
         QWidget *lastField = nullptr;
         int lastFieldRow = -1;
+        QGroupBox *radioBox = nullptr;
+        int radioBoxRow = 0;
         for (size_t i = 0; i < controls.size(); ++i) {
             Window *w = controls[i];
             QWidget *qw = makeControl(w);
@@ -738,6 +741,10 @@ private:
                     while (grid->itemAtPosition(lastFieldRow, col))
                         ++col;
                     grid->addWidget(qw, lastFieldRow, col);
+                    // As narrow as its text allows.
+                    qw->setMaximumWidth(std::max(2 * qw->sizeHint().height(),
+                                                 qw->fontMetrics().horizontalAdvance(
+                                                     static_cast<QPushButton *>(qw)->text()) + 24));
                 } else {
                     buttons->addWidget(qw);
                 }
@@ -773,6 +780,21 @@ private:
                 if (isTall(w))
                     tall.push_back(qw);
                 lastField = qw;
+            } else if (w->kind == Kind::Radio) {
+                // A group of radio buttons in a box of its own.
+                if (w->groupStart || !radioBox) {
+                    radioBox = new QGroupBox;
+                    new QVBoxLayout(radioBox);
+                    grid->addWidget(radioBox, row, 0, 1, 2);
+                    radioBoxRow = row;
+                }
+                radioBox->layout()->addWidget(qw);
+                if (!(next && next->kind == Kind::Radio && !next->groupStart)) {
+                    radioBox = nullptr;
+                    lastFieldRow = radioBoxRow;
+                    row = radioBoxRow + 1;
+                }
+                continue;
             } else {
                 grid->addWidget(qw, row, 0, 1, 2);
             }
@@ -780,6 +802,20 @@ private:
             ++row;
         }
         grid->setColumnStretch(1, 1);
+        // Fields without a button beside them reach the right edge too.
+        for (int r = 0; r < grid->rowCount() && grid->columnCount() > 2; ++r) {
+            QLayoutItem *it = grid->itemAtPosition(r, 1);
+            int idx = it ? grid->indexOf(it) : -1;
+            if (!it || !it->widget() || grid->itemAtPosition(r, 2) || idx < 0)
+                continue;
+            int rr, cc, rs, cs;
+            grid->getItemPosition(idx, &rr, &cc, &rs, &cs);
+            if (cc != 1 || cs != 1)
+                continue;
+            QWidget *field = it->widget();
+            grid->removeWidget(field);
+            grid->addWidget(field, r, 1, 1, grid->columnCount() - 1);
+        }
         shareHeight(dlg, outer, body, grid, tall);
         // Tab goes through the controls in template order, wherever the
         // layout put them (a scrolled area would otherwise come last).
