@@ -20,7 +20,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -51,6 +53,15 @@ std::vector<QWidget *> controlsOf(QDialog *d) {
 }
 
 QRect rectIn(QWidget *w, QWidget *top) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); }
+
+// What shows of a control: a scrolled area clips its rows to its viewport.
+QRect shownIn(QWidget *w, QWidget *top) {
+    QRect r = rectIn(w, top);
+    for (QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(p))
+            r = r.intersected(rectIn(area->viewport(), top));
+    return r;
+}
 
 QDialog *openDialog(const char *title) {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -165,7 +176,13 @@ std::string name(const Source &s, const DLGRESOURCE &r) {
 }
 
 TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
+#ifdef SMALL_SCREEN_CONFIG
+    // A screen too short for the longest dialogs.
+    static char arg0[] = "qt_layout_test", a1[] = "--fresh", a2[] = "-platform",
+                a3[] = "offscreen:configfile=" SMALL_SCREEN_CONFIG;
+#else
     static char arg0[] = "qt_layout_test", a1[] = "--fresh", a2[] = "-platform", a3[] = "offscreen";
+#endif
     static char *argv[] = {arg0, a1, a2, a3, nullptr};
     int argc = 4;
     CalyxHostStartup(&argc, argv);
@@ -185,6 +202,7 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
     QString dir = QString::fromUtf8(SCREENSHOT_DIR) + "/dialogs";
     QDir().mkpath(dir);
     int checked = 0;
+    int scrolled = 0;
     for (const Source &s : sources) {
         const CALYXRESOURCES *res = CalyxQueryResources(s.hmod);
         ASSERT_NE(res, nullptr);
@@ -201,9 +219,32 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                                      .arg(QString::fromStdString(s.module.empty() ? "PRNPROBE" : s.module))
                                      .arg(r.id));
 
-            // A small screen: 1024 by 768, less the desktop's own bars.
-            EXPECT_LE(d->width(), 1024);
-            EXPECT_LE(d->height(), 700);
+            // The screen holds the dialog; on a small one a long dialog scrolls
+            // its rows and keeps its buttons in view below them.
+            QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_LE(d->width(), std::min(1024, screen.width()));
+            EXPECT_LE(d->height(), std::min(700, screen.height() - 40));
+            if (QScrollArea *area = d->findChild<QScrollArea *>()) {
+                ++scrolled;
+                for (QPushButton *b : d->findChildren<QPushButton *>())
+                    if (!area->isAncestorOf(b))
+                        EXPECT_TRUE(d->rect().contains(rectIn(b, d))) << b->text().toStdString();
+                EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+                // The program's focus on the last field brings it into view.
+                for (ULONG k = r.count; k-- > 0;) {
+                    if (r.controls[k].kind != CTL_ENTRY || r.controls[k].id < 0)
+                        continue;
+                    QWidget *field = control(d, k);
+                    ASSERT_NE(field, nullptr);
+                    EXPECT_LT(shownIn(field, d).height(), field->height()) << "out of view at first";
+                    EXPECT_TRUE(WinSetFocus(HWND_DESKTOP, WinWindowFromID(hdlg, static_cast<ULONG>(r.controls[k].id))));
+                    QApplication::processEvents();
+                    EXPECT_GT(area->verticalScrollBar()->value(), 0);
+                    EXPECT_EQ(shownIn(field, d).height(), field->height()) << "in view once focused";
+                    break;
+                }
+                EXPECT_GE(area->viewport()->width(), area->widget()->minimumSizeHint().width());
+            }
 
             std::vector<QWidget *> ctls = controlsOf(d);
             size_t buttons = 0;
@@ -230,7 +271,7 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                 if (!area)
                     EXPECT_TRUE(inside.contains(ra)) << what;
                 for (size_t b = a + 1; b < ctls.size(); ++b)
-                    EXPECT_FALSE(ra.intersects(rectIn(ctls[b], d)))
+                    EXPECT_FALSE(shownIn(ctls[a], d).intersects(shownIn(ctls[b], d)))
                         << what << " overlaps " << ctls[b]->metaObject()->className();
                 // Texts fit.
                 if (auto *b = qobject_cast<QPushButton *>(ctls[a])) {
@@ -258,6 +299,11 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
         }
     }
     EXPECT_GT(checked, 40);
+#ifdef SMALL_SCREEN_CONFIG
+    EXPECT_GE(scrolled, 3) << "the longest dialogs scroll on a short screen";
+#else
+    EXPECT_EQ(scrolled, 0) << "every dialog fits the test screen without scrolling";
+#endif
     WinDestroyMsgQueue(hmq);
     WinTerminate(hab);
 }

@@ -470,8 +470,15 @@ public:
     }
 
     void focusChanged(Window *ctl) override {
-        if (QWidget *qw = widget(ctl->hwnd))
+        if (QWidget *qw = widget(ctl->hwnd)) {
             qw->setFocus();
+            // A row of a scrolled dialog comes into view.
+            for (QWidget *p = qw->parentWidget(); p; p = p->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                    area->ensureWidgetVisible(qw);
+                    break;
+                }
+        }
     }
 
     void scrollBarChanged(Window *sb) override {
