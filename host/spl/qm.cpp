@@ -71,8 +71,10 @@ bool dropDoc(Session &ss) {
     if (!ss.job)
         return false;
     closeFile(ss);
-    if (!ss.tmpPath.empty())
+    if (!ss.tmpPath.empty()) {
         unlink(ss.tmpPath.c_str());
+        TheStore().DoneWriting();
+    }
     TheStore().RemoveTransient(ss.job.get());
     ss.job.reset();
     ss.tmpPath.clear();
@@ -129,9 +131,12 @@ bool startDoc(Session &ss, const std::string &doc) {
         std::string name = Store::TransientName(id);
         j->spoolName = "C:\\SPOOL\\" + name;
         path = s.SpoolDir() + "/" + name;
+        s.NoteWriting(name);
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            s.DoneWriting();
             return false;
+        }
     }
     ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
     ss.fd = fd;
@@ -151,6 +156,7 @@ ULONG endDoc(Session &ss) {
         return 0;
     Job *j = ss.job.get();
     std::string finalPath;
+    bool noted = false;
     APIRET rc = Change([&](Store &s) -> APIRET {
         Queue *q = s.FindQueue(j->queue);
         if (q == nullptr)
@@ -172,6 +178,10 @@ ULONG endDoc(Session &ss) {
         j->pagesSpooled = ss.pages == 0 && ss.written > 0 ? 1 : ss.pages;
         j->ownerPid = 0;
         finalPath = s.SpoolPath(j->id);
+        // Noted before the file takes the name: should this process die
+        // before the commit, the next opening knows the file is abandoned.
+        s.NoteWriting(finalPath.substr(finalPath.rfind('/') + 1));
+        noted = true;
         if (ss.anonymous) {
             // No job has this identifier, so a file of its name is one a
             // killed process left: it goes.
@@ -193,8 +203,16 @@ ULONG endDoc(Session &ss) {
         // The row was not committed: the file goes with the document.
         if (!finalPath.empty())
             unlink(finalPath.c_str());
+        if (noted)
+            TheStore().DoneWriting();
         dropDoc(ss);
         return 0;
+    }
+    if (noted)
+        TheStore().DoneWriting();
+    if (!ss.anonymous && !ss.tmpPath.empty()) {
+        TheStore().DoneWriting(); // the named file became the job's
+        ss.tmpPath.clear();
     }
     ULONG id = j->id;
     TheStore().AdoptTransient(std::move(ss.job));

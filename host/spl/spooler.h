@@ -200,6 +200,26 @@ public:
     // Re-reads every object from the database.
     APIRET Reload();
 
+    // The writer registry (SPOOL\WRITERS, one file per process): a process
+    // notes the name of a spool file before the file gets that name, and
+    // is done with it once the change that owns it committed or was undone.
+    // Only the files a process that died had noted are ever removed as
+    // abandoned.
+    void NoteWriting(const std::string &fileName);
+    void DoneWriting();
+
+    // The cause of the last failure of the store (a code and a text naming
+    // it: the disk is full, the folder is read-only, the lock is held too
+    // long, the store is missing or unreadable).
+    void Problem(APIRET rc, const std::string &cause);
+    APIRET ProblemCode() const { return problemRc_; }
+    const std::string &ProblemText() const { return problem_; }
+    const std::string &DbPath() const { return dbPath_; }
+
+    // Whether the spool file of a committed job is gone; if so the job is
+    // marked in error (in its own change) and true is answered.
+    bool SpoolFileGone(Job &j);
+
     sqlite3 *db() const { return db_; }
 
     // Changes whenever the objects in memory may have changed (a row was
@@ -211,6 +231,14 @@ private:
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
+    APIRET keepLostFiles(int &lockFd);
+    APIRET unreadable(int sqliteRc);
+    APIRET failed(int sqliteRc);
+    std::string dbPath_;
+    std::string problem_;
+    APIRET problemRc_ = 0;
+    int writerFd_ = -1;
+    int writing_ = 0;
     bool changedElsewhere();
     bool staleCheck();
     APIRET openCounter();

@@ -11,12 +11,14 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <time.h>
 
 namespace vxspl {
 
@@ -96,6 +98,15 @@ bool processGone(int64_t pid) {
 
 bool makeDir(const std::string &path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
 
+// How long a change waits for another process's write lock before it gives
+// up: well under the default wait of a script.
+constexpr int kBusyMs = 2000;
+
+bool spoolFileName(const char *n) {
+    size_t len = strlen(n);
+    return len > 4 && (strcasecmp(n + len - 4, ".SPL") == 0 || strcasecmp(n + len - 4, ".TMP") == 0);
+}
+
 } // namespace
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -141,11 +152,55 @@ sqlite3_stmt *Store::stmt(const char *sql) {
 APIRET Store::runChange(sqlite3_stmt *st) {
     int r = sqlite3_step(st);
     sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return r == SQLITE_DONE ? NO_ERROR : failed(r);
 }
 
 APIRET Store::exec(const char *sql) {
-    return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
+    int r = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return r == SQLITE_OK ? NO_ERROR : failed(r);
+}
+
+// The code of a database answer that is not a success, and the cause it
+// names, kept for the message of the call that fails with it.
+APIRET Store::failed(int r) {
+    int sys = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    APIRET rc = NERR_SpoolerNotRunning;
+    const char *cause = "the store cannot be used";
+    switch (r & 0xFF) {
+    case SQLITE_FULL:
+        rc = ERROR_DISK_FULL;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        rc = ERROR_ACCESS_DENIED;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        rc = ERROR_BUSY;
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        if (sys == ENOSPC || sys == EDQUOT)
+            rc = ERROR_DISK_FULL;
+        else if (sys == EROFS || sys == EACCES || sys == EPERM)
+            rc = ERROR_ACCESS_DENIED;
+        break;
+    default:
+        break;
+    }
+    if (rc == ERROR_DISK_FULL)
+        cause = "the disk is full";
+    else if (rc == ERROR_ACCESS_DENIED)
+        cause = "the spool folder or the store is read-only";
+    else if (rc == ERROR_BUSY)
+        cause = "another process holds the store's write lock too long";
+    Problem(rc, cause);
+    return rc;
+}
+
+void Store::Problem(APIRET rc, const std::string &cause) {
+    problemRc_ = rc;
+    problem_ = cause;
 }
 
 void Store::Close() {
@@ -155,6 +210,12 @@ void Store::Close() {
     if (db_ != nullptr)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    if (writerFd_ >= 0) {
+        close(writerFd_);
+        unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
+    }
+    writerFd_ = -1;
+    writing_ = 0;
     root_.clear();
     spoolDir_.clear();
     if (counter_ != nullptr)
@@ -186,6 +247,8 @@ APIRET Store::Enter() {
         db_ = nullptr;
         root_.clear();
         counter_ = nullptr;
+        writerFd_ = -1;
+        writing_ = 0;
     }
     if (db_ == nullptr || root_ != root) {
         Close();
@@ -265,42 +328,70 @@ APIRET Store::open(const std::string &root) {
     if (!makeDir(spool))
         return NERR_SpoolerNotRunning;
     spoolDir_ = spool;
-    std::string dbPath = spoolDir_ + "/SPOOL.DB";
+    dbPath_ = spoolDir_ + "/SPOOL.DB";
     char mapped[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL\\SPOOL.DB", mapped, sizeof mapped) == NO_ERROR)
-        dbPath = mapped;
-    if (sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK)
-        return NERR_SpoolerNotRunning;
+        dbPath_ = mapped;
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
     if (openCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    sqlite3_busy_timeout(db_, 15000);
+    // A store that is missing or empty while spool files exist lost what it
+    // knew of them: they are moved aside before a fresh store is laid.
+    int lockFd = -1;
+    APIRET rc = keepLostFiles(lockFd);
+    struct Unlock {
+        int &fd;
+        ~Unlock() {
+            if (fd >= 0)
+                close(fd); // releases the lock
+        }
+    } unlock{lockFd};
+    if (rc != NO_ERROR)
+        return rc;
+    int r = sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr);
+    if (r != SQLITE_OK)
+        return failed(r);
+    sqlite3_busy_timeout(db_, kBusyMs);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
     // afterwards.  NORMAL synchronisation keeps that against the process
     // being killed; only a crash of the whole machine can lose the last
     // commits.
     // Another process laying a fresh store at the same moment can hold the
-    // lock the switch to the log needs; it is asked again until it is done.
+    // lock the switch to the log needs; it is asked again, for a bounded
+    // time, while the answer is that the store is busy.
     bool wal = false;
-    for (int tries = 0; tries < 1500 && !wal; ++tries) {
+    for (int tries = 0; tries < kBusyMs / 10 && !wal; ++tries) {
         sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            const unsigned char *mode = sqlite3_column_text(st, 0);
-            wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+        r = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (r == SQLITE_OK) {
+            r = sqlite3_step(st);
+            if (r == SQLITE_ROW) {
+                const unsigned char *mode = sqlite3_column_text(st, 0);
+                wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+            }
         }
         sqlite3_finalize(st);
-        if (!wal)
-            usleep(10000);
+        if (wal)
+            break;
+        if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
+            return unreadable(r);
+        if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW)
+            return failed(r);
+        usleep(10000);
     }
-    if (!wal || exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
-        return NERR_SpoolerNotRunning;
-    APIRET rc = createSchema();
-    if (rc != NO_ERROR)
+    if (!wal)
+        return failed(SQLITE_BUSY);
+    if ((rc = exec("PRAGMA synchronous=NORMAL")) != NO_ERROR)
         return rc;
+    if ((rc = createSchema()) != NO_ERROR)
+        return rc;
+    if (lockFd >= 0) {
+        close(lockFd);
+        lockFd = -1;
+    }
     // Everything is read now; the counter seen was taken before, so any
     // later commit elsewhere is noticed.
     changedElsewhere();
@@ -309,14 +400,112 @@ APIRET Store::open(const std::string &root) {
     return removeOrphans();
 }
 
-APIRET Store::createSchema() {
-    if (exec("BEGIN IMMEDIATE") != NO_ERROR)
+// A store that cannot be read is left as it is, with the spool files.
+APIRET Store::unreadable(int r) {
+    std::string cause = "the store " + dbPath_ + " cannot be read (" + sqlite3_errstr(r) +
+                        "); it and the spool files are left as they are";
+    static std::string told;
+    if (told != dbPath_) {
+        fprintf(stderr, "spooler: %s\n", cause.c_str());
+        told = dbPath_;
+    }
+    Problem(NERR_SpoolerNotRunning, cause);
+    return NERR_SpoolerNotRunning;
+}
+
+APIRET Store::keepLostFiles(int &lockFd) {
+    struct stat st;
+    bool missing = stat(dbPath_.c_str(), &st) != 0;
+    if (missing && errno != ENOENT)
+        return NO_ERROR; // sqlite tells what is wrong
+    if (!missing && st.st_size != 0)
+        return NO_ERROR;
+    // Processes that find the store missing at once take turns; the one
+    // that comes second finds the store laid.
+    lockFd = ::open((spoolDir_ + "/SPOOL.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd >= 0) {
+        for (int waited = 0; flock(lockFd, LOCK_EX | LOCK_NB) != 0 && waited < kBusyMs; waited += 10)
+            usleep(10000);
+    }
+    missing = stat(dbPath_.c_str(), &st) != 0;
+    if (!missing && st.st_size != 0)
+        return NO_ERROR;
+    std::vector<std::string> lost;
+    if (DIR *d = opendir(spoolDir_.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (spoolFileName(e->d_name))
+                lost.push_back(e->d_name);
+        closedir(d);
+    }
+    if (lost.empty())
+        return NO_ERROR;
+    // The log of the lost store may hold what it knew: it goes with them.
+    struct stat wst;
+    if (stat((dbPath_ + "-wal").c_str(), &wst) == 0 && wst.st_size > 0)
+        lost.push_back(dbPath_.substr(dbPath_.rfind('/') + 1) + "-wal");
+    char stamp[32];
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
+    std::string folder;
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = spoolDir_ + "/RECOVERED-" + stamp + (n == 0 ? "" : "-" + std::to_string(n));
+        if (mkdir(name.c_str(), 0777) == 0) {
+            folder = name;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    std::string what = missing ? "missing" : "empty";
+    if (folder.empty()) {
+        std::string cause = "the store " + dbPath_ + " is " + what + " and " + std::to_string(lost.size()) +
+                            " spool files exist; no recovery folder could be made, so they are left as they are";
+        fprintf(stderr, "spooler: %s\n", cause.c_str());
+        Problem(NERR_SpoolerNotRunning, cause);
         return NERR_SpoolerNotRunning;
+    }
+    for (const std::string &n : lost) {
+        std::string from = (n.find('/') == std::string::npos ? spoolDir_ + "/" : std::string()) + n;
+        if (rename(from.c_str(), (folder + "/" + n).c_str()) != 0) {
+            std::string cause = "the store " + dbPath_ + " is " + what + "; moving its spool files to " + folder +
+                                " failed (" + strerror(errno) + "), so the rest are left as they are";
+            fprintf(stderr, "spooler: %s\n", cause.c_str());
+            Problem(NERR_SpoolerNotRunning, cause);
+            return NERR_SpoolerNotRunning;
+        }
+    }
+    std::string cause = "the store " + dbPath_ + " was " + what + "; the " + std::to_string(lost.size()) +
+                        (lost.size() == 1 ? " spool file it had was" : " spool files it had were") + " moved to " +
+                        folder + " and a fresh store was laid";
+    fprintf(stderr, "spooler: %s\n", cause.c_str());
+    Problem(NO_ERROR, cause);
+    return NO_ERROR;
+}
+
+APIRET Store::createSchema() {
+    // A store laid before needs no write: it is only read here, so that
+    // opening never waits for another process's change.
+    {
+        sqlite3_stmt *st = nullptr;
+        int r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+        if (r == SQLITE_OK)
+            r = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (r == SQLITE_ROW)
+            return NO_ERROR;
+        if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
+            return unreadable(r);
+    }
+    APIRET rc = exec("BEGIN IMMEDIATE");
+    if (rc != NO_ERROR)
+        return rc;
     inWrite_ = true;
     for (const char *sql : kSchema) {
-        if (exec(sql) != NO_ERROR) {
+        if ((rc = exec(sql)) != NO_ERROR) {
             Rollback();
-            return NERR_SpoolerNotRunning;
+            return rc;
         }
     }
     sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='schema'");
@@ -330,11 +519,14 @@ APIRET Store::createSchema() {
             return NERR_SpoolerNotRunning;
         }
         bindInt(put, 1, kSchemaVersion);
-        if (sqlite3_step(put) != SQLITE_DONE) {
+        int r = sqlite3_step(put);
+        sqlite3_reset(put);
+        if (r != SQLITE_DONE) {
+            rc = failed(r);
             Rollback();
-            return NERR_SpoolerNotRunning;
+            return rc;
         }
-        APIRET rc = Reload();
+        rc = Reload();
         if (rc == NO_ERROR)
             rc = LayDefaults();
         if (rc != NO_ERROR) {
@@ -345,62 +537,122 @@ APIRET Store::createSchema() {
     return Commit();
 }
 
-// Jobs left spooling by a process that is gone, and spool files that no
-// job owns (a process killed between writing a file and committing).
+// What writers that died left behind: each noted in its file of the
+// registry the spool files it was about to name; those that no committed
+// job owns are removed, with the jobs it left spooling.  Nothing else is
+// ever taken for abandoned.  When no writer died, this is one look at a
+// folder that is empty or absent.
 APIRET Store::removeOrphans() {
-    APIRET rc = Begin();
-    if (rc != NO_ERROR)
-        return rc;
-    std::vector<uint16_t> dead;
-    for (auto &kv : jobs) {
-        const Job &j = *kv.second;
-        if ((j.status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && processGone(j.ownerPid))
-            dead.push_back(j.id);
-    }
-    for (uint16_t id : dead) {
-        if (DropJob(id) != NO_ERROR) {
-            Rollback();
-            return NERR_SpoolerNotRunning;
-        }
-        unlink(SpoolPath(id).c_str());
-    }
-    if (DIR *d = opendir(spoolDir_.c_str())) {
+    std::string dir = spoolDir_ + "/WRITERS";
+    std::vector<long> dead;
+    if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *e = readdir(d)) {
-            const char *n = e->d_name;
-            size_t len = strlen(n);
-            // Sddddd-pid.TMP: a document being spooled by that process.
-            unsigned tmpId = 0;
-            long owner = 0;
-            char tail[8] = {};
-            if (sscanf(n, "S%5u-%ld.%4s", &tmpId, &owner, tail) == 3 && strcasecmp(tail, "TMP") == 0) {
-                if (processGone(owner))
-                    unlink((spoolDir_ + "/" + n).c_str());
-                continue;
-            }
-            if (len != 9 || strcasecmp(n + 5, ".SPL") != 0)
-                continue;
             char *end = nullptr;
-            long id = strtol(n, &end, 10);
-            if (end != n + 5 || id < 1 || id > 65535)
+            long pid = strtol(e->d_name, &end, 10);
+            if (end == e->d_name || *end != '\0' || pid <= 0)
                 continue;
-            if (jobs.find(static_cast<uint16_t>(id)) == jobs.end())
-                unlink((spoolDir_ + "/" + n).c_str());
+            if (pid != pid_ && processGone(pid))
+                dead.push_back(pid);
         }
         closedir(d);
     }
-    if (dead.empty()) {
-        Rollback();
+    if (dead.empty())
         return NO_ERROR;
+    APIRET rc = Begin();
+    if (rc != NO_ERROR)
+        return rc;
+    for (long pid : dead) {
+        std::string reg = dir + "/" + std::to_string(pid);
+        std::string names;
+        if (FILE *f = fopen(reg.c_str(), "re")) {
+            char line[256];
+            while (fgets(line, sizeof line, f) != nullptr)
+                names += line;
+            fclose(f);
+        }
+        size_t at = 0;
+        while (at < names.size()) {
+            size_t nl = names.find('\n', at);
+            std::string n = names.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? names.size() : nl + 1;
+            if (n.empty() || n.find('/') != std::string::npos || !spoolFileName(n.c_str()))
+                continue;
+            unsigned id = 0;
+            char tail[8] = {};
+            long owner = 0;
+            if (sscanf(n.c_str(), "S%5u-%ld.%4s", &id, &owner, tail) == 3) {
+                if (owner == pid)
+                    unlink((spoolDir_ + "/" + n).c_str());
+                continue;
+            }
+            if (n.size() != 9 || sscanf(n.c_str(), "%5u", &id) != 1 || id < 1 || id > 65535)
+                continue;
+            Job *j = FindJob(static_cast<uint16_t>(id));
+            if (j != nullptr && (j->status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && j->ownerPid == pid) {
+                if ((rc = DropJob(j->id)) != NO_ERROR) {
+                    Rollback();
+                    return rc;
+                }
+                j = nullptr;
+            }
+            if (j == nullptr)
+                unlink((spoolDir_ + "/" + n).c_str());
+        }
+        unlink(reg.c_str());
     }
     return Commit();
+}
+
+void Store::NoteWriting(const std::string &fileName) {
+    if (writerFd_ < 0) {
+        std::string dir = spoolDir_ + "/WRITERS";
+        std::string reg = dir + "/" + std::to_string(pid_);
+        writerFd_ = ::open(reg.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (writerFd_ < 0 && errno == ENOENT && makeDir(dir))
+            writerFd_ = ::open(reg.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
+    ++writing_;
+    if (writerFd_ >= 0) {
+        std::string line = fileName + "\n";
+        ssize_t w = write(writerFd_, line.data(), line.size());
+        (void)w;
+    }
+}
+
+void Store::DoneWriting() {
+    if (writing_ > 0 && --writing_ == 0 && writerFd_ >= 0) {
+        close(writerFd_);
+        writerFd_ = -1;
+        unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
+    }
+}
+
+bool Store::SpoolFileGone(Job &j) {
+    if (j.transient)
+        return false;
+    struct stat st;
+    if (stat(SpoolPath(j.id).c_str(), &st) == 0 || errno != ENOENT)
+        return false;
+    if ((j.status & PRJ_ERROR) == 0) {
+        uint16_t id = j.id;
+        Change([&](Store &s) -> APIRET {
+            Job *k = s.FindJob(id);
+            if (k == nullptr || k->transient)
+                return NERR_JobNotFound;
+            k->status = static_cast<uint16_t>(k->status | PRJ_ERROR);
+            return s.SaveJob(*k);
+        });
+    }
+    return true;
 }
 
 APIRET Store::Begin() {
     if (db_ == nullptr)
         return NERR_SpoolerNotRunning;
     if (!inWrite_) {
-        if (exec("BEGIN IMMEDIATE") != NO_ERROR)
-            return NERR_SpoolerNotRunning;
+        APIRET rc = exec("BEGIN IMMEDIATE");
+        if (rc != NO_ERROR)
+            return rc;
         inWrite_ = true;
     }
     dirty_ = false;
@@ -431,7 +683,7 @@ APIRET Store::Commit() {
     }
     if (rc != NO_ERROR) {
         Rollback();
-        return NERR_SpoolerNotRunning;
+        return rc;
     }
     inWrite_ = false;
     dirty_ = false;

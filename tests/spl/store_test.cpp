@@ -1,0 +1,224 @@
+// The store keeps what it cannot account for: a store that is emptied or
+// deleted while spool files exist moves them aside and says where; a store
+// that cannot be read is left alone; a job whose file went is shown in
+// error, never as a success; recovery removes only what a writer that died
+// noted it was about to name.
+#include "spl_fixture.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+using Store = SplTest;
+
+std::string ReadFile(const std::string &path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+bool Exists(const std::string &path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Entries(const std::string &dir, const std::string &prefix = "") {
+    std::vector<std::string> out;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != ".." && n.compare(0, prefix.size(), prefix) == 0)
+                out.push_back(n);
+        }
+        closedir(d);
+    }
+    return out;
+}
+
+// Runs vxspl on the test's root; answers its exit status, with its standard
+// output and error.
+int Tool(const std::string &root, const std::string &args, std::string &out, std::string &err) {
+    std::string o = root + "/.out", e = root + "/.err";
+    std::string cmd = std::string("'") + VXSPL_TOOL + "' --root '" + root + "' " + args + " > '" + o + "' 2> '" + e + "'";
+    int st = system(cmd.c_str());
+    out = ReadFile(o);
+    err = ReadFile(e);
+    unlink(o.c_str());
+    unlink(e.c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+std::set<USHORT> JobIds(const char *queue) {
+    std::set<USHORT> ids;
+    ULONG r = 0, t = 0, need = 0;
+    SplEnumJob(nullptr, queue, 2, nullptr, 0, &r, &t, &need, nullptr);
+    std::vector<unsigned char> buf(need + 1);
+    if (SplEnumJob(nullptr, queue, 2, buf.data(), need, &r, &t, &need, nullptr) != NO_ERROR)
+        return ids;
+    auto *j = reinterpret_cast<const PRJINFO2 *>(buf.data());
+    for (ULONG i = 0; i < r; ++i)
+        ids.insert(j[i].uJobId);
+    return ids;
+}
+
+std::string SplName(ULONG id) {
+    char n[16];
+    snprintf(n, sizeof n, "%05lu.SPL", static_cast<unsigned long>(id));
+    return n;
+}
+
+TEST_F(Store, AStoreEmptiedOrDeletedMovesTheSpoolFilesAsideAndSaysWhere) {
+    struct Case {
+        const char *what;
+        void (*damage)(const std::string &db);
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string &db) { ASSERT_EQ(truncate(db.c_str(), 0), 0); }},
+        {"missing", [](const std::string &db) {
+             ASSERT_EQ(unlink(db.c_str()), 0);
+             unlink((db + "-wal").c_str());
+             unlink((db + "-shm").c_str());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(CalyxSplReset(), NO_ERROR);
+        ULONG a = Submit("VXQUEUE1", 100), b = Submit("VXQUEUE2", 200);
+        ASSERT_NE(a, 0u);
+        ASSERT_NE(b, 0u);
+        std::string spool = root_ + "/SPOOL", db = spool + "/SPOOL.DB";
+        std::string bytesA = ReadFile(spool + "/" + SplName(a));
+        ASSERT_EQ(bytesA.size(), 100u);
+        CalyxSplClose();
+        c.damage(db);
+
+        std::string out, err;
+        EXPECT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 0) << err;
+        // The message names the store and the folder the files went to.
+        EXPECT_NE(err.find(db), std::string::npos) << err;
+        EXPECT_NE(err.find(c.what), std::string::npos) << err;
+        size_t at = err.find(spool + "/RECOVERED-");
+        ASSERT_NE(at, std::string::npos) << err;
+        std::string folder = err.substr(at, err.find(' ', at) - at);
+        EXPECT_EQ(ReadFile(folder + "/" + SplName(a)), bytesA);
+        EXPECT_EQ(ReadFile(folder + "/" + SplName(b)).size(), 200u);
+        EXPECT_FALSE(Exists(spool + "/" + SplName(a)));
+        // A fresh store was laid: its queues are there, without jobs.
+        EXPECT_TRUE(JobIds("VXQUEUE1").empty());
+        ULONG c2 = Submit("VXQUEUE1", 10);
+        EXPECT_NE(c2, 0u);
+        // Opening again finds nothing more to move.
+        CalyxSplClose();
+        EXPECT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 0);
+        EXPECT_EQ(err, "");
+        EXPECT_EQ(JobIds("VXQUEUE1"), std::set<USHORT>{static_cast<USHORT>(c2)});
+    }
+}
+
+TEST_F(Store, AFreshRootOrAnEmptyStoreWithoutSpoolFilesIsLaidSilently) {
+    std::string out, err;
+    EXPECT_EQ(Tool(root_, "queues", out, err), 0);
+    EXPECT_EQ(err, "");
+    ASSERT_EQ(truncate((root_ + "/SPOOL/SPOOL.DB").c_str(), 0), 0);
+    EXPECT_EQ(Tool(root_, "queues", out, err), 0);
+    EXPECT_EQ(err, "");
+    EXPECT_NE(out.find("VXQUEUE1"), std::string::npos);
+    EXPECT_TRUE(Entries(root_ + "/SPOOL", "RECOVERED-").empty());
+}
+
+TEST_F(Store, AStoreThatCannotBeReadIsLeftAsItIsWithItsFiles) {
+    ULONG a = Submit("VXQUEUE1", 64);
+    ASSERT_NE(a, 0u);
+    CalyxSplClose();
+    std::string spool = root_ + "/SPOOL", db = spool + "/SPOOL.DB";
+    unlink((db + "-wal").c_str());
+    unlink((db + "-shm").c_str());
+    std::string garbage(8192, 'x');
+    {
+        std::ofstream f(db, std::ios::binary | std::ios::trunc);
+        f << garbage;
+    }
+    std::string out, err;
+    EXPECT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 1);
+    EXPECT_NE(err.find(db), std::string::npos) << err;
+    EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+    ULONG r = 0, t = 0, need = 0;
+    EXPECT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, nullptr, 0, &r, &t, &need, nullptr), NERR_SpoolerNotRunning);
+    EXPECT_EQ(ReadFile(db), garbage);
+    EXPECT_EQ(ReadFile(spool + "/" + SplName(a)).size(), 64u);
+    EXPECT_TRUE(Entries(spool, "RECOVERED-").empty());
+}
+
+TEST_F(Store, AJobWhoseFileWentShowsAnErrorAndIsNotCopied) {
+    ULONG a = Submit("VXQUEUE1", 300), b = Submit("VXQUEUE1", 300);
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    ASSERT_EQ(unlink((root_ + "/SPOOL/" + SplName(a)).c_str()), 0);
+    char file[CCHMAXPATH] = "";
+    EXPECT_EQ(SplQueryJobFile(nullptr, "VXQUEUE1", a, file), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(SplQueryJobFile(nullptr, "VXQUEUE1", b, file), NO_ERROR);
+    ULONG copy = 0;
+    EXPECT_EQ(SplCopyJob(nullptr, "VXQUEUE1", a, nullptr, "VXQUEUE2", &copy), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(copy, 0u);
+    EXPECT_TRUE(JobIds("VXQUEUE2").empty());
+    // The error shows in the job's status, in a query and in the list, and
+    // stays after the store is opened again; the other job is untouched.
+    CalyxSplClose();
+    ULONG need = 0;
+    PRJINFO2 rec[8];
+    ASSERT_EQ(SplQueryJob(nullptr, "VXQUEUE1", a, 2, rec, sizeof rec, &need), NO_ERROR);
+    EXPECT_NE(rec[0].fsStatus & PRJ_ERROR, 0);
+    ULONG r = 0, t = 0;
+    std::vector<unsigned char> buf(4096);
+    ASSERT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, buf.data(), 4096, &r, &t, &need, nullptr), NO_ERROR);
+    auto *j = reinterpret_cast<const PRJINFO2 *>(buf.data());
+    ASSERT_EQ(r, 2u);
+    for (ULONG i = 0; i < r; ++i)
+        EXPECT_EQ((j[i].fsStatus & PRJ_ERROR) != 0, j[i].uJobId == a) << j[i].uJobId;
+    EXPECT_EQ(SplCopyJob(nullptr, "VXQUEUE1", b, nullptr, "VXQUEUE2", &copy), NO_ERROR);
+}
+
+TEST_F(Store, RecoveryRemovesOnlyWhatAWriterThatDiedNoted) {
+    ULONG kept = Submit("VXQUEUE1", 50);
+    ASSERT_NE(kept, 0u);
+    CalyxSplClose();
+    std::string spool = root_ + "/SPOOL";
+    // A process that is gone.
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    int st = 0;
+    ASSERT_EQ(waitpid(dead, &st, 0), dead);
+    auto put = [](const std::string &path, const std::string &text) {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << text;
+    };
+    // The dead writer noted a file that got no row (abandoned), the file
+    // of a committed job (kept) and a document of its own (abandoned).
+    std::string tmp = "S00777-" + std::to_string(dead) + ".TMP";
+    put(spool + "/" + SplName(40000), "half");
+    put(spool + "/" + tmp, "half");
+    // A file nobody noted, and one a live process noted: both stay.
+    put(spool + "/" + SplName(40001), "mine");
+    put(spool + "/" + SplName(40002), "live");
+    mkdir((spool + "/WRITERS").c_str(), 0777);
+    put(spool + "/WRITERS/" + std::to_string(dead), SplName(40000) + "\n" + SplName(kept) + "\n" + tmp + "\n");
+    put(spool + "/WRITERS/" + std::to_string(getpid()), SplName(40002) + "\n");
+    EXPECT_EQ(JobIds("VXQUEUE1"), std::set<USHORT>{static_cast<USHORT>(kept)});
+    EXPECT_FALSE(Exists(spool + "/" + SplName(40000)));
+    EXPECT_FALSE(Exists(spool + "/" + tmp));
+    EXPECT_FALSE(Exists(spool + "/WRITERS/" + std::to_string(dead)));
+    EXPECT_EQ(ReadFile(spool + "/" + SplName(kept)).size(), 50u);
+    EXPECT_EQ(ReadFile(spool + "/" + SplName(40001)), "mine");
+    EXPECT_EQ(ReadFile(spool + "/" + SplName(40002)), "live");
+    EXPECT_TRUE(Exists(spool + "/WRITERS/" + std::to_string(getpid())));
+}
+
+} // namespace
