@@ -15,6 +15,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <map>
@@ -90,14 +91,19 @@ bool startDoc(Session &ss, const std::string &doc) {
     if (ss.job || !sameRoot(ss) || !enter())
         return false;
     Store &s = TheStore();
+    s.Problem(NO_ERROR, std::string());
     Queue *q = s.FindQueue(ss.queue);
     if (q == nullptr)
         return false;
-    if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
+    if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs) {
+        s.Problem(NERR_QFull, "the queue " + q->name + " holds its maximum of jobs");
         return false;
+    }
     uint16_t id = s.NewJobId();
-    if (id == 0)
+    if (id == 0) {
+        s.Problem(NERR_QFull, "all 65535 job identifiers are in use");
         return false;
+    }
     auto j = std::make_unique<Job>();
     j->id = id;
     j->queue = q->name;
@@ -161,16 +167,20 @@ ULONG endDoc(Session &ss) {
         Queue *q = s.FindQueue(j->queue);
         if (q == nullptr)
             return NERR_QNotFound;
-        if (q->maxJobs != 0 && q->jobs.size() > q->maxJobs)
+        if (q->maxJobs != 0 && q->jobs.size() > q->maxJobs) {
+            s.Problem(NERR_QFull, "the queue " + q->name + " holds its maximum of jobs");
             return NERR_QFull;
+        }
         // Another process may have taken the identifier meanwhile.
         auto taken = s.jobs.find(j->id);
         if (taken != s.jobs.end()) {
             s.RemoveTransient(j);
             uint16_t id = s.NewJobId();
             s.AddTransient(j);
-            if (id == 0)
+            if (id == 0) {
+                s.Problem(NERR_QFull, "all 65535 job identifiers are in use");
                 return NERR_QFull;
+            }
             j->id = id;
         }
         j->status = static_cast<uint16_t>((j->status & ~PRJ_QSTATUS) | (ss.hold ? PRJ_QS_PAUSED : PRJ_QS_QUEUED));
@@ -200,6 +210,8 @@ ULONG endDoc(Session &ss) {
     });
     closeFile(ss);
     if (rc != NO_ERROR) {
+        if (TheStore().ProblemCode() == NO_ERROR)
+            TheStore().Problem(rc, "the job could not be committed");
         // The row was not committed: the file goes with the document.
         if (!finalPath.empty())
             unlink(finalPath.c_str());
@@ -347,8 +359,14 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
         ssize_t n = write(ss->fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+                TheStore().Problem(ERROR_DISK_FULL, "the disk is full");
+            else if (n < 0 && errno != EFAULT)
+                TheStore().Problem(ERROR_WRITE_FAULT, std::string("the spool file cannot be written: ") +
+                                                          strerror(errno));
             return FALSE;
+        }
         p += n;
         left -= static_cast<size_t>(n);
         ss->written += static_cast<uint64_t>(n);

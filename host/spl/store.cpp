@@ -354,6 +354,11 @@ APIRET Store::open(const std::string &root) {
     if (r != SQLITE_OK)
         return failed(r);
     sqlite3_busy_timeout(db_, kBusyMs);
+    // The log and its index stay when the last connection closes: opening
+    // the store later, to read, then needs no new file space (on a full
+    // disk reads still work).
+    int persist = 1;
+    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
     // afterwards.  NORMAL synchronisation keeps that against the process
@@ -649,6 +654,8 @@ bool Store::SpoolFileGone(Job &j) {
 APIRET Store::Begin() {
     if (db_ == nullptr)
         return NERR_SpoolerNotRunning;
+    problemRc_ = 0;
+    problem_.clear();
     if (!inWrite_) {
         APIRET rc = exec("BEGIN IMMEDIATE");
         if (rc != NO_ERROR)
@@ -1485,3 +1492,15 @@ uint8_t *Staging(size_t cb) {
 }
 
 } // namespace vxspl
+
+extern "C" CALYX_EXPORT APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText) {
+    std::lock_guard<std::mutex> guard(vxspl::Lock());
+    const vxspl::Store &s = vxspl::TheStore();
+    if (pszText != nullptr && cbText > 0) {
+        size_t n = std::min<size_t>(s.ProblemText().size(), cbText - 1);
+        std::string text = s.ProblemText().substr(0, n);
+        if (vxspl::WriteCaller(pszText, text.c_str(), n + 1) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+    }
+    return s.ProblemCode();
+}

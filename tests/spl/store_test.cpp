@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -219,6 +220,69 @@ TEST_F(Store, RecoveryRemovesOnlyWhatAWriterThatDiedNoted) {
     EXPECT_EQ(ReadFile(spool + "/" + SplName(40001)), "mine");
     EXPECT_EQ(ReadFile(spool + "/" + SplName(40002)), "live");
     EXPECT_TRUE(Exists(spool + "/WRITERS/" + std::to_string(getpid())));
+}
+
+// Another process holding the write lock: reads go on with what was
+// committed; a change waits a bounded time (about two seconds) and fails
+// with ERROR_BUSY, leaving the store as it was.
+TEST_F(Store, ReadsDoNotWaitForAWriterAndAChangeGivesUpWithACode) {
+    ULONG a = Submit("VXQUEUE1", 10);
+    ASSERT_NE(a, 0u);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE; UPDATE jobs SET status=1", nullptr, nullptr, nullptr), SQLITE_OK);
+    CalyxSplClose(); // a fresh opening while the lock is held
+    PRJINFO2 rec[4];
+    ULONG need = 0;
+    ASSERT_EQ(SplQueryJob(nullptr, "VXQUEUE1", a, 2, rec, sizeof rec, &need), NO_ERROR);
+    EXPECT_EQ(rec[0].fsStatus & PRJ_QSTATUS, PRJ_QS_QUEUED);
+    EXPECT_EQ(SplHoldJob(nullptr, "VXQUEUE1", a), static_cast<APIRET>(ERROR_BUSY));
+    char cause[256] = "";
+    EXPECT_EQ(CalyxSplLastProblem(cause, sizeof cause), static_cast<APIRET>(ERROR_BUSY));
+    EXPECT_NE(std::string(cause).find("lock"), std::string::npos) << cause;
+    ASSERT_EQ(sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(SplQueryJob(nullptr, "VXQUEUE1", a, 2, rec, sizeof rec, &need), NO_ERROR);
+    EXPECT_EQ(rec[0].fsStatus & PRJ_QSTATUS, PRJ_QS_QUEUED);
+    EXPECT_EQ(SplHoldJob(nullptr, "VXQUEUE1", a), NO_ERROR);
+}
+
+// A full disk, in a small file system of its own (a mount namespace; the
+// test is skipped where none can be made): reads still answer, changes
+// fail at once with ERROR_DISK_FULL and a message, nothing is changed, and
+// with room again everything works.
+TEST_F(Store, OnAFullDiskReadsAnswerAndChangesFailWithTheCause) {
+    std::string script = root_ + "/full.sh", log = root_ + "/full.log";
+    std::string tool = VXSPL_TOOL;
+    {
+        std::ofstream f(script);
+        f << "M=" << root_ << "/mnt\n"
+          << "V='" << tool << "'\n"
+          << "mkdir -p $M && mount -t tmpfs -o size=1m tmpfs $M || exit 77\n"
+          << "echo small > $M/small\n"
+          << "$V --root $M/r submit VXQUEUE1 $M/small || exit 10\n"
+          << "dd if=/dev/zero of=$M/fill bs=4k 2>/dev/null\n"
+          << "echo jobs=$($V --root $M/r jobs VXQUEUE1 | grep -c small)\n"
+          << "$V --root $M/r submit VXQUEUE1 $M/small; echo submit=$?\n"
+          << "$V --root $M/r hold VXQUEUE1 1; echo hold=$?\n"
+          << "$V --root $M/r jobs VXQUEUE1 | grep ' 1 ' | grep -c queued | sed 's/^/still=/'\n"
+          << "rm $M/fill\n"
+          << "$V --root $M/r submit VXQUEUE1 $M/small >/dev/null; echo again=$?\n"
+          << "$V --root $M/r hold VXQUEUE1 1 >/dev/null; echo heldnow=$?\n"
+          << "umount $M\n";
+    }
+    int st = system(("unshare -m sh '" + script + "' > '" + log + "' 2>&1").c_str());
+    std::string out = ReadFile(log);
+    if (WIFEXITED(st) && (WEXITSTATUS(st) == 77 || WEXITSTATUS(st) == 1) && out.find("jobs=") == std::string::npos)
+        GTEST_SKIP() << "no small file system can be mounted here: " << out;
+    EXPECT_NE(out.find("jobs=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("vxspl: the job could not be spooled, rc = 112 (the disk is full)\nsubmit=1\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("vxspl: SplHoldJob failed, rc = 112 (the disk is full)\nhold=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("still=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("again=0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("heldnow=0\n"), std::string::npos) << out;
 }
 
 } // namespace

@@ -67,6 +67,11 @@ int failed(const char *call, APIRET rc) {
     case NERR_JobInvalidOp: what = " (not possible for this job)"; break;
     case NERR_SpoolerNotRunning: what = " (the spooler's store cannot be reached)"; break;
     case ERROR_INVALID_PARAMETER: what = " (bad parameter)"; break;
+    case ERROR_DISK_FULL: what = " (the disk is full)"; break;
+    case ERROR_ACCESS_DENIED: what = " (the spool folder or the store is read-only)"; break;
+    case ERROR_BUSY: what = " (another process holds the store's write lock too long)"; break;
+    case ERROR_FILE_NOT_FOUND: what = " (the job's spool file is gone)"; break;
+    case NERR_QFull: what = " (the queue is full)"; break;
     default: break;
     }
     fprintf(stderr, "vxspl: %s failed, rc = %lu%s\n", call, static_cast<unsigned long>(rc), what);
@@ -233,8 +238,14 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
     close(fd);
     ULONG job = ok ? SplQmEndDoc(h) : 0;
     if (job == 0) {
+        char cause[512] = "";
+        APIRET why = CalyxSplLastProblem(cause, sizeof cause);
         SplQmAbort(h);
-        fprintf(stderr, "vxspl: the job could not be spooled\n");
+        if (why != NO_ERROR)
+            fprintf(stderr, "vxspl: the job could not be spooled, rc = %lu (%s)\n", static_cast<unsigned long>(why),
+                    cause);
+        else
+            fprintf(stderr, "vxspl: the job could not be spooled\n");
         return 1;
     }
     SplQmClose(h);
