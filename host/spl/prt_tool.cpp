@@ -5,6 +5,7 @@
 //   vxspl printer PORT alert KIND [MESSAGE] raise an alert ("clear" drops them)
 //   vxspl printer PORT jobs queued|done IDS set a job list (ids by commas, "-" none)
 //   vxspl bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]
+//                                           (HEX "-" or "": no bytes at all)
 //   vxspl bidi-answer DEVICE COMMAND --clear
 //
 // The virtual printer is reached through the module loader (VXVPRN), so the
@@ -40,7 +41,8 @@ const char kUsage[] = "  printer PORT                show the port's virtual pri
                       "                              lay out a job list (ids by commas, - for none)\n"
                       "  bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]\n"
                       "                              answer every later query of COMMAND on DEVICE\n"
-                      "                              with these bytes (and code, and needed length)\n"
+                      "                              with these bytes (and code, and needed length);\n"
+                      "                              HEX - (or \"\") answers no bytes at all\n"
                       "  bidi-answer DEVICE COMMAND --clear\n"
                       "                              answer it as before\n";
 
@@ -172,7 +174,7 @@ int bidiAnswer(const std::vector<std::string> &a) {
                               : failed("clearing the answer", rc);
     }
     std::vector<BYTE> bytes;
-    if (!hexBytes(a[3], bytes))
+    if (a[3] != "-" && !hexBytes(a[3], bytes))
         return usage();
     BOOL fRc = FALSE, fNeeded = FALSE;
     ULONG rc = 0, needed = 0;

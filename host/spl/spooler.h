@@ -128,8 +128,9 @@ public:
     ~Store();
 
     // Makes sure the store is open for the current host root and that the
-    // objects in memory match the database.  0, or NERR_SpoolerNotRunning.
-    APIRET Enter();
+    // objects in memory match the database.  0, or NERR_SpoolerNotRunning
+    // (also while the spooler is disabled, unless evenDisabled).
+    APIRET Enter(bool evenDisabled = false);
     // Closes the database (CalyxSplClose).
     void Close();
 
@@ -177,6 +178,10 @@ public:
     APIRET SavePort(const Port &p);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
+    // These two also forget the object in memory: the port; the printer
+    // driver with every property set kept for it.
+    APIRET DropPort(const std::string &name);
+    APIRET DropDriver(const std::string &name);
 
     // A new object's place in the creation order.
     int64_t NextSeq();
@@ -220,6 +225,10 @@ public:
     // marked in error (in its own change) and true is answered.
     bool SpoolFileGone(Job &j);
 
+    // Removes a port's row and object, inside a write transaction (for the
+    // port drivers' notes, pdr_ports.cpp).
+    APIRET DropPortRow(const std::string &name);
+
     sqlite3 *db() const { return db_; }
 
     // Changes whenever the objects in memory may have changed (a row was
@@ -228,6 +237,7 @@ public:
     uint64_t Generation() const { return gen_; }
 
 private:
+    APIRET enter();
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
@@ -263,6 +273,17 @@ private:
     std::vector<Job *> transient_;
     void attachTransients();
 };
+
+// SplDisable and SplEnable: the spooler of a root is disabled while the
+// file SPOOL.OFF lies in its spool folder (every process of the root sees
+// it).
+bool SpoolerDisabled(const std::string &spoolDir);
+
+// The job a print device is printing now, or null (printing.cpp).
+const Job *PrintingJob(Store &s, const std::string &device);
+// The status text of a print device: "Paused", "Printing" (pj, its job),
+// "Offline" or "Out of paper" (a job waits for it for that reason), "Idle".
+const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
 
 // The spooler: its lock and its store.
 std::mutex &Lock();

@@ -40,7 +40,6 @@ std::map<std::string, ClassInfo> g_classes;
 
 std::atomic<HAB> g_nextHab{1};
 thread_local HAB t_hab = 0;
-thread_local ERRORID t_lastError = 0;
 
 std::mutex g_psLock;
 std::unordered_map<HPS, std::unique_ptr<PresentationSpace>> g_spaces;
@@ -48,7 +47,7 @@ std::unordered_map<HPS, PresentationSpace *> g_paintSpaces; // borrowed during W
 std::unordered_map<HWND, HPS> g_currentPaint;
 HPS g_nextPs = 0x100;
 
-void setError(ERRORID e) { t_lastError = e; }
+void setError(ERRORID e) { CalyxSetLastError(e); }
 
 MRESULT EXPENTRY controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -221,6 +220,9 @@ Window *child(Window *parent, ULONG id) {
         if (w && w->id == id)
             return w;
     }
+    // A frame's or a dialog's title bar is its own title.
+    if (id == FID_TITLEBAR && (parent->kind == Kind::Frame || parent->kind == Kind::Dialog))
+        return parent;
     return nullptr;
 }
 
@@ -414,6 +416,35 @@ void userSelect(Window *ctl, const std::vector<int> &indexes) {
         }
     face().controlChanged(ctl);
     notifyOwner(ctl, LN_SELECT);
+}
+
+void userDoubleClick(Window *w, int button, int item) {
+    if (!w || !w->enabled)
+        return;
+    ULONG msg = button == 2 ? WM_BUTTON2DBLCLK : WM_BUTTON1DBLCLK;
+    if (w->kind != Kind::ListBox) {
+        WinPostMsg(w->hwnd, msg, MPVOID, MPVOID);
+        return;
+    }
+    if (item >= 0 && static_cast<size_t>(item) < w->selected.size()) {
+        bool changed = !w->selected[item];
+        if (!w->multiSel)
+            for (size_t i = 0; i < w->selected.size(); ++i)
+                changed |= w->selected[i] && i != static_cast<size_t>(item);
+        if (changed) {
+            if (!w->multiSel)
+                std::fill(w->selected.begin(), w->selected.end(), false);
+            w->selected[item] = true;
+            face().controlChanged(w);
+            notifyOwner(w, LN_SELECT);
+        }
+    }
+    if (button == 2) {
+        if (Window *dlg = dialogOf(w))
+            WinPostMsg(dlg->hwnd, msg, MPVOID, MPVOID);
+        return;
+    }
+    notifyOwner(w, LN_ENTER);
 }
 
 void userScroll(Window *sb, USHORT cmd, SHORT pos) {
@@ -695,9 +726,7 @@ extern "C" BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL) { return hmq != 0; }
 extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND) { return t_hab ? t_hab : 1; }
 
 extern "C" ERRORID APIENTRY WinGetLastError(HAB) {
-    ERRORID e = t_lastError;
-    t_lastError = 0;
-    return e;
+    return CalyxTakeLastError();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // What the virtual printer does: set commands, raw commands, and the job
 // stream.
+#include "npap.h"
 #include "state_keys.h"
 #include "vprinter.h"
 
@@ -299,6 +300,10 @@ APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t>
 }
 
 APIRET Send(const std::string &port, uint32_t command, const std::vector<uint8_t> &in) {
+    // A request packet of the converter's protocol (NPAP) is taken as such.
+    npap::Packet packet;
+    if (npap::Decode(in.data(), in.size(), packet) && packet.kind != npap::kReply)
+        return npap::Receive(port, in);
     if (!IsPrinterQuery(command))
         return Set(port, command, in);
     Answer a;

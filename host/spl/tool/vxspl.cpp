@@ -6,6 +6,7 @@
 //   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
+//   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
@@ -42,7 +43,9 @@ const char kUsage[] =
     "                              spool a file as a new job; prints its id\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
-    "  reset                       lay the factory defaults again\n";
+    "  reset                       lay the factory defaults again\n"
+    "  print [QUEUE] [--every MS]  send the jobs that can print to their printers' ports;\n"
+    "                              with --every, again every MS milliseconds until stopped\n";
 
 // The printer-side commands (printer, bidi-answer) come from the Prt part
 // of the spooler, with their own usage lines.
@@ -292,6 +295,8 @@ int main(int argc, char **argv) {
     std::string doc, user;
     bool hold = false;
     ULONG job = 0;
+    ULONG every = 0;
+    std::string printQueue;
     if (cmd == "queues" || cmd == "printers" || cmd == "drivers" || cmd == "ports" || cmd == "reset") {
         if (n != 1)
             return usage();
@@ -317,6 +322,18 @@ int main(int argc, char **argv) {
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         if (n < 2)
             return usage(); // the rest is checked by the Prt part
+    } else if (cmd == "print") {
+        for (size_t i = 1; i < n; ++i) {
+            if (args[i] == "--every" && i + 1 < n) {
+                if (!parseJob(args[i + 1].c_str(), every) || every == 0)
+                    return usage();
+                ++i;
+            } else if (printQueue.empty() && args[i].rfind("--", 0) != 0) {
+                printQueue = args[i];
+            } else {
+                return usage();
+            }
+        }
     } else if (cmd == "lpt") {
         if (!(n == 2 || (n == 5 && args[2] == "set")))
             return usage();
@@ -360,6 +377,20 @@ int main(int argc, char **argv) {
         status = rc == NO_ERROR ? 0 : failed(cmd == "hold" ? "SplHoldJob" : "SplReleaseJob", rc);
         if (status == 0)
             printf("job %lu %s\n", static_cast<unsigned long>(job), cmd == "hold" ? "held" : "released");
+    } else if (cmd == "print") {
+        // A pass; with --every, a pass every so often, as a daemon would.
+        for (;;) {
+            ULONG printed = 0;
+            rc = CalyxSplPrintPass(printQueue.empty() ? nullptr : printQueue.c_str(), &printed);
+            status = rc == NO_ERROR ? 0 : failed("CalyxSplPrintPass", rc);
+            if (status == 0 && (every == 0 || printed != 0)) {
+                printf("%lu printed\n", static_cast<unsigned long>(printed));
+                fflush(stdout);
+            }
+            if (every == 0 || status != 0)
+                break;
+            usleep(static_cast<useconds_t>(every) * 1000);
+        }
     } else if (cmd == "reset") {
         rc = CalyxSplReset();
         status = rc == NO_ERROR ? 0 : failed("CalyxSplReset", rc);

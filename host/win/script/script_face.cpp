@@ -138,6 +138,15 @@ bool parseStep(int lineNo, const std::string &line, std::optional<Step> &out, st
                 why = "'" + a + "' is not a number";
                 good = false;
             }
+    } else if (v == "dblclick") {
+        // dblclick ID N [right] | dblclick dialog [right]
+        bool dialog = !s.args.empty() && s.args[0] == "dialog";
+        size_t fixed = dialog ? 1 : 2;
+        good = s.args.size() == fixed || (s.args.size() == fixed + 1 && s.args[fixed] == "right");
+        if (good && !dialog)
+            good = isNumber(s.args[0]) && isNumber(s.args[1]);
+        if (!good)
+            why = "'dblclick' takes a list box id and an item, or 'dialog', and then optionally 'right'";
     } else if (v == "answer") {
         good = need(1, false);
         if (good && s.args[0] != "ok" && s.args[0] != "cancel" && s.args[0] != "yes" &&
@@ -662,6 +671,25 @@ private:
             if (!w->enabled)
                 fatal(s.line, "button " + s.args[0] + " is disabled");
             userClick(w);
+        } else if (v == "dblclick") {
+            int button = s.args.back() == "right" ? 2 : 1;
+            if (s.args[0] == "dialog") {
+                Window *dlg = topDialog();
+                if (!dlg)
+                    fatal(s.line, "'dblclick' needs an open dialog");
+                userDoubleClick(dlg, button);
+            } else {
+                Window *w = control(s, s.args[0]);
+                if (w->kind != Kind::ListBox)
+                    fatal(s.line, "control " + s.args[0] + " is not a list box");
+                if (!w->enabled)
+                    fatal(s.line, "control " + s.args[0] + " is disabled");
+                long n = std::stol(s.args[1]);
+                if (n < 0 || static_cast<size_t>(n) >= w->items.size())
+                    fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
+                                      std::to_string(w->items.size()) + ")");
+                userDoubleClick(w, button, static_cast<int>(n));
+            }
         } else if (v == "answer") {
             std::lock_guard<std::mutex> g(lock_);
             answers_.push_back({s.args[0], s.line});
