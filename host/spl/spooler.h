@@ -68,6 +68,50 @@ struct Job {
     std::string spoolName; // drive-C name of the file while transient
 };
 
+struct Queue;
+
+// The jobs of a queue, in queue order.  They are read from the store the
+// first time they are needed (opening the store reads none); from then on
+// the store keeps them up to date with what other processes change.
+class JobList {
+public:
+    using Vec = std::vector<Job *>;
+    using iterator = Vec::iterator;
+    using const_iterator = Vec::const_iterator;
+    iterator begin() { return v().begin(); }
+    iterator end() { return v().end(); }
+    const_iterator begin() const { return v().begin(); }
+    const_iterator end() const { return v().end(); }
+    size_t size() const { return v().size(); }
+    bool empty() const { return v().empty(); }
+    Job *&back() { return v().back(); }
+    Job *back() const { return v().back(); }
+    Job *&front() { return v().front(); }
+    Job *&operator[](size_t i) { return v()[i]; }
+    Job *operator[](size_t i) const { return v()[i]; }
+    iterator erase(const_iterator it) { return v().erase(it); }
+    iterator erase(const_iterator a, const_iterator b) { return v().erase(a, b); }
+    iterator insert(const_iterator at, Job *j) { return v().insert(at, j); }
+    // Adds a job at the end; a job of the same identifier that was read
+    // from its row meanwhile gives its place up to it.
+    void push_back(Job *j);
+    // For the store: whether the jobs were read, and the list as it is.
+    bool loaded() const { return loaded_; }
+    Vec &raw() { return v_; }
+    void setUnread(Queue *owner) {
+        owner_ = owner;
+        loaded_ = false;
+        v_.clear();
+    }
+    void setRead() { loaded_ = true; }
+
+private:
+    Vec &v() const;
+    mutable Vec v_;
+    Queue *owner_ = nullptr;
+    mutable bool loaded_ = true;
+};
+
 struct Queue {
     std::string name;
     int64_t seq = 0;
@@ -77,7 +121,7 @@ struct Queue {
     std::string remoteComputer, remoteQueue;
     uint32_t settings = 0, timeoutBackup = 0, maxJobs = 0, maxPages = 0, maxKB = 0;
     std::string ports, backupComputer, backupQueue, queueSetup;
-    std::vector<Job *> jobs; // in queue order
+    JobList jobs; // in queue order
 };
 
 struct Device {
@@ -122,6 +166,31 @@ bool SameName(std::string_view a, std::string_view b);
 // ---------------------------------------------------------------------------
 // The store.
 
+class Store;
+
+// The jobs this process has read, by identifier.  A look-up of one that was
+// not read reads its row; going through all of them reads every job first.
+class JobTable {
+public:
+    using Map = std::unordered_map<uint16_t, std::unique_ptr<Job>>;
+    using iterator = Map::iterator;
+    explicit JobTable(Store *s) : store_(s) {}
+    iterator find(uint16_t id);
+    iterator begin();
+    iterator end() { return m_.end(); }
+    size_t size();
+    std::unique_ptr<Job> &operator[](uint16_t id) { return m_[id]; }
+    iterator erase(iterator it) { return m_.erase(it); }
+    size_t erase(uint16_t id) { return m_.erase(id); }
+    void clear() { m_.clear(); }
+    // The jobs read so far, without reading any.
+    Map &cached() { return m_; }
+
+private:
+    Store *store_;
+    Map m_;
+};
+
 class Store {
 public:
     Store();
@@ -160,7 +229,7 @@ public:
 
     // Object lists, in creation order.
     std::vector<std::unique_ptr<Queue>> queues;
-    std::unordered_map<uint16_t, std::unique_ptr<Job>> jobs;
+    JobTable jobs{this};
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<std::unique_ptr<Driver>> drivers;
     std::vector<std::unique_ptr<Port>> ports;
@@ -202,8 +271,15 @@ public:
     static std::string TransientName(uint16_t id);
     const std::string &SpoolDir() const { return spoolDir_; }
 
-    // Re-reads every object from the database.
+    // Reads the objects again from the database: the small tables whole,
+    // the jobs when they are needed.
     APIRET Reload();
+    // Reads the jobs of a queue (JobList does, when first used).
+    void LoadJobsOf(Queue &q);
+    // Reads every job (JobTable does, when gone through).
+    void LoadAllJobs();
+    // Reads one job's row into the jobs read; null when it has none.
+    Job *LoadJob(uint16_t id);
 
     // The writer registry (SPOOL\WRITERS, one file per process): a process
     // notes the name of a spool file before the file gets that name, and
@@ -237,6 +313,18 @@ public:
     uint64_t Generation() const { return gen_; }
 
 private:
+    // Brings what was read up to date with the change log; a process that
+    // fell behind what the log still holds reads everything again.
+    APIRET catchUp();
+    APIRET readSmallTables();
+    APIRET readQueues();
+    void applyJobRow(uint16_t id);
+    void placeJob(Job *j);
+    void unplaceJob(Job *j);
+    APIRET logChange(int table, int64_t key);
+    int64_t lastChange_ = 0, logged_ = 0;
+    bool jobsDirty_ = false;
+    std::vector<uint16_t> touchedJobs_;
     APIRET enter();
     APIRET open(const std::string &root);
     APIRET createSchema();

@@ -18,49 +18,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <time.h>
 
 namespace vxspl {
 
 namespace {
 
-// Rows are written with every column; the column orders below are the
-// orders of the SELECTs in Reload.
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
-    "CREATE TABLE IF NOT EXISTS queues(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, priority INTEGER,"
-    " start_time INTEGER, until_time INTEGER, type INTEGER, status INTEGER, sepfile TEXT, prproc TEXT,"
-    " parms TEXT, comment TEXT, printers TEXT, driver TEXT, drivdata BLOB, remote_computer TEXT,"
-    " remote_queue TEXT, settings INTEGER, timeout_backup INTEGER, max_jobs INTEGER, max_pages INTEGER,"
-    " max_kb INTEGER, ports TEXT, backup_computer TEXT, backup_queue TEXT, queue_setup TEXT)",
-    "CREATE TABLE IF NOT EXISTS jobs(id INTEGER PRIMARY KEY, queue TEXT COLLATE NOCASE, seq INTEGER,"
-    " priority INTEGER, user TEXT, status INTEGER, submitted INTEGER, size INTEGER, comment TEXT,"
-    " document TEXT, notify TEXT, datatype TEXT, parms TEXT, status_text TEXT, qproc TEXT,"
-    " qproc_parms TEXT, driver TEXT, drivdata BLOB, printer TEXT, port TEXT, pages_spooled INTEGER,"
-    " pages_sent INTEGER, pages_printed INTEGER, time_printed INTEGER, ext_status INTEGER,"
-    " start_page INTEGER, end_page INTEGER, owner_pid INTEGER)",
-    "CREATE TABLE IF NOT EXISTS devices(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, port TEXT,"
-    " comment TEXT, drivers TEXT, timeout INTEGER, status INTEGER)",
-    "CREATE TABLE IF NOT EXISTS drivers(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
-    " devices TEXT, drivdata BLOB)",
-    "CREATE TABLE IF NOT EXISTS driver_props(printer TEXT COLLATE NOCASE, driver TEXT COLLATE NOCASE,"
-    " idx INTEGER, key TEXT, value BLOB, PRIMARY KEY(printer, driver, idx))",
-    "CREATE TABLE IF NOT EXISTS ports(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, driver TEXT,"
-    " path TEXT)",
-    "CREATE TABLE IF NOT EXISTS qprocs(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
-    " datatypes TEXT)",
-};
-
-constexpr int kSchemaVersion = 1;
 
 void bindText(sqlite3_stmt *st, int i, const std::string &s) {
     sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-void bindOptText(sqlite3_stmt *st, int i, const std::optional<std::string> &s) {
-    if (s)
-        bindText(st, i, *s);
-    else
-        sqlite3_bind_null(st, i);
 }
 void bindBlob(sqlite3_stmt *st, int i, const Bytes &b) {
     if (b.empty())
@@ -74,11 +41,6 @@ std::string colText(sqlite3_stmt *st, int i) {
     const unsigned char *p = sqlite3_column_text(st, i);
     return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)))
              : std::string();
-}
-std::optional<std::string> colOptText(sqlite3_stmt *st, int i) {
-    if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        return std::nullopt;
-    return colText(st, i);
 }
 Bytes colBlob(sqlite3_stmt *st, int i) {
     const void *p = sqlite3_column_blob(st, i);
@@ -105,6 +67,233 @@ constexpr int kBusyMs = 2000;
 bool spoolFileName(const char *n) {
     size_t len = strlen(n);
     return len > 4 && (strcasecmp(n + len - 4, ".SPL") == 0 || strcasecmp(n + len - 4, ".TMP") == 0);
+}
+
+// ---------------------------------------------------------------------------
+// The tables.  Each column is declared once, with its type and the member
+// of the object it holds; the schema, the SELECTs, the INSERTs, the binds
+// and the reads are made from these lists.
+
+template <class T> struct Column {
+    const char *name;
+    const char *type;
+    std::string T::*text = nullptr;
+    std::optional<std::string> T::*optText = nullptr;
+    Bytes T::*blob = nullptr;
+    uint16_t T::*u16 = nullptr;
+    uint32_t T::*u32 = nullptr;
+    int64_t T::*i64 = nullptr;
+
+    void bind(sqlite3_stmt *st, int i, const T &o) const {
+        if (text)
+            sqlite3_bind_text(st, i, (o.*text).data(), static_cast<int>((o.*text).size()), SQLITE_STATIC);
+        else if (optText) {
+            if (o.*optText)
+                sqlite3_bind_text(st, i, (o.*optText)->data(), static_cast<int>((o.*optText)->size()),
+                                  SQLITE_STATIC);
+            else
+                sqlite3_bind_null(st, i);
+        } else if (blob) {
+            if ((o.*blob).empty())
+                sqlite3_bind_null(st, i);
+            else
+                sqlite3_bind_blob(st, i, (o.*blob).data(), static_cast<int>((o.*blob).size()), SQLITE_STATIC);
+        } else if (u16)
+            sqlite3_bind_int64(st, i, o.*u16);
+        else if (u32)
+            sqlite3_bind_int64(st, i, o.*u32);
+        else
+            sqlite3_bind_int64(st, i, o.*i64);
+    }
+    void read(sqlite3_stmt *st, int i, T &o) const {
+        if (text) {
+            const unsigned char *p = sqlite3_column_text(st, i);
+            if (p != nullptr)
+                (o.*text).assign(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            else
+                (o.*text).clear();
+        } else if (optText) {
+            if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+                (o.*optText).reset();
+            } else {
+                const unsigned char *p = sqlite3_column_text(st, i);
+                o.*optText = std::string(reinterpret_cast<const char *>(p),
+                                         static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            }
+        } else if (blob) {
+            const uint8_t *p = static_cast<const uint8_t *>(sqlite3_column_blob(st, i));
+            int n = sqlite3_column_bytes(st, i);
+            if (p == nullptr || n <= 0)
+                (o.*blob).clear();
+            else
+                (o.*blob).assign(p, p + n);
+        } else if (u16)
+            o.*u16 = static_cast<uint16_t>(sqlite3_column_int64(st, i));
+        else if (u32)
+            o.*u32 = static_cast<uint32_t>(sqlite3_column_int64(st, i));
+        else
+            o.*i64 = sqlite3_column_int64(st, i);
+    }
+};
+
+template <class T> Column<T> col(const char *n, const char *t, std::string T::*m) {
+    Column<T> c{n, t};
+    c.text = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, std::optional<std::string> T::*m) {
+    Column<T> c{n, t};
+    c.optText = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, Bytes T::*m) {
+    Column<T> c{n, t};
+    c.blob = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, uint16_t T::*m) {
+    Column<T> c{n, t};
+    c.u16 = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, uint32_t T::*m) {
+    Column<T> c{n, t};
+    c.u32 = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, int64_t T::*m) {
+    Column<T> c{n, t};
+    c.i64 = m;
+    return c;
+}
+
+constexpr const char *kKey = "TEXT PRIMARY KEY COLLATE NOCASE";
+constexpr const char *kInt = "INTEGER";
+constexpr const char *kText = "TEXT";
+constexpr const char *kBlob = "BLOB";
+
+// A table: its columns and the statements made from them.
+template <class T> struct Table {
+    const char *name;
+    std::vector<Column<T>> cols;
+    std::string create, select, insert;
+    Table(const char *n, std::vector<Column<T>> c) : name(n), cols(std::move(c)) {
+        std::string list, marks, defs;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const char *sep = i == 0 ? "" : ", ";
+            list += sep + std::string(cols[i].name);
+            defs += sep + std::string(cols[i].name) + " " + cols[i].type;
+            marks += sep + std::string("?") + std::to_string(i + 1);
+        }
+        create = std::string("CREATE TABLE IF NOT EXISTS ") + name + "(" + defs + ")";
+        select = "SELECT " + list + " FROM " + name;
+        insert = std::string("INSERT OR REPLACE INTO ") + name + "(" + list + ") VALUES(" + marks + ")";
+    }
+    void bind(sqlite3_stmt *st, const T &o) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            cols[i].bind(st, static_cast<int>(i + 1), o);
+    }
+    void read(sqlite3_stmt *st, T &o) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            cols[i].read(st, static_cast<int>(i), o);
+    }
+};
+
+const Table<Queue> &queueTable() {
+    static const Table<Queue> t(
+        "queues", {col("name", kKey, &Queue::name), col("seq", kInt, &Queue::seq),
+                   col("priority", kInt, &Queue::priority), col("start_time", kInt, &Queue::startTime),
+                   col("until_time", kInt, &Queue::untilTime), col("type", kInt, &Queue::type),
+                   col("status", kInt, &Queue::status), col("sepfile", kText, &Queue::sepfile),
+                   col("prproc", kText, &Queue::prproc), col("parms", kText, &Queue::parms),
+                   col("comment", kText, &Queue::comment), col("printers", kText, &Queue::printers),
+                   col("driver", kText, &Queue::driver), col("drivdata", kBlob, &Queue::drivdata),
+                   col("remote_computer", kText, &Queue::remoteComputer),
+                   col("remote_queue", kText, &Queue::remoteQueue), col("settings", kInt, &Queue::settings),
+                   col("timeout_backup", kInt, &Queue::timeoutBackup), col("max_jobs", kInt, &Queue::maxJobs),
+                   col("max_pages", kInt, &Queue::maxPages), col("max_kb", kInt, &Queue::maxKB),
+                   col("ports", kText, &Queue::ports), col("backup_computer", kText, &Queue::backupComputer),
+                   col("backup_queue", kText, &Queue::backupQueue), col("queue_setup", kText, &Queue::queueSetup)});
+    return t;
+}
+
+// The identifier is read apart (it is checked before a job is made).
+const Table<Job> &jobTable() {
+    static const Table<Job> t(
+        "jobs", {col("id", "INTEGER PRIMARY KEY", &Job::id), col("queue", "TEXT COLLATE NOCASE", &Job::queue),
+                 col("seq", kInt, &Job::seq), col("priority", kInt, &Job::priority), col("user", kText, &Job::user),
+                 col("status", kInt, &Job::status), col("submitted", kInt, &Job::submitted),
+                 col("size", kInt, &Job::size), col("comment", kText, &Job::comment),
+                 col("document", kText, &Job::document), col("notify", kText, &Job::notify),
+                 col("datatype", kText, &Job::datatype), col("parms", kText, &Job::parms),
+                 col("status_text", kText, &Job::statusText), col("qproc", kText, &Job::qproc),
+                 col("qproc_parms", kText, &Job::qprocParms), col("driver", kText, &Job::driver),
+                 col("drivdata", kBlob, &Job::drivdata), col("printer", kText, &Job::printer),
+                 col("port", kText, &Job::port), col("pages_spooled", kInt, &Job::pagesSpooled),
+                 col("pages_sent", kInt, &Job::pagesSent), col("pages_printed", kInt, &Job::pagesPrinted),
+                 col("time_printed", kInt, &Job::timePrinted), col("ext_status", kInt, &Job::extStatus),
+                 col("start_page", kInt, &Job::startPage), col("end_page", kInt, &Job::endPage),
+                 col("owner_pid", kInt, &Job::ownerPid)});
+    return t;
+}
+
+const Table<Device> &deviceTable() {
+    static const Table<Device> t(
+        "devices", {col("name", kKey, &Device::name), col("seq", kInt, &Device::seq), col("port", kText, &Device::port),
+                    col("comment", kText, &Device::comment), col("drivers", kText, &Device::drivers),
+                    col("timeout", kInt, &Device::timeout), col("status", kInt, &Device::status)});
+    return t;
+}
+
+const Table<Driver> &driverTable() {
+    static const Table<Driver> t("drivers", {col("name", kKey, &Driver::name), col("seq", kInt, &Driver::seq),
+                                             col("path", kText, &Driver::path), col("devices", kText, &Driver::devices),
+                                             col("drivdata", kBlob, &Driver::drivdata)});
+    return t;
+}
+
+const Table<Port> &portTable() {
+    static const Table<Port> t("ports", {col("name", kKey, &Port::name), col("seq", kInt, &Port::seq),
+                                         col("driver", kText, &Port::driver), col("path", kText, &Port::path)});
+    return t;
+}
+
+const Table<QProc> &qprocTable() {
+    static const Table<QProc> t("qprocs", {col("name", kKey, &QProc::name), col("seq", kInt, &QProc::seq),
+                                           col("path", kText, &QProc::path),
+                                           col("datatypes", kText, &QProc::datatypes)});
+    return t;
+}
+
+// The rest of the schema: the driver properties (rows of key and value per
+// printer and driver), the change log and the indexes the look-ups use.
+const char *const kSchemaRest[] = {
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
+    "CREATE TABLE IF NOT EXISTS driver_props(printer TEXT COLLATE NOCASE, driver TEXT COLLATE NOCASE,"
+    " idx INTEGER, key TEXT, value BLOB, PRIMARY KEY(printer, driver, idx))",
+    // One row per committed change: what a process that has the store open
+    // reads again (table 0: everything; 1: the small tables; 2: one job).
+    "CREATE TABLE IF NOT EXISTS changes(n INTEGER PRIMARY KEY AUTOINCREMENT, tbl INTEGER, key INTEGER)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_queue ON jobs(queue, seq)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_seq ON jobs(seq)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_owner ON jobs(owner_pid) WHERE owner_pid <> 0",
+};
+
+// Version 2 added the change log and the indexes.
+constexpr int kSchemaVersion = 2;
+
+enum ChangeTable { kChangedAll = 0, kChangedSmall = 1, kChangedJob = 2 };
+
+// The change log keeps this many of its last rows; a process that fell
+// further behind reads everything again.
+constexpr int64_t kChangesKept = 4096;
+
+std::vector<std::string> schemaStatements() {
+    std::vector<std::string> v = {queueTable().create, jobTable().create,   deviceTable().create,
+                                  driverTable().create, portTable().create, qprocTable().create};
+    for (const char *s : kSchemaRest)
+        v.push_back(s);
+    return v;
 }
 
 } // namespace
@@ -267,7 +456,7 @@ APIRET Store::enter() {
         return NO_ERROR;
     }
     if (staleCheck())
-        return Reload();
+        return catchUp();
     return NO_ERROR;
 }
 
@@ -504,8 +693,9 @@ APIRET Store::createSchema() {
         int r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
         if (r == SQLITE_OK)
             r = sqlite3_step(st);
+        int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
         sqlite3_finalize(st);
-        if (r == SQLITE_ROW)
+        if (r == SQLITE_ROW && version >= kSchemaVersion)
             return NO_ERROR;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
             return unreadable(r);
@@ -514,16 +704,31 @@ APIRET Store::createSchema() {
     if (rc != NO_ERROR)
         return rc;
     inWrite_ = true;
-    for (const char *sql : kSchema) {
-        if ((rc = exec(sql)) != NO_ERROR) {
+    // A store of an earlier version gets what was added since.
+    for (const std::string &sql : schemaStatements()) {
+        if ((rc = exec(sql.c_str())) != NO_ERROR) {
             Rollback();
             return rc;
         }
     }
     sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='schema'");
     bool fresh = st == nullptr || sqlite3_step(st) != SQLITE_ROW;
+    int64_t version = fresh ? 0 : sqlite3_column_int64(st, 0);
     if (st != nullptr)
         sqlite3_reset(st);
+    if (!fresh && version < kSchemaVersion) {
+        sqlite3_stmt *put = stmt("UPDATE meta SET value=?1 WHERE key='schema'");
+        if (put == nullptr) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+        bindInt(put, 1, kSchemaVersion);
+        if ((rc = runChange(put)) != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+        dirty_ = true;
+    }
     if (fresh) {
         sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?1)");
         if (put == nullptr) {
@@ -670,8 +875,10 @@ APIRET Store::Begin() {
         inWrite_ = true;
     }
     dirty_ = false;
+    jobsDirty_ = false;
+    touchedJobs_.clear();
     if (staleCheck()) {
-        APIRET rc = Reload();
+        APIRET rc = catchUp();
         if (rc != NO_ERROR) {
             exec("ROLLBACK");
             inWrite_ = false;
@@ -682,7 +889,23 @@ APIRET Store::Begin() {
 }
 
 APIRET Store::Commit() {
-    bool changed = dirty_;
+    // A change of the small tables (made here or by any other file's rows)
+    // is logged once, for the other processes to read them again.
+    if (dirty_) {
+        APIRET rc = logChange(kChangedSmall, 0);
+        if (rc != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+    }
+    bool changed = dirty_ || jobsDirty_;
+    if (changed && lastChange_ % 256 == 0) {
+        sqlite3_stmt *prune = stmt("DELETE FROM changes WHERE n <= ?1");
+        if (prune != nullptr) {
+            bindInt(prune, 1, lastChange_ - kChangesKept);
+            runChange(prune);
+        }
+    }
     if (changed && counter_ != nullptr) {
         // To odd: readers that look now ask the database itself.
         uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
@@ -699,226 +922,388 @@ APIRET Store::Commit() {
         Rollback();
         return rc;
     }
+    changedElsewhere(); // this commit is not another process's
+    logged_ = lastChange_;
     inWrite_ = false;
     dirty_ = false;
+    jobsDirty_ = false;
+    touchedJobs_.clear();
     return NO_ERROR;
 }
 
+// What the undone change may have altered in memory is read again: the
+// small tables and the jobs it looked up or wrote.
 void Store::Rollback() {
     exec("ROLLBACK");
     inWrite_ = false;
     ++gen_;
-    if (dirty_) {
+    lastChange_ = logged_;
+    if (dirty_ || jobsDirty_ || !touchedJobs_.empty()) {
         dirty_ = false;
-        Reload();
+        jobsDirty_ = false;
+        std::vector<uint16_t> ids;
+        ids.swap(touchedJobs_);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        if (readSmallTables() != NO_ERROR || readQueues() != NO_ERROR) {
+            Reload();
+            return;
+        }
+        for (uint16_t id : ids)
+            applyJobRow(id);
     }
 }
 
-// ---------------------------------------------------------------------------
-// Reading everything.
+APIRET Store::logChange(int table, int64_t key) {
+    sqlite3_stmt *st = stmt("INSERT INTO changes(tbl, key) VALUES(?1, ?2)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    bindInt(st, 1, table);
+    bindInt(st, 2, key);
+    APIRET rc = runChange(st);
+    if (rc == NO_ERROR) {
+        lastChange_ = sqlite3_last_insert_rowid(db_);
+    }
+    return rc;
+}
 
-APIRET Store::Reload() {
-    std::vector<std::unique_ptr<Queue>> nq;
-    std::unordered_map<uint16_t, std::unique_ptr<Job>> nj;
+// ---------------------------------------------------------------------------
+// Reading.
+
+namespace {
+
+bool readAll(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &row) {
+    if (st == nullptr)
+        return false;
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE;
+}
+
+} // namespace
+
+APIRET Store::readSmallTables() {
     std::vector<std::unique_ptr<Device>> nd;
     std::vector<std::unique_ptr<Driver>> ndr;
     std::vector<std::unique_ptr<Port>> np;
     std::vector<std::unique_ptr<QProc>> nqp;
     std::vector<std::unique_ptr<PropSet>> nps;
-
-    sqlite3_stmt *st = stmt("SELECT name, seq, priority, start_time, until_time, type, status, sepfile, prproc,"
-                            " parms, comment, printers, driver, drivdata, remote_computer, remote_queue, settings,"
-                            " timeout_backup, max_jobs, max_pages, max_kb, ports, backup_computer, backup_queue,"
-                            " queue_setup FROM queues ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    int r;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        auto q = std::make_unique<Queue>();
-        q->name = colText(st, 0);
-        q->seq = colInt(st, 1);
-        q->priority = static_cast<uint16_t>(colInt(st, 2));
-        q->startTime = static_cast<uint16_t>(colInt(st, 3));
-        q->untilTime = static_cast<uint16_t>(colInt(st, 4));
-        q->type = static_cast<uint16_t>(colInt(st, 5));
-        q->status = static_cast<uint16_t>(colInt(st, 6));
-        q->sepfile = colText(st, 7);
-        q->prproc = colText(st, 8);
-        q->parms = colText(st, 9);
-        q->comment = colText(st, 10);
-        q->printers = colText(st, 11);
-        q->driver = colText(st, 12);
-        q->drivdata = colBlob(st, 13);
-        q->remoteComputer = colText(st, 14);
-        q->remoteQueue = colText(st, 15);
-        q->settings = static_cast<uint32_t>(colInt(st, 16));
-        q->timeoutBackup = static_cast<uint32_t>(colInt(st, 17));
-        q->maxJobs = static_cast<uint32_t>(colInt(st, 18));
-        q->maxPages = static_cast<uint32_t>(colInt(st, 19));
-        q->maxKB = static_cast<uint32_t>(colInt(st, 20));
-        q->ports = colText(st, 21);
-        q->backupComputer = colText(st, 22);
-        q->backupQueue = colText(st, 23);
-        q->queueSetup = colText(st, 24);
-        nq.push_back(std::move(q));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT id, queue, seq, priority, user, status, submitted, size, comment, document, notify, datatype,"
-              " parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port, pages_spooled, pages_sent,"
-              " pages_printed, time_printed, ext_status, start_page, end_page, owner_pid FROM jobs ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    std::vector<Job *> ordered;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        auto j = std::make_unique<Job>();
-        int64_t id = colInt(st, 0);
-        if (id < 1 || id > 65535)
-            continue;
-        j->id = static_cast<uint16_t>(id);
-        j->queue = colText(st, 1);
-        j->seq = colInt(st, 2);
-        j->priority = static_cast<uint16_t>(colInt(st, 3));
-        j->user = colText(st, 4);
-        j->status = static_cast<uint16_t>(colInt(st, 5));
-        j->submitted = static_cast<uint32_t>(colInt(st, 6));
-        j->size = static_cast<uint32_t>(colInt(st, 7));
-        j->comment = colText(st, 8);
-        j->document = colText(st, 9);
-        j->notify = colText(st, 10);
-        j->datatype = colText(st, 11);
-        j->parms = colText(st, 12);
-        j->statusText = colText(st, 13);
-        j->qproc = colText(st, 14);
-        j->qprocParms = colText(st, 15);
-        j->driver = colText(st, 16);
-        j->drivdata = colBlob(st, 17);
-        j->printer = colText(st, 18);
-        j->port = colText(st, 19);
-        j->pagesSpooled = static_cast<uint32_t>(colInt(st, 20));
-        j->pagesSent = static_cast<uint32_t>(colInt(st, 21));
-        j->pagesPrinted = static_cast<uint32_t>(colInt(st, 22));
-        j->timePrinted = static_cast<uint32_t>(colInt(st, 23));
-        j->extStatus = static_cast<uint32_t>(colInt(st, 24));
-        j->startPage = static_cast<uint32_t>(colInt(st, 25));
-        j->endPage = static_cast<uint32_t>(colInt(st, 26));
-        j->ownerPid = colInt(st, 27);
-        ordered.push_back(j.get());
-        nj[j->id] = std::move(j);
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, port, comment, drivers, timeout, status FROM devices ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    static const std::string dsel = deviceTable().select + " ORDER BY seq";
+    static const std::string drsel = driverTable().select + " ORDER BY seq";
+    static const std::string psel = portTable().select + " ORDER BY seq";
+    static const std::string qpsel = qprocTable().select + " ORDER BY seq";
+    bool ok = readAll(stmt(dsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Device>();
-        d->name = colText(st, 0);
-        d->seq = colInt(st, 1);
-        d->port = colText(st, 2);
-        d->comment = colText(st, 3);
-        d->drivers = colText(st, 4);
-        d->timeout = static_cast<uint16_t>(colInt(st, 5));
-        d->status = static_cast<uint16_t>(colInt(st, 6));
+        deviceTable().read(st, *d);
         nd.push_back(std::move(d));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, path, devices, drivdata FROM drivers ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt(drsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Driver>();
-        d->name = colText(st, 0);
-        d->seq = colInt(st, 1);
-        d->path = colText(st, 2);
-        d->devices = colText(st, 3);
-        d->drivdata = colBlob(st, 4);
+        driverTable().read(st, *d);
         ndr.push_back(std::move(d));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string printer = colText(st, 0), driver = colText(st, 1);
-        if (nps.empty() || !SameName(nps.back()->printer, printer) || !SameName(nps.back()->driver, driver)) {
-            auto ps = std::make_unique<PropSet>();
-            ps->printer = printer;
-            ps->driver = driver;
-            nps.push_back(std::move(ps));
-        }
-        // A set with no properties keeps one row with a null key.
-        if (sqlite3_column_type(st, 3) != SQLITE_NULL)
-            nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, driver, path FROM ports ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx"),
+                       [&](sqlite3_stmt *st) {
+                           std::string printer = colText(st, 0), driver = colText(st, 1);
+                           if (nps.empty() || !SameName(nps.back()->printer, printer) ||
+                               !SameName(nps.back()->driver, driver)) {
+                               auto ps = std::make_unique<PropSet>();
+                               ps->printer = printer;
+                               ps->driver = driver;
+                               nps.push_back(std::move(ps));
+                           }
+                           // A set with no properties keeps one row with a null key.
+                           if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+                               nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
+                       });
+    ok = ok && readAll(stmt(psel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<Port>();
-        p->name = colText(st, 0);
-        p->seq = colInt(st, 1);
-        p->driver = colOptText(st, 2);
-        p->path = colOptText(st, 3);
+        portTable().read(st, *p);
         np.push_back(std::move(p));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, path, datatypes FROM qprocs ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt(qpsel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<QProc>();
-        p->name = colText(st, 0);
-        p->seq = colInt(st, 1);
-        p->path = colText(st, 2);
-        p->datatypes = colText(st, 3);
+        qprocTable().read(st, *p);
         nqp.push_back(std::move(p));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
+    });
+    if (!ok)
         return NERR_SpoolerNotRunning;
-
     ++gen_;
-    queues = std::move(nq);
-    jobs = std::move(nj);
     devices = std::move(nd);
     drivers = std::move(ndr);
     ports = std::move(np);
     qprocs = std::move(nqp);
     propsets = std::move(nps);
-    for (Job *j : ordered) {
-        if (Queue *q = FindQueue(j->queue))
-            q->jobs.push_back(j);
-    }
-    attachTransients();
     return NO_ERROR;
+}
+
+// The queues' rows, read into the queue objects there are (their jobs
+// stay), new queues with their jobs unread.
+APIRET Store::readQueues() {
+    static const std::string sel = queueTable().select + " ORDER BY seq";
+    std::vector<std::unique_ptr<Queue>> nq;
+    std::vector<std::unique_ptr<Queue>> old;
+    old.swap(queues);
+    bool ok = readAll(stmt(sel.c_str()), [&](sqlite3_stmt *st) {
+        std::string name = colText(st, 0);
+        std::unique_ptr<Queue> q;
+        for (auto &o : old)
+            if (o && SameName(o->name, name)) {
+                q = std::move(o);
+                break;
+            }
+        if (!q) {
+            q = std::make_unique<Queue>();
+            q->jobs.setUnread(q.get());
+        }
+        queueTable().read(st, *q);
+        nq.push_back(std::move(q));
+    });
+    if (!ok) {
+        queues.swap(old);
+        return NERR_SpoolerNotRunning;
+    }
+    ++gen_;
+    queues = std::move(nq);
+    // Jobs of a queue that is gone are forgotten with it.
+    for (auto &o : old) {
+        if (!o)
+            continue;
+        for (Job *j : o->jobs.raw())
+            if (!j->transient)
+                jobs.erase(j->id);
+    }
+    return NO_ERROR;
+}
+
+APIRET Store::Reload() {
+    // The log's end first: a change committed while the rows are read is
+    // read again later, which does no harm.
+    sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(n), 0) FROM changes");
+    int64_t last = 0;
+    if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
+        return NERR_SpoolerNotRunning;
+    last = colInt(st, 0);
+    sqlite3_reset(st);
+    jobs.clear();
+    for (auto &q : queues)
+        q->jobs.setUnread(q.get());
+    APIRET rc = readSmallTables();
+    if (rc == NO_ERROR)
+        rc = readQueues();
+    if (rc != NO_ERROR)
+        return rc;
+    lastChange_ = logged_ = last;
+    ++gen_;
+    return NO_ERROR;
+}
+
+APIRET Store::catchUp() {
+    sqlite3_stmt *st = stmt("SELECT n, tbl, key FROM changes WHERE n > ?1 ORDER BY n");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    bindInt(st, 1, lastChange_);
+    int64_t first = -1, last = lastChange_;
+    bool all = false, small = false;
+    std::vector<uint16_t> ids;
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        int64_t n = colInt(st, 0);
+        if (first < 0)
+            first = n;
+        last = n;
+        int64_t tbl = colInt(st, 1);
+        if (tbl == kChangedJob) {
+            int64_t id = colInt(st, 2);
+            if (id >= 1 && id <= 65535)
+                ids.push_back(static_cast<uint16_t>(id));
+        } else if (tbl == kChangedSmall) {
+            small = true;
+        } else {
+            all = true;
+        }
+        if (ids.size() > 65535)
+            all = true;
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    if (first < 0)
+        return NO_ERROR; // nothing logged since (the data version moved for other reasons)
+    // The log no longer holds every change since the last one seen.
+    if (first != lastChange_ + 1) {
+        sqlite3_stmt *lo = stmt("SELECT COALESCE(MIN(n), 0) FROM changes");
+        if (lo != nullptr && sqlite3_step(lo) == SQLITE_ROW && colInt(lo, 0) > lastChange_ + 1)
+            all = true;
+        if (lo != nullptr)
+            sqlite3_reset(lo);
+    }
+    if (all)
+        return Reload();
+    if (small) {
+        APIRET rc = readSmallTables();
+        if (rc == NO_ERROR)
+            rc = readQueues();
+        if (rc != NO_ERROR)
+            return Reload();
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (uint16_t id : ids)
+        applyJobRow(id);
+    lastChange_ = logged_ = last;
+    ++gen_;
+    return NO_ERROR;
+}
+
+namespace {
+
+bool bySeq(const Job *a, const Job *b) { return a->seq < b->seq; }
+
+} // namespace
+
+// Takes a job out of the queue lists it is in (those read).
+void Store::unplaceJob(Job *j) {
+    for (auto &q : queues) {
+        if (!q->jobs.loaded())
+            continue;
+        auto &v = q->jobs.raw();
+        auto it = std::find(v.begin(), v.end(), j);
+        if (it != v.end()) {
+            v.erase(it);
+            return;
+        }
+    }
+}
+
+// Puts a job in its queue's list (when that was read) by its order.
+void Store::placeJob(Job *j) {
+    Queue *q = FindQueue(j->queue);
+    if (q == nullptr || !q->jobs.loaded())
+        return;
+    auto &v = q->jobs.raw();
+    v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+}
+
+// Reads a job's row again: the job is updated in place (moved in its
+// queue when its place changed), made when its queue's jobs were read,
+// forgotten when the row is gone.
+void Store::applyJobRow(uint16_t id) {
+    static const std::string sel = jobTable().select + " WHERE id=?1";
+    sqlite3_stmt *st = stmt(sel.c_str());
+    if (st == nullptr)
+        return;
+    bindInt(st, 1, id);
+    bool have = sqlite3_step(st) == SQLITE_ROW;
+    auto it = jobs.cached().find(id);
+    Job *known = it != jobs.cached().end() ? it->second.get() : nullptr;
+    if (!have) {
+        sqlite3_reset(st);
+        if (known != nullptr) {
+            unplaceJob(known);
+            jobs.cached().erase(it);
+        }
+        return;
+    }
+    if (known != nullptr) {
+        std::string oldQueue = known->queue;
+        int64_t oldSeq = known->seq;
+        jobTable().read(st, *known);
+        sqlite3_reset(st);
+        if (!SameName(oldQueue, known->queue) || oldSeq != known->seq) {
+            unplaceJob(known);
+            placeJob(known);
+        }
+        return;
+    }
+    auto j = std::make_unique<Job>();
+    jobTable().read(st, *j);
+    sqlite3_reset(st);
+    Queue *q = FindQueue(j->queue);
+    if (q == nullptr || !q->jobs.loaded())
+        return; // read when its queue's jobs are needed
+    Job *raw = j.get();
+    jobs.cached()[id] = std::move(j);
+    placeJob(raw);
+}
+
+Job *Store::LoadJob(uint16_t id) {
+    static const std::string sel = jobTable().select + " WHERE id=?1";
+    if (db_ == nullptr)
+        return nullptr;
+    sqlite3_stmt *st = stmt(sel.c_str());
+    if (st == nullptr)
+        return nullptr;
+    bindInt(st, 1, id);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_reset(st);
+        return nullptr;
+    }
+    auto j = std::make_unique<Job>();
+    jobTable().read(st, *j);
+    sqlite3_reset(st);
+    Job *raw = j.get();
+    jobs.cached()[id] = std::move(j);
+    // Its queue's list, when read, has it already (it is kept current).
+    return raw;
+}
+
+void Store::LoadJobsOf(Queue &q) {
+    static const std::string sel = jobTable().select + " WHERE queue=?1 ORDER BY seq";
+    q.jobs.setRead();
+    auto &v = q.jobs.raw();
+    v.clear();
+    sqlite3_stmt *st = db_ != nullptr ? stmt(sel.c_str()) : nullptr;
+    if (st != nullptr) {
+        bindText(st, 1, q.name);
+        auto &m = jobs.cached();
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            int64_t id = colInt(st, 0);
+            if (id < 1 || id > 65535)
+                continue;
+            auto it = m.find(static_cast<uint16_t>(id));
+            if (it != m.end()) {
+                v.push_back(it->second.get());
+                continue;
+            }
+            // A job this process spools whose row is being written: the
+            // object it has is the one.
+            bool mine = false;
+            for (Job *t : transient_)
+                mine = mine || t->id == id;
+            if (mine)
+                continue;
+            auto j = std::make_unique<Job>();
+            jobTable().read(st, *j);
+            v.push_back(j.get());
+            m.emplace(static_cast<uint16_t>(id), std::move(j));
+        }
+        sqlite3_reset(st);
+    }
+    // Jobs this process spools show with the others.
+    for (Job *j : transient_)
+        if (SameName(j->queue, q.name))
+            v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+}
+
+void Store::LoadAllJobs() {
+    for (auto &q : queues)
+        if (!q->jobs.loaded())
+            LoadJobsOf(*q);
 }
 
 void Store::attachTransients() {
     for (Job *j : transient_) {
         Queue *q = FindQueue(j->queue);
-        if (q == nullptr || std::find(q->jobs.begin(), q->jobs.end(), j) != q->jobs.end())
+        if (q == nullptr || !q->jobs.loaded())
             continue;
-        auto at = std::upper_bound(q->jobs.begin(), q->jobs.end(), j,
-                                   [](const Job *a, const Job *b) { return a->seq < b->seq; });
-        q->jobs.insert(at, j);
+        auto &v = q->jobs.raw();
+        if (std::find(v.begin(), v.end(), j) != v.end())
+            continue;
+        v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
     }
 }
 
@@ -930,8 +1315,7 @@ void Store::AddTransient(Job *j) {
 
 void Store::RemoveTransient(Job *j) {
     transient_.erase(std::remove(transient_.begin(), transient_.end(), j), transient_.end());
-    for (auto &q : queues)
-        q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
+    unplaceJob(j);
     ++gen_;
 }
 
@@ -955,13 +1339,16 @@ Queue *Store::FindQueue(std::string_view name) {
 }
 
 Job *Store::FindJob(uint16_t id) {
-    auto it = jobs.find(id);
-    if (it != jobs.end())
+    if (inWrite_)
+        touchedJobs_.push_back(id); // read again should the change be undone
+    auto &m = jobs.cached();
+    auto it = m.find(id);
+    if (it != m.end())
         return it->second.get();
     for (Job *j : transient_)
         if (j->id == id)
             return j;
-    return nullptr;
+    return LoadJob(id);
 }
 
 Job *Store::FindJobIn(Queue &q, ULONG id) {
@@ -1018,9 +1405,14 @@ int64_t Store::NextSeq() {
         m = std::max(m, p->seq);
     for (auto &p : qprocs)
         m = std::max(m, p->seq);
-    for (auto &q : queues)
-        if (!q->jobs.empty())
-            m = std::max(m, q->jobs.back()->seq);
+    for (Job *j : transient_)
+        m = std::max(m, j->seq);
+    // The last job's place, from the index on the jobs' order.
+    if (sqlite3_stmt *st = db_ != nullptr ? stmt("SELECT MAX(seq) FROM jobs") : nullptr) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            m = std::max(m, colInt(st, 0));
+        sqlite3_reset(st);
+    }
     return m + 1;
 }
 
@@ -1028,25 +1420,72 @@ uint16_t Store::NewJobId() {
     // The next identifier to try is a hint every process shares (the second
     // word of SPOOL.SEQ): identifiers go round 1 to 65535 rather than being
     // taken again as soon as a job ends.  Uniqueness comes from the write
-    // lock this runs under and the objects being current.
+    // lock the commit runs under (the identifier is checked again there).
+    if (db_ == nullptr)
+        return 0;
     uint64_t next = counter_ != nullptr ? __atomic_load_n(counter_ + 1, __ATOMIC_ACQUIRE) : 0;
     if (next < 1 || next > 65535) {
         next = 1;
-        for (auto &kv : jobs)
-            next = std::max<uint64_t>(next, kv.first + 1u);
+        if (sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(id), 0) FROM jobs")) {
+            if (sqlite3_step(st) == SQLITE_ROW)
+                next = static_cast<uint64_t>(colInt(st, 0)) + 1;
+            sqlite3_reset(st);
+        }
         if (next > 65535)
             next = 1;
     }
-    for (int tries = 0; tries < 65535; ++tries) {
-        uint16_t id = static_cast<uint16_t>(next);
-        next = next >= 65535 ? 1 : next + 1;
-        if (FindJob(id) == nullptr) {
+    auto spooledHere = [&](uint64_t id) {
+        for (Job *j : transient_)
+            if (j->id == id)
+                return true;
+        return false;
+    };
+    // The rows from the hint upward, in identifier order: the first gap is
+    // free.  Past 65535 the search goes round once from 1.
+    sqlite3_stmt *st = stmt("SELECT id FROM jobs WHERE id >= ?1 ORDER BY id");
+    if (st == nullptr)
+        return 0;
+    const uint64_t start = next;
+    bool wrapped = false;
+    uint64_t candidate = next;
+    for (;;) {
+        bindInt(st, 1, static_cast<int64_t>(candidate));
+        bool found = false;
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            uint64_t id = static_cast<uint64_t>(colInt(st, 0));
+            if (wrapped && candidate >= start)
+                break;
+            while (candidate < id && spooledHere(candidate))
+                ++candidate;
+            if (id > candidate) {
+                found = true;
+                break;
+            }
+            if (id >= candidate)
+                candidate = id + 1;
+            if (candidate > 65535)
+                break;
+        }
+        sqlite3_reset(st);
+        if (r != SQLITE_ROW && r != SQLITE_DONE)
+            return 0;
+        while (!found && candidate <= 65535 && spooledHere(candidate))
+            ++candidate;
+        if (wrapped && candidate >= start)
+            return 0;
+        if (found || (r == SQLITE_DONE && candidate <= 65535)) {
+            uint16_t id = static_cast<uint16_t>(candidate);
+            uint64_t after = candidate >= 65535 ? 1 : candidate + 1;
             if (counter_ != nullptr)
-                __atomic_store_n(counter_ + 1, next, __ATOMIC_RELEASE);
+                __atomic_store_n(counter_ + 1, after, __ATOMIC_RELEASE);
             return id;
         }
+        if (wrapped)
+            return 0;
+        wrapped = true;
+        candidate = 1;
     }
-    return 0;
 }
 
 std::string Store::SpoolPath(uint16_t id) const {
@@ -1081,40 +1520,24 @@ void Store::RemoveSpoolFiles() {
 // ---------------------------------------------------------------------------
 // Writing rows.
 
-APIRET Store::SaveQueue(const Queue &q) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO queues(name, seq, priority, start_time, until_time, type, status,"
-                            " sepfile, prproc, parms, comment, printers, driver, drivdata, remote_computer,"
-                            " remote_queue, settings, timeout_backup, max_jobs, max_pages, max_kb, ports,"
-                            " backup_computer, backup_queue, queue_setup) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
-                            " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+namespace {
+
+template <class T> APIRET saveRow(Store &s, sqlite3_stmt *st, const Table<T> &t, const T &o) {
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
+    t.bind(st, o);
+    (void)s;
+    return NO_ERROR;
+}
+
+} // namespace
+
+APIRET Store::SaveQueue(const Queue &q) {
+    static const std::string sql = queueTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, queueTable(), q) != NO_ERROR)
+        return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, q.name);
-    bindInt(st, 2, q.seq);
-    bindInt(st, 3, q.priority);
-    bindInt(st, 4, q.startTime);
-    bindInt(st, 5, q.untilTime);
-    bindInt(st, 6, q.type);
-    bindInt(st, 7, q.status);
-    bindText(st, 8, q.sepfile);
-    bindText(st, 9, q.prproc);
-    bindText(st, 10, q.parms);
-    bindText(st, 11, q.comment);
-    bindText(st, 12, q.printers);
-    bindText(st, 13, q.driver);
-    bindBlob(st, 14, q.drivdata);
-    bindText(st, 15, q.remoteComputer);
-    bindText(st, 16, q.remoteQueue);
-    bindInt(st, 17, q.settings);
-    bindInt(st, 18, q.timeoutBackup);
-    bindInt(st, 19, q.maxJobs);
-    bindInt(st, 20, q.maxPages);
-    bindInt(st, 21, q.maxKB);
-    bindText(st, 22, q.ports);
-    bindText(st, 23, q.backupComputer);
-    bindText(st, 24, q.backupQueue);
-    bindText(st, 25, q.queueSetup);
     return runChange(st);
 }
 
@@ -1128,79 +1551,42 @@ APIRET Store::DropQueue(const std::string &name) {
 }
 
 APIRET Store::SaveJob(const Job &j) {
-    sqlite3_stmt *st =
-        stmt("INSERT OR REPLACE INTO jobs(id, queue, seq, priority, user, status, submitted, size, comment, document,"
-             " notify, datatype, parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port,"
-             " pages_spooled, pages_sent, pages_printed, time_printed, ext_status, start_page, end_page, owner_pid)"
-             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,"
-             " ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
-    if (st == nullptr)
+    static const std::string sql = jobTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, jobTable(), j) != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    dirty_ = true;
-    bindInt(st, 1, j.id);
-    bindText(st, 2, j.queue);
-    bindInt(st, 3, j.seq);
-    bindInt(st, 4, j.priority);
-    bindText(st, 5, j.user);
-    bindInt(st, 6, j.status);
-    bindInt(st, 7, j.submitted);
-    bindInt(st, 8, j.size);
-    bindText(st, 9, j.comment);
-    bindText(st, 10, j.document);
-    bindText(st, 11, j.notify);
-    bindText(st, 12, j.datatype);
-    bindText(st, 13, j.parms);
-    bindText(st, 14, j.statusText);
-    bindText(st, 15, j.qproc);
-    bindText(st, 16, j.qprocParms);
-    bindText(st, 17, j.driver);
-    bindBlob(st, 18, j.drivdata);
-    bindText(st, 19, j.printer);
-    bindText(st, 20, j.port);
-    bindInt(st, 21, j.pagesSpooled);
-    bindInt(st, 22, j.pagesSent);
-    bindInt(st, 23, j.pagesPrinted);
-    bindInt(st, 24, j.timePrinted);
-    bindInt(st, 25, j.extStatus);
-    bindInt(st, 26, j.startPage);
-    bindInt(st, 27, j.endPage);
-    bindInt(st, 28, j.ownerPid);
-    return runChange(st);
+    jobsDirty_ = true;
+    touchedJobs_.push_back(j.id);
+    APIRET rc = runChange(st);
+    return rc != NO_ERROR ? rc : logChange(kChangedJob, j.id);
 }
 
 APIRET Store::DropJob(uint16_t id) {
     sqlite3_stmt *st = stmt("DELETE FROM jobs WHERE id=?1");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
-    dirty_ = true;
+    jobsDirty_ = true;
+    touchedJobs_.push_back(id);
     bindInt(st, 1, id);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-    auto it = jobs.find(id);
-    if (it != jobs.end()) {
-        Job *j = it->second.get();
-        if (Queue *q = FindQueue(j->queue))
-            q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
-        jobs.erase(it);
+    APIRET rc = runChange(st);
+    if (rc == NO_ERROR)
+        rc = logChange(kChangedJob, id);
+    if (rc != NO_ERROR)
+        return rc;
+    auto it = jobs.cached().find(id);
+    if (it != jobs.cached().end()) {
+        unplaceJob(it->second.get());
+        jobs.cached().erase(it);
     }
     return NO_ERROR;
 }
 
 APIRET Store::SaveDevice(const Device &d) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO devices(name, seq, port, comment, drivers, timeout, status)"
-                            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    if (st == nullptr)
+    static const std::string sql = deviceTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, deviceTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, d.name);
-    bindInt(st, 2, d.seq);
-    bindText(st, 3, d.port);
-    bindText(st, 4, d.comment);
-    bindText(st, 5, d.drivers);
-    bindInt(st, 6, d.timeout);
-    bindInt(st, 7, d.status);
     return runChange(st);
 }
 
@@ -1225,28 +1611,20 @@ APIRET Store::DropDevice(const std::string &name) {
 }
 
 APIRET Store::SaveDriver(const Driver &d) {
-    sqlite3_stmt *st =
-        stmt("INSERT OR REPLACE INTO drivers(name, seq, path, devices, drivdata) VALUES(?1, ?2, ?3, ?4, ?5)");
-    if (st == nullptr)
+    static const std::string sql = driverTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, driverTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, d.name);
-    bindInt(st, 2, d.seq);
-    bindText(st, 3, d.path);
-    bindText(st, 4, d.devices);
-    bindBlob(st, 5, d.drivdata);
     return runChange(st);
 }
 
 APIRET Store::SavePort(const Port &p) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO ports(name, seq, driver, path) VALUES(?1, ?2, ?3, ?4)");
-    if (st == nullptr)
+    static const std::string sql = portTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, portTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, p.name);
-    bindInt(st, 2, p.seq);
-    bindOptText(st, 3, p.driver);
-    bindOptText(st, 4, p.path);
     return runChange(st);
 }
 
@@ -1292,14 +1670,11 @@ APIRET Store::DropDriver(const std::string &name) {
 }
 
 APIRET Store::SaveQProc(const QProc &p) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO qprocs(name, seq, path, datatypes) VALUES(?1, ?2, ?3, ?4)");
-    if (st == nullptr)
+    static const std::string sql = qprocTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(*this, st, qprocTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, p.name);
-    bindInt(st, 2, p.seq);
-    bindText(st, 3, p.path);
-    bindText(st, 4, p.datatypes);
     return runChange(st);
 }
 
@@ -1350,6 +1725,9 @@ APIRET Store::Wipe() {
     for (const char *sql : kWipe)
         if (exec(sql) != NO_ERROR)
             return NERR_SpoolerNotRunning;
+    APIRET rc = logChange(kChangedAll, 0);
+    if (rc != NO_ERROR)
+        return rc;
     queues.clear();
     jobs.clear();
     devices.clear();
@@ -1361,6 +1739,48 @@ APIRET Store::Wipe() {
     if (counter_ != nullptr)
         __atomic_store_n(counter_ + 1, 1, __ATOMIC_RELEASE);
     return NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// The lists that read their jobs when first used.
+
+JobList::Vec &JobList::v() const {
+    if (!loaded_) {
+        loaded_ = true;
+        if (owner_ != nullptr)
+            TheStore().LoadJobsOf(*owner_);
+    }
+    return v_;
+}
+
+void JobList::push_back(Job *j) {
+    Vec &v = this->v();
+    if (std::find(v.begin(), v.end(), j) != v.end())
+        return;
+    auto &m = TheStore().jobs.cached();
+    auto it = m.find(j->id);
+    if (it != m.end() && it->second.get() != j)
+        v.erase(std::remove(v.begin(), v.end(), it->second.get()), v.end());
+    v.push_back(j);
+}
+
+JobTable::iterator JobTable::find(uint16_t id) {
+    auto it = m_.find(id);
+    if (it != m_.end() || store_->db() == nullptr)
+        return it;
+    if (store_->LoadJob(id) == nullptr)
+        return m_.end();
+    return m_.find(id);
+}
+
+JobTable::iterator JobTable::begin() {
+    store_->LoadAllJobs();
+    return m_.begin();
+}
+
+size_t JobTable::size() {
+    store_->LoadAllJobs();
+    return m_.size();
 }
 
 // ---------------------------------------------------------------------------
