@@ -285,4 +285,97 @@ TEST_F(Store, OnAFullDiskReadsAnswerAndChangesFailWithTheCause) {
     EXPECT_NE(out.find("heldnow=0\n"), std::string::npos) << out;
 }
 
+struct Listed {
+    USHORT id, status;
+};
+
+std::vector<Listed> Listing(const char *queue) {
+    std::vector<Listed> out;
+    ULONG r = 0, t = 0, need = 0;
+    SplEnumJob(nullptr, queue, 2, nullptr, 0, &r, &t, &need, nullptr);
+    std::vector<unsigned char> buf(need + 8);
+    if (need == 0 || SplEnumJob(nullptr, queue, 2, buf.data(), need, &r, &t, &need, nullptr) != NO_ERROR)
+        return out;
+    auto *j = reinterpret_cast<const PRJINFO2 *>(buf.data());
+    for (ULONG i = 0; i < r; ++i)
+        out.push_back({j[i].uJobId, static_cast<USHORT>(j[i].fsStatus & PRJ_QSTATUS)});
+    return out;
+}
+
+// A process that keeps the store open (its jobs read) sees what another
+// process changed: new jobs, changed ones, and a store laid afresh.
+TEST_F(Store, AProcessThatKeepsTheStoreOpenSeesWhatAnotherChanged) {
+    ULONG a = Submit("VXQUEUE1", 10), b = Submit("VXQUEUE1", 10);
+    ASSERT_NE(b, 0u);
+    ASSERT_EQ(Listing("VXQUEUE1").size(), 2u);
+    std::string file = root_ + "/doc.txt", out, err;
+    {
+        std::ofstream f(file);
+        f << "from another process";
+    }
+    ASSERT_EQ(Tool(root_, "submit VXQUEUE1 '" + file + "'", out, err), 0) << err;
+    USHORT c = static_cast<USHORT>(atoi(out.c_str()));
+    ASSERT_EQ(Tool(root_, "hold VXQUEUE1 " + std::to_string(a), out, err), 0) << err;
+    std::vector<Listed> now = Listing("VXQUEUE1");
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0].id, a);
+    EXPECT_EQ(now[0].status, PRJ_QS_PAUSED);
+    EXPECT_EQ(now[1].id, b);
+    EXPECT_EQ(now[1].status, PRJ_QS_QUEUED);
+    EXPECT_EQ(now[2].id, c);
+    // The one job asked for by its identifier is current too.
+    PRJINFO2 rec[4];
+    ULONG need = 0;
+    ASSERT_EQ(SplQueryJob(nullptr, "VXQUEUE1", a, 2, rec, sizeof rec, &need), NO_ERROR);
+    EXPECT_EQ(rec[0].fsStatus & PRJ_QSTATUS, PRJ_QS_PAUSED);
+    // This process's own change, then the other's reset.
+    ASSERT_EQ(SplReleaseJob(nullptr, "VXQUEUE1", a), NO_ERROR);
+    ASSERT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 0);
+    EXPECT_NE(out.find(std::to_string(a) + "    1 queued"), std::string::npos) << out;
+    ASSERT_EQ(Tool(root_, "reset", out, err), 0) << err;
+    EXPECT_TRUE(Listing("VXQUEUE1").empty());
+    EXPECT_EQ(SplQueryJob(nullptr, "VXQUEUE1", a, 2, rec, sizeof rec, &need), NERR_JobNotFound);
+}
+
+// A process that fell behind further than the change log reaches reads
+// everything again rather than missing a change.
+TEST_F(Store, AProcessFurtherBehindThanTheLogReadsEverythingAgain) {
+    ULONG a = Submit("VXQUEUE1", 10);
+    ASSERT_NE(a, 0u);
+    ASSERT_EQ(Listing("VXQUEUE1").size(), 1u);
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    // Another writer's row, its change logged, and the log's older rows gone.
+    // Job a changed too, but the log no longer tells.
+    std::string held = "UPDATE jobs SET status=1 WHERE id=" + std::to_string(a) + ";INSERT INTO changes(tbl, key) VALUES(2, " +
+                       std::to_string(a) + ");";
+    ASSERT_EQ(sqlite3_exec(db, ("BEGIN IMMEDIATE;" + held + "COMMIT").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "BEGIN IMMEDIATE;"
+                           "INSERT INTO jobs(id, queue, seq, priority, user, status, size, owner_pid)"
+                           " VALUES(4000, 'VXQUEUE1', 999999, 50, 'other', 1, 5, 0);"
+                           "INSERT INTO changes(tbl, key) VALUES(2, 4000);"
+                           "INSERT INTO changes(tbl, key) VALUES(2, 4000);"
+                           "DELETE FROM changes WHERE n < (SELECT MAX(n) FROM changes);"
+                           "COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    // The processes' shared change counter moves on, as a writer's commit
+    // moves it.
+    int fd = open((root_ + "/SPOOL/SPOOL.SEQ").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint64_t counter = 0;
+    ASSERT_EQ(pread(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+    counter += 2;
+    ASSERT_EQ(pwrite(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+    close(fd);
+    std::vector<Listed> now = Listing("VXQUEUE1");
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[1].id, 4000);
+    EXPECT_EQ(now[1].status, PRJ_QS_PAUSED);
+    EXPECT_EQ(now[0].id, a);
+    EXPECT_EQ(now[0].status, PRJ_QS_PAUSED);
+}
+
 } // namespace
