@@ -5,6 +5,8 @@
 // noted it was about to name.
 #include "spl_fixture.h"
 
+#include <calyx/gpi.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -276,8 +279,7 @@ TEST_F(Store, OnAFullDiskReadsAnswerAndChangesFailWithTheCause) {
     if (WIFEXITED(st) && (WEXITSTATUS(st) == 77 || WEXITSTATUS(st) == 1) && out.find("jobs=") == std::string::npos)
         GTEST_SKIP() << "no small file system can be mounted here: " << out;
     EXPECT_NE(out.find("jobs=1\n"), std::string::npos) << out;
-    EXPECT_NE(out.find("vxspl: the job could not be spooled, rc = 112 (the disk is full)\nsubmit=1\n"),
-              std::string::npos)
+    EXPECT_NE(out.find(" could not be spooled, rc = 112 (the disk is full)\nsubmit=1\n"), std::string::npos)
         << out;
     EXPECT_NE(out.find("vxspl: SplHoldJob failed, rc = 112 (the disk is full)\nhold=1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("still=1\n"), std::string::npos) << out;
@@ -376,6 +378,71 @@ TEST_F(Store, AProcessFurtherBehindThanTheLogReadsEverythingAgain) {
     EXPECT_EQ(now[1].status, PRJ_QS_PAUSED);
     EXPECT_EQ(now[0].id, a);
     EXPECT_EQ(now[0].status, PRJ_QS_PAUSED);
+}
+
+// Several files in one submission: one job each, identifiers in order; a
+// file that cannot be read is told and the others still go.
+TEST_F(Store, SubmitTakesSeveralFilesAndGoesOnPastOneItCannotRead) {
+    std::string f1 = root_ + "/first.txt", f2 = root_ + "/second.txt", gone = root_ + "/no-such-file", out, err;
+    {
+        std::ofstream(f1) << "one";
+        std::ofstream(f2) << "second file";
+    }
+    ASSERT_EQ(Tool(root_, "submit VXQUEUE1 '" + f1 + "' '" + f2 + "'", out, err), 0) << err;
+    EXPECT_EQ(out, "1\n2\n");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(Tool(root_, "submit VXQUEUE1 '" + f2 + "' '" + gone + "' '" + f1 + "' --doc Batch", out, err), 1);
+    EXPECT_EQ(out, "3\n4\n");
+    EXPECT_EQ(err, "vxspl: cannot read " + gone + ": No such file or directory\n");
+    ASSERT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 0);
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    ASSERT_EQ(lines.size(), 5u) << out;
+    EXPECT_NE(lines[1].find(" 3 root"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find("first.txt"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(" 11 root"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[2].find("second.txt"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(" 11 root"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find("Batch"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find(" 3 root"), std::string::npos) << lines[4];
+    // Only files that could not be read: nothing is spooled.
+    EXPECT_EQ(Tool(root_, "submit VXQUEUE1 '" + gone + "' '" + gone + "'", out, err), 1);
+    EXPECT_EQ(out, "");
+}
+
+// With every one of the 65535 job identifiers in use a submission fails
+// with the code of a full queue, and says why.
+TEST_F(Store, WhenEveryJobIdentifierIsInUseSubmissionFailsAsForAFullQueue) {
+    ULONG first = Submit("VXQUEUE1", 5);
+    ASSERT_EQ(first, 1u);
+    CalyxSplClose();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "BEGIN; WITH RECURSIVE ids(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM ids WHERE i < 65535)"
+                           " INSERT INTO jobs(id, queue, seq, priority, user, status, size, owner_pid)"
+                           " SELECT i, 'VXQUEUE2', i, 50, 'user', 0, 0, 0 FROM ids; COMMIT",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    std::string f = root_ + "/doc.txt", out, err;
+    std::ofstream(f) << "data";
+    EXPECT_EQ(Tool(root_, "submit VXQUEUE1 '" + f + "' '" + f + "'", out, err), 1);
+    EXPECT_EQ(out, "");
+    std::string line = "vxspl: " + f + " could not be spooled, rc = " + std::to_string(PMERR_SPL_QUEUE_FULL) +
+                       " (all 65535 job identifiers are in use)\n";
+    EXPECT_EQ(err, line + line);
+    // In the process: the start of a document fails with the full queue's
+    // error, a copy with the full queue's code.
+    CalyxTakeLastError();
+    EXPECT_EQ(Submit("VXQUEUE1", 5), 0u);
+    ULONG copy = 0;
+    EXPECT_EQ(SplCopyJob(nullptr, "VXQUEUE1", first, nullptr, "VXQUEUE1", &copy), NERR_QFull);
+    // One identifier freed is taken again.
+    ASSERT_EQ(SplDeleteJob(nullptr, "VXQUEUE2", 40000), NO_ERROR);
+    EXPECT_EQ(Submit("VXQUEUE1", 5), 40000u);
 }
 
 } // namespace

@@ -3,14 +3,14 @@
 //   vxspl [--root DIR] queues
 //   vxspl [--root DIR] printers | drivers | ports
 //   vxspl [--root DIR] jobs QUEUE
-//   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
+//   vxspl [--root DIR] submit QUEUE FILE... [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
 //   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
-// Tables go to standard output; submit prints the new job's identifier
-// alone on one line.  Bad arguments print the usage and exit 2; a call the
+// Tables go to standard output; submit prints each new job's identifier
+// alone on one line, in the order of the files.  Bad arguments print the usage and exit 2; a call the
 // spooler refuses (an unknown queue or job among them) prints the call and
 // its code on standard error and exits 1.
 #include <calyx/kernel.h>
@@ -39,8 +39,8 @@ const char kUsage[] =
     "  drivers                     list the printer drivers\n"
     "  ports                       list the ports\n"
     "  jobs QUEUE                  list the jobs of a queue\n"
-    "  submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]\n"
-    "                              spool a file as a new job; prints its id\n"
+    "  submit QUEUE FILE... [--doc NAME] [--user NAME] [--hold]\n"
+    "                              spool each file as a new job; prints their ids\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
     "  reset                       lay the factory defaults again\n"
@@ -195,17 +195,27 @@ int cmdJobs(const char *queue) {
     return 0;
 }
 
-int cmdSubmit(const char *queue, const char *file, const std::string &doc, const std::string &user, bool hold) {
+// Why the spooler refused the last document, for the message.
+void tellProblem(const std::string &file) {
+    char cause[512] = "";
+    APIRET why = CalyxSplLastProblem(cause, sizeof cause);
+    if (why != NO_ERROR && cause[0] != '\0')
+        fprintf(stderr, "vxspl: %s could not be spooled, rc = %lu (%s)\n", file.c_str(),
+                static_cast<unsigned long>(why), cause);
+    else
+        fprintf(stderr, "vxspl: %s could not be spooled\n", file.c_str());
+}
+
+// One job per file, in order, each identifier on a line of its own; a file
+// that cannot be read or spooled is told and the others still go.  Exit
+// status 1 when any failed.
+int cmdSubmit(const char *queue, const std::vector<std::string> &files, const std::string &doc,
+              const std::string &user, bool hold) {
     // Ask for the queue first, so that an unknown one exits with its code.
     ULONG needed = 0;
     APIRET rc = SplQueryQueue(nullptr, queue, 0, nullptr, 0, &needed);
     if (rc != NERR_BufTooSmall && rc != NO_ERROR)
         return failed("SplQueryQueue", rc);
-    int fd = open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(errno));
-        return 1;
-    }
     std::string parms;
     if (!user.empty())
         parms = "USER=" + user;
@@ -217,43 +227,50 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
     dop.pszDataType = datatype.data();
     dop.pszSpoolerParams = parms.data();
     HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
-    if (h == NULLHANDLE) {
-        close(fd);
+    if (h == NULLHANDLE)
         return failed("SplQmOpen", NERR_QNotFound);
-    }
-    std::string name = doc;
-    if (name.empty()) {
-        const char *slash = strrchr(file, '/');
-        name = slash != nullptr ? slash + 1 : file;
-    }
-    bool ok = SplQmStartDoc(h, name.c_str()) != FALSE;
-    char chunk[65536];
-    ssize_t n;
-    while (ok && (n = read(fd, chunk, sizeof chunk)) != 0) {
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
+    int status = 0;
+    static char chunk[65536];
+    for (const std::string &file : files) {
+        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            fprintf(stderr, "vxspl: cannot read %s: %s\n", file.c_str(), strerror(errno));
+            status = 1;
+            continue;
         }
-        ok = SplQmWrite(h, static_cast<LONG>(n), chunk) != FALSE;
-    }
-    close(fd);
-    ULONG job = ok ? SplQmEndDoc(h) : 0;
-    if (job == 0) {
-        char cause[512] = "";
-        APIRET why = CalyxSplLastProblem(cause, sizeof cause);
-        SplQmAbort(h);
-        if (why != NO_ERROR)
-            fprintf(stderr, "vxspl: the job could not be spooled, rc = %lu (%s)\n", static_cast<unsigned long>(why),
-                    cause);
-        else
-            fprintf(stderr, "vxspl: the job could not be spooled\n");
-        return 1;
+        std::string name = doc;
+        if (name.empty()) {
+            size_t slash = file.rfind('/');
+            name = slash != std::string::npos ? file.substr(slash + 1) : file;
+        }
+        bool ok = SplQmStartDoc(h, name.c_str()) != FALSE;
+        bool readFailed = false;
+        ssize_t n;
+        while (ok && (n = read(fd, chunk, sizeof chunk)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fprintf(stderr, "vxspl: cannot read %s: %s\n", file.c_str(), strerror(errno));
+                ok = false;
+                readFailed = true;
+                break;
+            }
+            ok = SplQmWrite(h, static_cast<LONG>(n), chunk) != FALSE;
+        }
+        close(fd);
+        ULONG job = ok ? SplQmEndDoc(h) : 0;
+        if (job == 0) {
+            if (!readFailed)
+                tellProblem(file);
+            SplQmAbortDoc(h);
+            status = 1;
+            continue;
+        }
+        printf("%lu\n", static_cast<unsigned long>(job));
+        fflush(stdout);
     }
     SplQmClose(h);
-    printf("%lu\n", static_cast<unsigned long>(job));
-    return 0;
+    return status;
 }
 
 std::string defaultRoot() {
@@ -293,6 +310,7 @@ int main(int argc, char **argv) {
 
     // Check the command line before the store is touched.
     std::string doc, user;
+    std::vector<std::string> files;
     bool hold = false;
     ULONG job = 0;
     ULONG every = 0;
@@ -309,16 +327,20 @@ int main(int argc, char **argv) {
     } else if (cmd == "submit") {
         if (n < 3)
             return usage();
-        for (size_t i = 3; i < n; ++i) {
+        for (size_t i = 2; i < n; ++i) {
             if (args[i] == "--hold") {
                 hold = true;
             } else if ((args[i] == "--doc" || args[i] == "--user") && i + 1 < n) {
                 (args[i] == "--doc" ? doc : user) = args[i + 1];
                 ++i;
-            } else {
+            } else if (args[i].rfind("--", 0) == 0) {
                 return usage();
+            } else {
+                files.push_back(args[i]);
             }
         }
+        if (files.empty())
+            return usage();
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         if (n < 2)
             return usage(); // the rest is checked by the Prt part
@@ -371,7 +393,7 @@ int main(int argc, char **argv) {
     } else if (cmd == "jobs") {
         status = cmdJobs(args[1].c_str());
     } else if (cmd == "submit") {
-        status = cmdSubmit(args[1].c_str(), args[2].c_str(), doc, user, hold);
+        status = cmdSubmit(args[1].c_str(), files, doc, user, hold);
     } else if (cmd == "hold" || cmd == "release") {
         rc = cmd == "hold" ? SplHoldJob(nullptr, args[1].c_str(), job) : SplReleaseJob(nullptr, args[1].c_str(), job);
         status = rc == NO_ERROR ? 0 : failed(cmd == "hold" ? "SplHoldJob" : "SplReleaseJob", rc);
