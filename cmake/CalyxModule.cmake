@@ -15,13 +15,22 @@
 # The layout step is the target <target>_layout (built with "all"); tests
 # that load the module add it to their dependencies.
 #
+# Modules of the build's module folder (not those of tests) are installed
+# under the same file name in CALYX_INSTALL_MODULE_DIR; a shared image as
+# a relative link to the installed library.
+#
 # Modules laid out as copies are linked with -Bsymbolic: each is loaded
 # with local binding, and its export table must point at its own entry
 # points even where the program exports functions of the same names.
 function(calyx_module target name ext)
   cmake_parse_arguments(ARG "SHARED_IMAGE" "DIR;FILE" "" ${ARGN})
+  set(installed FALSE)
   if(NOT ARG_DIR)
     set(ARG_DIR ${CALYX_MODULE_DIR})
+    string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/tests/" in_tests)
+    if(NOT in_tests EQUAL 0 AND CALYX_INSTALL_MODULE_DIR)
+      set(installed TRUE)
+    endif()
   endif()
   if(ARG_FILE)
     set(file ${ARG_FILE})
@@ -42,4 +51,14 @@ function(calyx_module target name ext)
     COMMENT "Laying out module ${file}"
     VERBATIM)
   add_custom_target(${target}_layout ALL DEPENDS ${out})
+  if(installed)
+    set(dest "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CALYX_INSTALL_MODULE_DIR}")
+    if(ARG_SHARED_IMAGE)
+      install(CODE "file(MAKE_DIRECTORY \"${dest}\")
+        file(CREATE_LINK \"../$<TARGET_FILE_NAME:${target}>\" \"${dest}/${file}\" SYMBOLIC)")
+    else()
+      install(TARGETS ${target} LIBRARY DESTINATION ${CALYX_INSTALL_MODULE_DIR})
+      install(CODE "file(RENAME \"${dest}/$<TARGET_FILE_NAME:${target}>\" \"${dest}/${file}\")")
+    endif()
+  endif()
 endfunction()

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,11 @@ namespace {
 constexpr size_t kPage = 4096;
 
 std::mutex g_memLock;
+// Where the next committed block goes (DosAllocMem), up to kBlockEnd:
+// above where the loader and the heap put things, and above the ranges the
+// address sanitizer keeps for itself.
+constexpr uintptr_t kBlockBase = 0x300000000000ull, kBlockEnd = 0x380000000000ull;
+std::atomic<uintptr_t> g_nextBlock{kBlockBase};
 std::unordered_map<void *, size_t> g_blocks; // committed blocks and their mapped sizes
 
 std::mutex g_threadLock;
@@ -31,6 +37,7 @@ ULONG g_liveThreads = 0;
 std::atomic<ULONG> g_nextTid{2}; // thread 1 is the window thread
 
 std::atomic<PFNEXITHOOK> g_exitHook{nullptr};
+std::atomic<PFNTHREADENDHOOK> g_threadEndHook{nullptr};
 
 std::mutex g_rootLock;
 std::string g_root;
@@ -41,9 +48,13 @@ struct ThreadStart {
 };
 
 void threadGone(void *) {
-    std::lock_guard<std::mutex> g(g_threadLock);
-    --g_liveThreads;
-    g_threadGone.notify_all();
+    {
+        std::lock_guard<std::mutex> g(g_threadLock);
+        --g_liveThreads;
+        g_threadGone.notify_all();
+    }
+    if (PFNTHREADENDHOOK hook = g_threadEndHook.load())
+        hook();
 }
 
 void *threadMain(void *arg) {
@@ -65,7 +76,21 @@ CALYX_EXTERN_C APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
     size_t size = (static_cast<size_t>(cb) + kPage - 1) / kPage * kPage;
     // Uncommitted memory is reserved here too; the host commits everything
     // on first touch, which keeps the zero fill the callers rely on.
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Blocks are laid one after another from a fixed address (a page apart),
+    // so that a program that prints the addresses it got prints the same
+    // ones on every run; where that range is taken, anywhere will do.
+    uintptr_t want = g_nextBlock.fetch_add(size + kPage);
+    void *p = MAP_FAILED;
+    if (want + size < kBlockEnd) {
+        p = mmap(reinterpret_cast<void *>(want), size, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (p != MAP_FAILED && p != reinterpret_cast<void *>(want)) {
+            munmap(p, size); // an older kernel took the address as a hint only
+            p = MAP_FAILED;
+        }
+    }
+    if (p == MAP_FAILED)
+        p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return ERROR_NOT_ENOUGH_MEMORY;
     {
@@ -127,8 +152,7 @@ CALYX_EXTERN_C VOID APIENTRY DosExit(ULONG action, ULONG result) {
     ULONG code = result;
     if (PFNEXITHOOK hook = g_exitHook.load())
         code = hook(result);
-    fflush(nullptr);
-    _exit(static_cast<int>(code & 0xFF));
+    CalyxEndProcess(code);
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosSleep(ULONG msec) {
@@ -139,6 +163,8 @@ CALYX_EXTERN_C APIRET APIENTRY DosSleep(ULONG msec) {
 }
 
 CALYX_EXTERN_C VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn) { g_exitHook.store(pfn); }
+
+CALYX_EXTERN_C VOID APIENTRY CalyxSetThreadEndHook(PFNTHREADENDHOOK pfn) { g_threadEndHook.store(pfn); }
 
 CALYX_EXTERN_C ULONG APIENTRY CalyxLiveThreads(void) {
     std::lock_guard<std::mutex> g(g_threadLock);

@@ -72,6 +72,23 @@ void splitDirs(const char *list, std::vector<std::string> &out) {
     }
 }
 
+// LIBDIR/prnprobe/modules when this library is LIBDIR/prnprobe/libcalyxkernel.so.
+std::string installedModuleDir() {
+    static const std::string dir = [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void *>(&DosLoadModule), &info) == 0 || info.dli_fname == nullptr)
+            return std::string();
+        std::string self = info.dli_fname;
+        size_t slash = self.rfind('/');
+        if (slash == std::string::npos)
+            return std::string();
+        std::string d = self.substr(0, slash) + "/modules";
+        struct stat st;
+        return stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? d : std::string();
+    }();
+    return dir;
+}
+
 std::vector<std::string> modulePath() {
     {
         std::lock_guard<std::mutex> g(g_lock);
@@ -83,6 +100,13 @@ std::vector<std::string> modulePath() {
     char rootDll[4096];
     if (CalyxHostRoot() != nullptr && CalyxMapPath("C:\\CALYX\\DLL", rootDll, sizeof rootDll) == NO_ERROR)
         dirs.push_back(rootDll);
+    // Installed: the modules folder beside this library (wherever the tree
+    // was installed); only a build uses its own module folder.
+    std::string installed = installedModuleDir();
+    if (!installed.empty()) {
+        dirs.push_back(installed);
+        return dirs;
+    }
 #ifdef CALYX_BUILD_MODULE_DIR
     dirs.push_back(CALYX_BUILD_MODULE_DIR);
 #endif

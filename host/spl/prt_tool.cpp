@@ -46,8 +46,23 @@ const char kUsage[] = "  printer PORT                show the port's virtual pri
                       "  bidi-answer DEVICE COMMAND --clear\n"
                       "                              answer it as before\n";
 
-int usage() {
-    fprintf(stderr, "usage: vxspl [--root DIR] COMMAND\n%s", kUsage);
+// A bad argument: what is wrong with it, and the command's usage lines.
+int badArg(const std::string &cmd, const std::string &why) {
+    fprintf(stderr, "vxspl: %s: %s\n", cmd.c_str(), why.c_str());
+    fprintf(stderr, "usage: vxspl [--root DIR] COMMAND\n");
+    const char *u = kUsage;
+    bool inside = false;
+    while (*u) {
+        const char *nl = strchr(u, '\n');
+        std::string line(u, nl ? static_cast<size_t>(nl - u) : strlen(u));
+        u = nl ? nl + 1 : u + line.size();
+        if (line.rfind("  " + cmd + " ", 0) == 0)
+            inside = true;
+        else if (line.rfind("   ", 0) != 0)
+            inside = false;
+        if (inside)
+            fprintf(stderr, "%s\n", line.c_str());
+    }
     return 2;
 }
 
@@ -58,23 +73,30 @@ int failed(const char *what, APIRET rc) {
 
 bool number(const char *s, ULONG &out) {
     uint64_t v = 0;
-    if (!ParseNumber(s, v))
+    if (!ParseNumber(s, v) || v > 0xFFFFFFFFull)
         return false;
     out = static_cast<ULONG>(v);
     return true;
 }
 
-bool hexBytes(const std::string &s, std::vector<BYTE> &out) {
+bool hexBytes(const std::string &s, std::vector<BYTE> &out, std::string &why) {
     std::string digits;
-    for (char c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
         if (c == ' ' || c == ':' || c == '-')
             continue;
-        if (!isxdigit(static_cast<unsigned char>(c)))
+        if (!isxdigit(static_cast<unsigned char>(c))) {
+            why = "'" + s + "' is not hexadecimal bytes: '" + std::string(1, c) + "' at position " +
+                  std::to_string(i + 1) + " is not a hexadecimal digit";
             return false;
+        }
         digits.push_back(c);
     }
-    if (digits.size() % 2 != 0)
+    if (digits.size() % 2 != 0) {
+        why = "'" + s + "' has an odd number of hexadecimal digits (" + std::to_string(digits.size()) +
+              "); each byte takes two";
         return false;
+    }
     out.clear();
     for (size_t i = 0; i < digits.size(); i += 2)
         out.push_back(static_cast<BYTE>(std::stoul(digits.substr(i, 2), nullptr, 16)));
@@ -82,19 +104,32 @@ bool hexBytes(const std::string &s, std::vector<BYTE> &out) {
 }
 
 // The port a name stands for: a port, or the port of a printer or queue.
-std::string portFor(const std::string &name) {
-    std::string port, driver, path;
+// A name the spooler does not know is refused with its code.
+APIRET portFor(const std::string &name, std::string &port) {
+    std::string driver, path;
     APIRET rc = PortOf(name, port, driver, path);
-    return rc == NO_ERROR || rc == ERROR_BIDI_NO_SUPPORT ? port : name;
+    if (rc == NO_ERROR || rc == ERROR_BIDI_NO_SUPPORT)
+        return NO_ERROR;
+    return rc == ERROR_FILE_NOT_FOUND ? NERR_DestNotFound : rc;
 }
 
 int printer(const std::vector<std::string> &a) {
     HMODULE hmod = 0;
     char fail[128] = {0};
-    APIRET rc = DosLoadModule(fail, sizeof fail, "VXVPRN", &hmod);
+    std::string port;
+    APIRET rc = portFor(a[1], port);
+    if (rc != NO_ERROR) {
+        if (rc == NERR_DestNotFound)
+            fprintf(stderr, "vxspl: printer %s: the spooler has no port, printer or queue of that name "
+                            "(rc = %lu)\n", a[1].c_str(), static_cast<unsigned long>(rc));
+        else
+            fprintf(stderr, "vxspl: printer %s: the spooler cannot answer, rc = %lu\n", a[1].c_str(),
+                    static_cast<unsigned long>(rc));
+        return 1;
+    }
+    rc = DosLoadModule(fail, sizeof fail, "VXVPRN", &hmod);
     if (rc != NO_ERROR)
         return failed("loading the virtual printer VXVPRN", rc);
-    std::string port = portFor(a[1]);
     int status;
     if (a.size() == 2) {
         PFN pfn = nullptr;
@@ -107,6 +142,8 @@ int printer(const std::vector<std::string> &a) {
             std::vector<char> text(needed > 0 ? needed : 1);
             if (rc == NERR_BufTooSmall)
                 rc = show(port.c_str(), text.data(), static_cast<ULONG>(text.size()), &needed);
+            if (rc != NO_ERROR && rc != NERR_BufTooSmall && text[0] != '\0')
+                fputs(text.data(), stderr); // why the state file was refused
             status = rc == NO_ERROR ? (fputs(text.data(), stdout), 0) : failed("showing the printer", rc);
         }
     } else if (a[2] == "alert") {
@@ -149,6 +186,9 @@ int printer(const std::vector<std::string> &a) {
                 fprintf(stderr, "vxspl: %s is not a key of the virtual printer\n", a[3].c_str());
             else if (rc == ERROR_INVALID_DATA)
                 fprintf(stderr, "vxspl: %s needs a number\n", a[3].c_str());
+            else if (rc == ERROR_NOT_READY)
+                fprintf(stderr, "vxspl: the state file of %s is refused (vxspl printer %s says why)\n",
+                        port.c_str(), port.c_str());
             status = rc == NO_ERROR ? (printf("%s %s = %s\n", port.c_str(), a[3].c_str(), a[4].c_str()), 0)
                                     : failed("setting the printer", rc);
         }
@@ -160,7 +200,7 @@ int printer(const std::vector<std::string> &a) {
 int bidiAnswer(const std::vector<std::string> &a) {
     ULONG command = 0;
     if (!number(a[2].c_str(), command))
-        return usage();
+        return badArg("bidi-answer", "'" + a[2] + "' is not a command number (decimal, or hexadecimal after 0x)");
     if (a.size() == 4 && a[3] == "--clear") {
         APIRET rc = CalyxBidiAnswerClear(a[1].c_str(), command);
         if (rc == ERROR_FILE_NOT_FOUND) {
@@ -174,19 +214,23 @@ int bidiAnswer(const std::vector<std::string> &a) {
                               : failed("clearing the answer", rc);
     }
     std::vector<BYTE> bytes;
-    if (a[3] != "-" && !hexBytes(a[3], bytes))
-        return usage();
+    std::string why;
+    if (a[3] == "--clear")
+        return badArg("bidi-answer", "--clear takes no other argument");
+    // "-" files an answer of no bytes.
+    if (a[3] != "-" && !hexBytes(a[3], bytes, why))
+        return badArg("bidi-answer", why);
     BOOL fRc = FALSE, fNeeded = FALSE;
     ULONG rc = 0, needed = 0;
     for (size_t i = 4; i < a.size(); i += 2) {
+        if (a[i] != "--rc" && a[i] != "--needed")
+            return badArg("bidi-answer", "unknown option '" + a[i] + "'");
         if (i + 1 >= a.size())
-            return usage();
-        if (a[i] == "--rc" && number(a[i + 1].c_str(), rc))
-            fRc = TRUE;
-        else if (a[i] == "--needed" && number(a[i + 1].c_str(), needed))
-            fNeeded = TRUE;
-        else
-            return usage();
+            return badArg("bidi-answer", a[i] + " needs a number");
+        ULONG &v = a[i] == "--rc" ? rc : needed;
+        if (!number(a[i + 1].c_str(), v))
+            return badArg("bidi-answer", a[i] + ": '" + a[i + 1] + "' is not a number (0 to 4294967295)");
+        (a[i] == "--rc" ? fRc : fNeeded) = TRUE;
     }
     APIRET r = CalyxBidiAnswerSet(a[1].c_str(), command, bytes.data(), static_cast<ULONG>(bytes.size()), fRc, rc,
                                   fNeeded, needed);
@@ -208,15 +252,19 @@ CALYX_EXTERN_C int APIENTRY CalyxPrtTool(int argc, char **argv) {
         return -1;
     std::vector<std::string> a(argv, argv + argc);
     if (a[0] == "printer") {
-        bool shape = a.size() == 2 || (a.size() == 5 && (a[2] == "set" || a[2] == "jobs")) ||
-                     ((a.size() == 4 || a.size() == 5) && a[2] == "alert");
-        if (!shape || a[1].empty())
-            return usage();
+        if (a.size() < 2 || a[1].empty())
+            return badArg("printer", "needs a port, printer or queue name");
+        if (a.size() > 2 && a[2] != "set" && a[2] != "jobs" && a[2] != "alert")
+            return badArg("printer", "unknown word '" + a[2] + "' (set, jobs or alert may follow the port)");
+        if (a.size() > 2 && (a[2] == "set" || a[2] == "jobs") && a.size() != 5)
+            return badArg("printer", a[2] == "set" ? "set takes a KEY and a VALUE" : "jobs takes a LIST and its job ids");
+        if (a.size() > 2 && a[2] == "alert" && a.size() != 4 && a.size() != 5)
+            return badArg("printer", "alert takes a KIND and an optional MESSAGE");
         return printer(a);
     }
     if (a[0] == "bidi-answer") {
         if (a.size() < 4 || a[1].empty())
-            return usage();
+            return badArg("bidi-answer", "needs a DEVICE, a COMMAND and the HEX bytes (or --clear)");
         return bidiAnswer(a);
     }
     return -1;

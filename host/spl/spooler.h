@@ -331,6 +331,8 @@ private:
     APIRET removeOrphans();
     APIRET keepLostFiles(int &lockFd);
     APIRET unreadable(int sqliteRc);
+    APIRET openToRead();
+    bool readOnly_ = false;
     APIRET failed(int sqliteRc);
     std::string dbPath_;
     std::string problem_;
@@ -376,6 +378,13 @@ const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
 // The spooler: its lock and its store.
 std::mutex &Lock();
 Store &TheStore();
+// Has the store closed when the process ends (once; atend.cpp).
+void CloseStoreAtEnd();
+// Why the store failed, with its path (store_error.cpp).
+void NoteStoreFailure(const std::string &path, const std::string &cause);
+void NoteSystemFailure(const std::string &path, int err);
+void NoteSqliteFailure(sqlite3 *db, int rc, const std::string &path);
+std::string StoreFailure();
 
 // Runs a change in a write transaction: commits when fn answers 0, rolls
 // back otherwise.

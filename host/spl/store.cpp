@@ -352,6 +352,7 @@ APIRET Store::exec(const char *sql) {
 // The code of a database answer that is not a success, and the cause it
 // names, kept for the message of the call that fails with it.
 APIRET Store::failed(int r) {
+    NoteSqliteFailure(db_, r, dbPath_.empty() ? spoolDir_ + "/SPOOL.DB" : dbPath_);
     int sys = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
     APIRET rc = NERR_SpoolerNotRunning;
     const char *cause = "the store cannot be used";
@@ -399,6 +400,7 @@ void Store::Close() {
     if (db_ != nullptr)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    readOnly_ = false;
     if (writerFd_ >= 0) {
         close(writerFd_);
         unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
@@ -480,8 +482,10 @@ bool Store::staleCheck() {
 APIRET Store::openCounter() {
     std::string path = spoolDir_ + "/SPOOL.SEQ";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (fd < 0) {
+        NoteSystemFailure(path, errno);
         return NERR_SpoolerNotRunning;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || (st.st_size < 4096 && ftruncate(fd, 4096) != 0)) {
         close(fd);
@@ -521,8 +525,10 @@ APIRET Store::open(const std::string &root) {
     char spool[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL", spool, sizeof spool) != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    if (!makeDir(spool))
+    if (!makeDir(spool)) {
+        NoteSystemFailure(spool, errno);
         return NERR_SpoolerNotRunning;
+    }
     spoolDir_ = spool;
     dbPath_ = spoolDir_ + "/SPOOL.DB";
     char mapped[CCHMAXPATH * 4];
@@ -530,6 +536,7 @@ APIRET Store::open(const std::string &root) {
         dbPath_ = mapped;
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
+    CloseStoreAtEnd();
     if (openCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
     // A store that is missing or empty while spool files exist lost what it
@@ -550,11 +557,6 @@ APIRET Store::open(const std::string &root) {
     if (r != SQLITE_OK)
         return failed(r);
     sqlite3_busy_timeout(db_, kBusyMs);
-    // The log and its index stay when the last connection closes: opening
-    // the store later, to read, then needs no new file space (on a full
-    // disk reads still work).
-    int persist = 1;
-    sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &persist);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
     // afterwards.  NORMAL synchronisation keeps that against the process
@@ -579,8 +581,12 @@ APIRET Store::open(const std::string &root) {
             break;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
             return unreadable(r);
-        if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW)
-            return failed(r);
+        if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW) {
+            rc = failed(r);
+            // On a full disk the log cannot be made: the store, whole
+            // since its last connection closed, is still read as it is.
+            return rc == ERROR_DISK_FULL ? openToRead() : rc;
+        }
         usleep(10000);
     }
     if (!wal)
@@ -601,15 +607,48 @@ APIRET Store::open(const std::string &root) {
     return removeOrphans();
 }
 
+// The store opened only to be read, as it stands in its file (no log can
+// be made); every change fails with ERROR_DISK_FULL until it is opened again.
+APIRET Store::openToRead() {
+    for (auto &kv : stmts_)
+        sqlite3_finalize(kv.second);
+    stmts_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    std::string uri = "file:";
+    for (char c : dbPath_) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    int r = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (r != SQLITE_OK)
+        return failed(r);
+    readOnly_ = true;
+    sqlite3_stmt *st = nullptr;
+    r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+    if (r == SQLITE_OK)
+        r = sqlite3_step(st);
+    int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (r != SQLITE_ROW || version < kSchemaVersion) {
+        Problem(ERROR_DISK_FULL, "the disk is full");
+        return ERROR_DISK_FULL;
+    }
+    changedElsewhere();
+    return Reload();
+}
+
 // A store that cannot be read is left as it is, with the spool files.
 APIRET Store::unreadable(int r) {
+    NoteSqliteFailure(db_, r, dbPath_);
     std::string cause = "the store " + dbPath_ + " cannot be read (" + sqlite3_errstr(r) +
                         "); it and the spool files are left as they are";
-    static std::string told;
-    if (told != dbPath_) {
-        fprintf(stderr, "spooler: %s\n", cause.c_str());
-        told = dbPath_;
-    }
     Problem(NERR_SpoolerNotRunning, cause);
     return NERR_SpoolerNotRunning;
 }
@@ -868,6 +907,11 @@ APIRET Store::Begin() {
         return NERR_SpoolerNotRunning;
     problemRc_ = 0;
     problem_.clear();
+    if (readOnly_) {
+        Problem(ERROR_DISK_FULL, "the disk is full");
+        NoteStoreFailure(dbPath_, "the disk is full");
+        return ERROR_DISK_FULL;
+    }
     if (!inWrite_) {
         APIRET rc = exec("BEGIN IMMEDIATE");
         if (rc != NO_ERROR)

@@ -12,6 +12,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <unordered_map>
 
@@ -31,6 +32,14 @@ std::atomic<bool> g_haveWindowThread{false};
 std::thread::id g_windowThread;
 int g_dispatchDepth = 0;
 bool g_quitSeen = false;
+
+// The dialogs, oldest first (handles only grow), and the short lists the
+// loop works through after each message, so that the cost of a message
+// does not grow with the windows left open.
+std::set<HWND> g_dialogs;          // under g_lock
+std::vector<HWND> g_modalStack;    // window thread: WinProcessDlg's nesting
+std::vector<HWND> g_toReap;        // window thread: modeless dialogs dismissed
+std::vector<HWND> g_toAnnounce;    // window thread: modeless dialogs not yet settled
 
 struct ClassInfo {
     PFNWP proc;
@@ -78,17 +87,27 @@ void freeGraveyard() {
 
 // A modeless dialog that was dismissed goes away once its procedure is done.
 void reapModeless() {
-    for (Window *d : openDialogs())
-        if (!d->modal && d->dismissed)
-            destroy(d->hwnd);
+    while (!g_toReap.empty()) {
+        std::vector<HWND> now;
+        now.swap(g_toReap);
+        for (HWND h : now)
+            if (Window *d = find(h); d && !d->modal && d->dismissed)
+                destroy(h);
+    }
 }
 
 void announceIdle() {
-    for (Window *d : openDialogs())
-        if (!d->modal && !d->announced && !d->dismissed) {
+    if (g_toAnnounce.empty())
+        return;
+    std::vector<HWND> now;
+    now.swap(g_toAnnounce);
+    for (HWND h : now) {
+        Window *d = find(h);
+        if (d && !d->modal && !d->announced && !d->dismissed) {
             d->announced = true;
             face().dialogIdle(d);
         }
+    }
 }
 
 Kind kindOf(USHORT ctl) {
@@ -119,6 +138,8 @@ HWND buildDialog(HWND owner, PFNWP proc, HMODULE hmod, ULONG idDlg, bool modal) 
     Window *dlg = create(Kind::Dialog, HWND_DESKTOP, owner, idDlg, proc ? proc : WinDefDlgProc);
     dlg->tmpl = t;
     dlg->modal = modal;
+    if (!modal)
+        g_toAnnounce.push_back(dlg->hwnd);
     dlg->text = t->title ? t->title : "";
     dlg->cx = t->cx;
     dlg->cy = t->cy;
@@ -232,6 +253,8 @@ Window *create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc) {
     {
         std::lock_guard<std::mutex> g(g_lock);
         w->hwnd = g_nextHandle++;
+        if (kind == Kind::Dialog)
+            g_dialogs.insert(w->hwnd);
         g_windows[w->hwnd] = std::move(w);
     }
     raw->kind = kind;
@@ -264,6 +287,7 @@ void destroy(HWND h) {
             g_graveyard.push_back(std::move(it->second));
             g_windows.erase(it);
         }
+        g_dialogs.erase(h);
     }
     std::lock_guard<std::mutex> g(g_psLock);
     g_currentPaint.erase(h);
@@ -317,11 +341,30 @@ void pumpUntil(const std::function<bool()> &done) {
 std::vector<Window *> openDialogs() {
     std::vector<Window *> out;
     std::lock_guard<std::mutex> g(g_lock);
-    for (auto &[h, w] : g_windows)
-        if (w->kind == Kind::Dialog)
-            out.push_back(w.get());
-    std::sort(out.begin(), out.end(), [](Window *a, Window *b) { return a->hwnd < b->hwnd; });
+    for (HWND h : g_dialogs)
+        if (auto it = g_windows.find(h); it != g_windows.end())
+            out.push_back(it->second.get());
     return out;
+}
+
+Window *topModalDialog() {
+    for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it)
+        if (Window *d = find(*it); d && d->modal && !d->dismissed)
+            return d;
+    return nullptr;
+}
+
+Window *topOpenDialog(bool modelessOnly) {
+    std::lock_guard<std::mutex> g(g_lock);
+    for (auto it = g_dialogs.rbegin(); it != g_dialogs.rend(); ++it) {
+        auto w = g_windows.find(*it);
+        if (w == g_windows.end())
+            continue;
+        Window *d = w->second.get();
+        if (!d->dismissed && (!modelessOnly || !d->modal))
+            return d;
+    }
+    return nullptr;
 }
 
 void paint(Window *w, std::unique_ptr<PresentationSpace> ps) {
@@ -892,11 +935,8 @@ extern "C" BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
 }
 
 extern "C" HWND APIENTRY WinQueryFocus(HWND) {
-    std::vector<Window *> dlgs = openDialogs();
-    for (auto it = dlgs.rbegin(); it != dlgs.rend(); ++it)
-        if (!(*it)->dismissed)
-            return (*it)->focus;
-    return NULLHANDLE;
+    Window *d = topOpenDialog(false);
+    return d ? d->focus : NULLHANDLE;
 }
 
 extern "C" BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
@@ -1041,10 +1081,12 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
         return DID_ERROR;
     }
     dlg->modal = true;
+    g_modalStack.push_back(hwndDlg);
     pumpUntil([hwndDlg] {
         Window *d = find(hwndDlg);
         return d == nullptr || d->dismissed;
     });
+    g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), hwndDlg), g_modalStack.end());
     dlg = find(hwndDlg);
     if (!dlg)
         return DID_ERROR;
@@ -1068,8 +1110,10 @@ extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
         return TRUE;
     dlg->dismissed = true;
     dlg->result = usResult;
-    if (!dlg->modal)
+    if (!dlg->modal) {
+        g_toReap.push_back(hwndDlg);
         face().dialogEnded(dlg);
+    }
     return TRUE;
 }
 

@@ -134,6 +134,10 @@ MRESULT send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
 bool dispatchOne(); // handles one posted message; false when the queue is empty
 void pumpUntil(const std::function<bool()> &done);
 std::vector<Window *> openDialogs(); // modal and modeless, oldest first
+// The innermost modal dialog still running (not dismissed), or null.
+Window *topModalDialog();
+// The newest dialog not dismissed (modeless ones only, when asked), or null.
+Window *topOpenDialog(bool modelessOnly);
 
 // The paint entry the faces call when a window has to be drawn; the face
 // hands in the space the window's WM_PAINT will draw into.

@@ -49,23 +49,86 @@ std::string HostPath(const std::string &calyxPath) {
 }
 
 bool ReadKeyValues(const std::string &hostPath, KeyValues &kv) {
+    return ReadKeyValuesChecked(hostPath, kv, nullptr, nullptr) == ReadStatus::Read;
+}
+
+// The file is opened without waiting (a FIFO would block the open),
+// checked to be a regular file (a link is followed to what it names) of a
+// sane size, and read to at most that size: a FIFO, a device or a link to
+// one is refused at once, never read forever.
+ReadStatus ReadKeyValuesChecked(const std::string &hostPath, KeyValues &kv, std::vector<std::string> *notes,
+                                std::map<std::string, int> *lines) {
     kv.clear();
-    std::ifstream in(hostPath);
-    if (!in)
-        return false;
-    std::string line;
-    while (std::getline(in, line)) {
+    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return ReadStatus::Missing;
+        if (notes)
+            notes->push_back(hostPath + " cannot be read: " + strerror(errno));
+        return ReadStatus::Refused;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (notes) {
+            const char *what = S_ISFIFO(st.st_mode)  ? "a FIFO"
+                               : S_ISCHR(st.st_mode) ? "a character device"
+                               : S_ISBLK(st.st_mode) ? "a block device"
+                               : S_ISDIR(st.st_mode) ? "a directory"
+                               : S_ISSOCK(st.st_mode) ? "a socket"
+                                                      : "not a regular file";
+            notes->push_back(hostPath + " is " + what + ", not a regular file; it is not read");
+        }
+        close(fd);
+        return ReadStatus::Refused;
+    }
+    if (st.st_size > static_cast<off_t>(kMaxStateFile)) {
+        if (notes)
+            notes->push_back(hostPath + " holds " + std::to_string(static_cast<long long>(st.st_size)) +
+                             " bytes, more than the " + std::to_string(kMaxStateFile) + " a state file may hold; it is not read");
+        close(fd);
+        return ReadStatus::Refused;
+    }
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > kMaxStateFile) {
+            // It grew while being read.
+            if (notes)
+                notes->push_back(hostPath + " grew past " + std::to_string(kMaxStateFile) + " bytes; it is not read");
+            close(fd);
+            kv.clear();
+            return ReadStatus::Refused;
+        }
+    }
+    close(fd);
+    size_t start = 0;
+    int lineNo = 0;
+    while (start < text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        start = nl == std::string::npos ? text.size() : nl + 1;
+        ++lineNo;
         std::string t = trim(line);
         if (t.empty() || t[0] == '#' || t[0] == ';')
             continue;
         size_t eq = t.find('=');
-        if (eq == std::string::npos)
+        std::string key = eq == std::string::npos ? std::string() : trim(t.substr(0, eq));
+        if (key.empty()) {
+            if (notes)
+                notes->push_back("line " + std::to_string(lineNo) + ": \"" + t + "\" is not a \"key = value\" line; it is skipped");
             continue;
-        std::string key = trim(t.substr(0, eq));
-        if (!key.empty())
-            kv[key] = trim(t.substr(eq + 1));
+        }
+        kv[key] = trim(t.substr(eq + 1));
+        if (lines)
+            (*lines)[key] = lineNo;
     }
-    return true;
+    return ReadStatus::Read;
 }
 
 APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const std::vector<std::string> &header) {

@@ -13,15 +13,17 @@ namespace {
 APIRET APIENTRY VprinterShow(PCSZ pszPort, PSZ pszBuf, ULONG cbBuf, PULONG pcbNeeded) {
     if (pszPort == nullptr || pcbNeeded == nullptr || (pszBuf == nullptr && cbBuf != 0))
         return ERROR_INVALID_PARAMETER;
+    // A state file that was refused answers its code with the text that
+    // says why (when there is one).
     APIRET rc = NO_ERROR;
     std::string text = vprn::Describe(pszPort, &rc);
-    if (rc != NO_ERROR)
+    if (rc != NO_ERROR && text.empty())
         return rc;
     *pcbNeeded = static_cast<ULONG>(text.size() + 1);
     if (cbBuf < text.size() + 1)
         return NERR_BufTooSmall;
     memcpy(pszBuf, text.c_str(), text.size() + 1);
-    return NO_ERROR;
+    return rc;
 }
 
 APIRET APIENTRY VprinterSet(PCSZ pszPort, PCSZ pszKey, PCSZ pszValue) {

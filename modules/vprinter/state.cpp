@@ -368,18 +368,58 @@ const std::vector<std::string> &fileHeader() {
     return h;
 }
 
-APIRET loadLocked(const std::string &port, const std::string &path, State &state, bool &created) {
+bool isFlag(const std::string &key) {
+    return key == "online" || key == "responding" || key == "bidi" || key == "busy" || key == "poweron";
+}
+
+// The number keys of a state file that was read: a value that does not
+// parse (or is past 32 bits), a flag other than 0 or 1, and a missing key
+// take the factory value.
+void checkValues(State &state, const std::map<std::string, int> &lines, std::vector<std::string> *notes) {
+    for (const ScalarKey *k = ScalarsBegin(); k != ScalarsEnd(); ++k) {
+        auto it = state.kv.find(k->key);
+        if (it == state.kv.end()) {
+            if (notes)
+                notes->push_back(std::string("key ") + k->key + " is missing; the factory value " +
+                                 (*k->factory ? k->factory : "\"\"") + " is used");
+            continue;
+        }
+        if (k->text)
+            continue;
+        uint64_t v = 0;
+        bool good = ParseNumber(it->second, v) && (!isFlag(k->key) || v <= 1);
+        if (good)
+            continue;
+        if (notes) {
+            auto l = lines.find(k->key);
+            std::string where = l != lines.end() ? "line " + std::to_string(l->second) + ": " : "";
+            notes->push_back(where + k->key + " = " + it->second +
+                             (isFlag(k->key) ? " is not 0 or 1" : " is not a number from 0 to 0xFFFFFFFF") +
+                             "; the factory value " + k->factory + " is used");
+        }
+        it->second = k->factory;
+    }
+}
+
+APIRET loadLocked(const std::string &port, const std::string &path, State &state, bool &created,
+                  std::vector<std::string> *notes) {
     created = false;
-    if (!ReadKeyValues(path, state.kv)) {
+    std::map<std::string, int> lines;
+    ReadStatus st = ReadKeyValuesChecked(path, state.kv, notes, &lines);
+    if (st == ReadStatus::Refused)
+        return ERROR_NOT_READY;
+    if (st == ReadStatus::Missing) {
         state = FactoryState(port);
         created = true;
+        return NO_ERROR;
     }
+    checkValues(state, lines, notes);
     return NO_ERROR;
 }
 
 } // namespace
 
-APIRET Load(const std::string &port, State &state) {
+APIRET Load(const std::string &port, State &state, std::vector<std::string> *notes) {
     if (!ValidPortName(port))
         return ERROR_FILE_NOT_FOUND;
     std::string path = StatePath(port);
@@ -390,16 +430,21 @@ APIRET Load(const std::string &port, State &state) {
         FileLock lock(path, false);
         if (!lock.held())
             return ERROR_ACCESS_DENIED;
-        loadLocked(port, path, state, created);
+        APIRET rc = loadLocked(port, path, state, created, notes);
+        if (rc != NO_ERROR)
+            return rc;
     }
     if (created) {
         // Lay out the factory state so that it can be seen and edited.
         FileLock lock(path, true);
         KeyValues existing;
-        if (!ReadKeyValues(path, existing))
+        ReadStatus st = ReadKeyValuesChecked(path, existing, nullptr, nullptr);
+        if (st == ReadStatus::Missing)
             WriteKeyValues(path, state.kv, fileHeader());
-        else
+        else if (st == ReadStatus::Read)
             state.kv = existing;
+        else
+            return ERROR_NOT_READY;
     }
     return NO_ERROR;
 }
@@ -415,7 +460,9 @@ APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn)
         return ERROR_ACCESS_DENIED;
     State state;
     bool created = false;
-    loadLocked(port, path, state, created);
+    APIRET lrc = loadLocked(port, path, state, created, nullptr);
+    if (lrc != NO_ERROR)
+        return lrc;
     KeyValues before = state.kv;
     APIRET rc = fn(state);
     if (rc != NO_ERROR) {
@@ -430,13 +477,16 @@ APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn)
 
 std::string Describe(const std::string &port, APIRET *prc) {
     State st;
-    APIRET rc = Load(port, st);
+    std::vector<std::string> notes;
+    APIRET rc = Load(port, st, &notes);
     if (prc != nullptr)
         *prc = rc;
-    if (rc != NO_ERROR)
-        return std::string();
     std::ostringstream out;
     out << "# " << UpperName(port) << ": " << StatePath(port) << "\n";
+    for (const auto &n : notes)
+        out << "# warning: " << n << "\n";
+    if (rc != NO_ERROR)
+        return notes.empty() ? std::string() : out.str();
     for (const auto &k : kScalars)
         out << k.key << " = " << st.str(k.key) << "\n";
     for (const auto &[k, v] : st.kv) {

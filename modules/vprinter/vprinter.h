@@ -40,6 +40,14 @@ std::string HostPath(const std::string &calyxPath);
 // are skipped; the key and the value are trimmed of blanks.  A file that is
 // absent reads as empty (answers false).
 bool ReadKeyValues(const std::string &hostPath, KeyValues &kv);
+// The same, saying why a file was not read: it is absent (Missing), or it
+// is not a regular file, or larger than kMaxStateFile, or unreadable
+// (Refused, with the reason in notes).  Malformed lines are skipped with a
+// note naming their line; lines gets the line of each key.
+enum class ReadStatus { Read, Missing, Refused };
+constexpr size_t kMaxStateFile = 1024 * 1024;
+ReadStatus ReadKeyValuesChecked(const std::string &hostPath, KeyValues &kv, std::vector<std::string> *notes,
+                                std::map<std::string, int> *lines);
 // Writes the file whole through a temporary file and a rename; the header
 // lines (each written after "# ") come first.  Answers 0 or an error code.
 APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const std::vector<std::string> &header);
@@ -104,7 +112,12 @@ std::string StatePath(const std::string &port);
 // Reads the port's printer (laying out the factory state when its file is
 // absent).  Answers 0, ERROR_FILE_NOT_FOUND for an invalid port name or
 // ERROR_NOT_READY without a host root.
-APIRET Load(const std::string &port, State &state);
+//
+// A state file that is not a regular file or is too large is refused
+// (ERROR_NOT_READY), never replaced; a number key whose value does not
+// parse or is out of its range, and a key that is missing, get their
+// factory value.  notes, when given, gets a line for each of these.
+APIRET Load(const std::string &port, State &state, std::vector<std::string> *notes = nullptr);
 // Reads, lets fn change the state and writes it back when fn answers 0.
 // Answers fn's code or a file error.
 APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn);

@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -80,6 +82,13 @@ template <class T> T *visibleTop(const QString &title) {
     return nullptr;
 }
 
+QScrollBar *verticalBar(QMainWindow *main) {
+    for (QScrollBar *b : main->centralWidget()->findChildren<QScrollBar *>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Vertical)
+            return b;
+    return nullptr;
+}
+
 QAction *findAction(QList<QAction *> actions, int id) {
     for (QAction *a : actions) {
         if (a->menu()) {
@@ -118,6 +127,8 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     std::vector<std::string> seen;
     int stage = 0;
     bool finished = false;
+    bool wheeled = false;
+    int levelled = 0;
     ULONG indexWhileBoxShown = 0;
     std::string flagAfterDoubleClicks;
     QTimer poll;
@@ -130,6 +141,10 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
             break;
         case 1: // About is up, inside its modal loop
             if (QDialog *about = visibleTop<QDialog>("About Prnprobe")) {
+                // A modal dialog has no minimise or maximise button.
+                EXPECT_FALSE(about->windowFlags() & Qt::WindowMinimizeButtonHint);
+                EXPECT_FALSE(about->windowFlags() & Qt::WindowMaximizeButtonHint);
+                EXPECT_TRUE(about->windowFlags() & Qt::WindowCloseButtonHint);
                 for (QLabel *l : about->findChildren<QLabel *>())
                     seen.push_back(l->text().toStdString());
                 QString dir = QString::fromUtf8(SCREENSHOT_DIR);
@@ -155,6 +170,23 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 ASSERT_EQ(edits.size(), 4);
                 EXPECT_EQ(edits[2]->text(), QStringLiteral("6")); // level preset of QUEUE SplQuery
                 EXPECT_FALSE(edits[3]->isEnabled());               // no job id for a queue
+                // Each label sits level with the field beside it.
+                for (QLineEdit *e : edits) {
+                    QPoint fieldMid = e->mapTo(input, e->rect().center());
+                    QLabel *beside = nullptr;
+                    for (QLabel *l : input->findChildren<QLabel *>()) {
+                        QRect r(l->mapTo(input, QPoint(0, 0)), l->size());
+                        if (r.right() < e->mapTo(input, QPoint(0, 0)).x() && r.top() <= fieldMid.y() &&
+                            r.bottom() >= fieldMid.y())
+                            beside = l;
+                    }
+                    if (!beside)
+                        continue;
+                    int labelMid = beside->mapTo(input, beside->rect().center()).y();
+                    EXPECT_LE(std::abs(labelMid - fieldMid.y()), 2) << beside->text().toStdString();
+                    ++levelled;
+                }
+                EXPECT_GE(levelled, 3);
                 edits[1]->selectAll();
                 QTest::keyClicks(edits[1], "VXQUEUE1");
                 QString dir = QString::fromUtf8(SCREENSHOT_DIR);
@@ -171,6 +203,29 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 EXPECT_STREQ(szLineBuf[1], "Queue info: name- VXQUEUE1");
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(main->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/main-window.png"));
+                main->resize(600, 220); // fewer lines fit: the log scrolls
+                stage = 210;
+            }
+            break;
+        case 210: // the wheel scrolls the log in line steps
+            if (QScrollBar *bar = verticalBar(main); bar && bar->isEnabled() && bar->maximum() >= 4) {
+                QWidget *log = main->centralWidget()->findChildren<QWidget *>().first();
+                int lines = QApplication::wheelScrollLines();
+                auto wheel = [&](int dy) {
+                    QWheelEvent ev(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, dy), Qt::NoButton,
+                                   Qt::NoModifier, Qt::NoScrollPhase, false);
+                    QApplication::sendEvent(log, &ev);
+                };
+                wheel(-120); // one notch towards the user: down
+                EXPECT_EQ(bar->value(), std::min(lines, bar->maximum()));
+                wheel(-60);  // half a notch waits for the other half
+                EXPECT_EQ(bar->value(), std::min(lines, bar->maximum()));
+                wheel(-60);
+                EXPECT_EQ(bar->value(), std::min(2 * lines, bar->maximum()));
+                wheel(240);
+                EXPECT_EQ(bar->value(), 0);
+                wheeled = true;
+                main->resize(820, 560);
                 stage = 22;
             }
             break;
@@ -323,6 +378,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     poll.stop();
 
     EXPECT_TRUE(finished) << "stopped at stage " << stage;
+    EXPECT_TRUE(wheeled);
     EXPECT_EQ(seen, (std::vector<std::string>{"About Prnprobe", "Used to test the 32-bit spooler calls",
                                               "and allow the results to be displayed"}));
     EXPECT_EQ(indexWhileBoxShown, 12008u);

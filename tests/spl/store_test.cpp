@@ -151,7 +151,7 @@ TEST_F(Store, AStoreThatCannotBeReadIsLeftAsItIsWithItsFiles) {
     std::string out, err;
     EXPECT_EQ(Tool(root_, "jobs VXQUEUE1", out, err), 1);
     EXPECT_NE(err.find(db), std::string::npos) << err;
-    EXPECT_NE(err.find("cannot be read"), std::string::npos) << err;
+    EXPECT_NE(err.find("not a database"), std::string::npos) << err;
     ULONG r = 0, t = 0, need = 0;
     EXPECT_EQ(SplEnumJob(nullptr, "VXQUEUE1", 2, nullptr, 0, &r, &t, &need, nullptr), NERR_SpoolerNotRunning);
     EXPECT_EQ(ReadFile(db), garbage);
@@ -279,9 +279,14 @@ TEST_F(Store, OnAFullDiskReadsAnswerAndChangesFailWithTheCause) {
     if (WIFEXITED(st) && (WEXITSTATUS(st) == 77 || WEXITSTATUS(st) == 1) && out.find("jobs=") == std::string::npos)
         GTEST_SKIP() << "no small file system can be mounted here: " << out;
     EXPECT_NE(out.find("jobs=1\n"), std::string::npos) << out;
-    EXPECT_NE(out.find(" could not be spooled, rc = 112 (the disk is full)\nsubmit=1\n"), std::string::npos)
+    EXPECT_NE(out.find(": the disk of the spool folder is full, rc = 112\nvxspl: " + root_ +
+                       "/mnt/r/SPOOL/SPOOL.DB: the disk is full\nsubmit=1\n"),
+              std::string::npos)
         << out;
-    EXPECT_NE(out.find("vxspl: SplHoldJob failed, rc = 112 (the disk is full)\nhold=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("vxspl: SplHoldJob failed, rc = 112 (the disk is full)\nvxspl: " + root_ +
+                       "/mnt/r/SPOOL/SPOOL.DB: the disk is full\nhold=1\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("still=1\n"), std::string::npos) << out;
     EXPECT_NE(out.find("again=0\n"), std::string::npos) << out;
     EXPECT_NE(out.find("heldnow=0\n"), std::string::npos) << out;
@@ -431,8 +436,10 @@ TEST_F(Store, WhenEveryJobIdentifierIsInUseSubmissionFailsAsForAFullQueue) {
     std::ofstream(f) << "data";
     EXPECT_EQ(Tool(root_, "submit VXQUEUE1 '" + f + "' '" + f + "'", out, err), 1);
     EXPECT_EQ(out, "");
-    std::string line = "vxspl: " + f + " could not be spooled, rc = " + std::to_string(PMERR_SPL_QUEUE_FULL) +
-                       " (all 65535 job identifiers are in use)\n";
+    std::string line = "vxspl: " + f +
+                       ": the job could not be spooled (starting the document): no job id is free (all 65535 are"
+                       " taken), rc = " +
+                       std::to_string(PMERR_SPL_QUEUE_FULL) + "\n";
     EXPECT_EQ(err, line + line);
     // In the process: the start of a document fails with the full queue's
     // error, a copy with the full queue's code.

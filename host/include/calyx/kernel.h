@@ -61,6 +61,10 @@ ULONG APIENTRY CalyxLiveThreads(void);
 /* Waits until no thread started with DosCreateThread is running, at most
  * msec milliseconds; TRUE when none is left. */
 BOOL APIENTRY CalyxWaitThreads(ULONG msec);
+/* Called (on the ending thread) whenever a thread started with
+ * DosCreateThread ends; the window system wakes its loop with it. */
+typedef VOID(APIENTRY *PFNTHREADENDHOOK)(void);
+VOID APIENTRY CalyxSetThreadEndHook(PFNTHREADENDHOOK pfn);
 
 /* Copies cb bytes where either address may be bad: FALSE (and no fault)
  * when the source is not readable or the destination not writable. */
@@ -81,6 +85,20 @@ LONG APIENTRY CalyxTakeLastError(void);
  * system uses it to close the script transcript.  Answers the exit code. */
 typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
 VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn);
+
+/* The end of the process, however it comes (return from main, DosExit,
+ * CalyxEndProcess, or a signal caught by CalyxCatchEndSignals): each hook
+ * runs once, the last registered first, in the registering process only. */
+typedef VOID(APIENTRY *PFNENDHOOK)(void);
+VOID APIENTRY CalyxAtProcessEnd(PFNENDHOOK pfn);
+/* Runs the hooks and ends the process with the code (no exit hook). */
+#if defined(__GNUC__)
+__attribute__((noreturn))
+#endif
+VOID APIENTRY CalyxEndProcess(ULONG code);
+/* SIGINT, SIGTERM and SIGHUP end the process through the hooks (then as
+ * the signal would; at once while no hook is registered).  TRUE when set. */
+BOOL APIENTRY CalyxCatchEndSignals(void);
 
 /* Files and devices.  A name is a Calyx path ("C:\\A\\B.DAT", "\\A\\B.DAT",
  * or "B.DAT", which names a file in the root of drive C, the current

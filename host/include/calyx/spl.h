@@ -554,6 +554,9 @@ VOID APIENTRY CalyxSplClose(void);
  * store's lock too long, every job identifier is in use, the store is
  * missing or unreadable) copied to pszText (cut to cbText bytes). */
 APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText);
+/* Why the store last failed ("PATH: CAUSE"), for tools that report
+ * NERR_SpoolerNotRunning; answers its length (0: no failure noted). */
+ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);
 /* The job properties (driver data) of the next document of a spooler
  * handle, in place of those of its open (the device context's start-
  * document escape with properties).  FALSE while a document is spooled. */

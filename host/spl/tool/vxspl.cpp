@@ -13,6 +13,7 @@
 // alone on one line, in the order of the files.  Bad arguments print the usage and exit 2; a call the
 // spooler refuses (an unknown queue or job among them) prints the call and
 // its code on standard error and exits 1.
+#include <calyx/gpi.h>
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -24,8 +25,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,45 @@ int usage() {
     return 2;
 }
 
+// The usage lines of one command (with their continuation lines), from the
+// whole usage text; false when the text has none for it.
+bool commandUsage(const std::string &cmd, std::string &out) {
+    std::string all = std::string(kUsage) + CalyxPrtToolUsage() + CalyxLptToolUsage();
+    bool inside = false;
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t nl = all.find('\n', start);
+        std::string line = all.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+        start = nl == std::string::npos ? all.size() : nl + 1;
+        if (line.rfind("  " + cmd + " ", 0) == 0 || line == "  " + cmd)
+            inside = true;
+        else if (line.rfind("   ", 0) != 0)
+            inside = false;
+        if (inside)
+            out += line + "\n";
+    }
+    return !out.empty();
+}
+
+// A bad command line: which argument is wrong and why, then the usage of
+// the command (or the whole usage when the command is unknown).
+int badArg(const std::string &cmd, const std::string &why) {
+    if (cmd.empty())
+        fprintf(stderr, "vxspl: %s\n", why.c_str());
+    else
+        fprintf(stderr, "vxspl: %s: %s\n", cmd.c_str(), why.c_str());
+    std::string lines;
+    if (!cmd.empty() && commandUsage(cmd, lines))
+        fprintf(stderr, "usage: vxspl [--root DIR] %s", lines.c_str() + 2);
+    else
+        fprintf(stderr, "usage: vxspl [--root DIR] COMMAND   (vxspl --help lists the commands)\n");
+    return 2;
+}
+
+#ifndef PRNPROBE_VERSION
+#define PRNPROBE_VERSION "0"
+#endif
+
 int failed(const char *call, APIRET rc) {
     const char *what = "";
     switch (rc) {
@@ -78,10 +120,41 @@ int failed(const char *call, APIRET rc) {
     default: break;
     }
     fprintf(stderr, "vxspl: %s failed, rc = %lu%s\n", call, static_cast<unsigned long>(rc), what);
+    if (rc == NERR_SpoolerNotRunning || rc == ERROR_DISK_FULL || rc == ERROR_ACCESS_DENIED || rc == ERROR_BUSY) {
+        char why[1024];
+        if (CalyxSplLastError(why, sizeof why) > 0)
+            fprintf(stderr, "vxspl: %s\n", why);
+    }
     return 1;
 }
 
 const char *text(PCSZ p) { return p != nullptr ? p : "-"; }
+
+// A table whose columns take the width of their longest cell (at least
+// the width given), so that long names keep the columns aligned.  A
+// negative width right-aligns the column; the last column is not padded.
+void printTable(const std::vector<int> &widths, const std::vector<std::vector<std::string>> &rows) {
+    std::vector<size_t> w(widths.size());
+    for (size_t c = 0; c < widths.size(); ++c)
+        w[c] = static_cast<size_t>(widths[c] < 0 ? -widths[c] : widths[c]);
+    for (const auto &r : rows)
+        for (size_t c = 0; c < r.size() && c < w.size(); ++c)
+            w[c] = std::max(w[c], r[c].size());
+    for (const auto &r : rows) {
+        std::string line;
+        for (size_t c = 0; c < r.size(); ++c) {
+            if (c > 0)
+                line += ' ';
+            bool last = c + 1 == r.size();
+            size_t pad = w[c] > r[c].size() ? w[c] - r[c].size() : 0;
+            if (widths[c] < 0)
+                line += std::string(pad, ' ') + r[c];
+            else
+                line += r[c] + (last ? std::string() : std::string(pad, ' '));
+        }
+        printf("%s\n", line.c_str());
+    }
+}
 
 // Runs an enumeration with the size it asks for.
 template <class F> APIRET enumerate(std::vector<unsigned char> &buf, ULONG &count, F &&call) {
@@ -123,12 +196,13 @@ int cmdQueues() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumQueue", rc);
-    printf("%-12s %-6s %5s %-20s %-28s %s\n", "QUEUE", "STATUS", "JOBS", "PRINTERS", "DRIVER", "COMMENT");
+    std::vector<std::vector<std::string>> rows{{"QUEUE", "STATUS", "JOBS", "PRINTERS", "DRIVER", "COMMENT"}};
     const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-12s %-6s %5u %-20s %-28s %s\n", text(q[i].pszName),
-               (q[i].fsStatus & PRQ_STATUS_MASK) == PRQ_PAUSED ? "held" : "ready", q[i].cJobs, text(q[i].pszPrinters),
-               text(q[i].pszDriverName), text(q[i].pszComment));
+        rows.push_back({text(q[i].pszName), (q[i].fsStatus & PRQ_STATUS_MASK) == PRQ_PAUSED ? "held" : "ready",
+                        std::to_string(q[i].cJobs), text(q[i].pszPrinters), text(q[i].pszDriverName),
+                        text(q[i].pszComment)});
+    printTable({12, 6, -5, 20, 28, 0}, rows);
     return 0;
 }
 
@@ -140,12 +214,13 @@ int cmdPrinters() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumDevice", rc);
-    printf("%-10s %-8s %-7s %-28s %s\n", "PRINTER", "PORT", "STATUS", "DRIVERS", "COMMENT");
+    std::vector<std::vector<std::string>> rows{{"PRINTER", "PORT", "STATUS", "DRIVERS", "COMMENT"}};
     const PRDINFO3 *d = reinterpret_cast<const PRDINFO3 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-10s %-8s %-7s %-28s %s\n", text(d[i].pszPrinterName), text(d[i].pszLogAddr),
-               (d[i].fsStatus & PRD_STATUS_MASK) == PRD_PAUSED ? "paused" : "ready", text(d[i].pszDrivers),
-               text(d[i].pszComment));
+        rows.push_back({text(d[i].pszPrinterName), text(d[i].pszLogAddr),
+                        (d[i].fsStatus & PRD_STATUS_MASK) == PRD_PAUSED ? "paused" : "ready", text(d[i].pszDrivers),
+                        text(d[i].pszComment)});
+    printTable({10, 8, 7, 28, 0}, rows);
     return 0;
 }
 
@@ -171,11 +246,11 @@ int cmdPorts() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumPort", rc);
-    printf("%-8s %-10s %s\n", "PORT", "DRIVER", "PATH");
+    std::vector<std::vector<std::string>> rows{{"PORT", "DRIVER", "PATH"}};
     const PRPORTINFO1 *p = reinterpret_cast<const PRPORTINFO1 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%-8s %-10s %s\n", text(p[i].pszPortName), text(p[i].pszPortDriverName),
-               text(p[i].pszPortDriverPathName));
+        rows.push_back({text(p[i].pszPortName), text(p[i].pszPortDriverName), text(p[i].pszPortDriverPathName)});
+    printTable({8, 10, 0}, rows);
     return 0;
 }
 
@@ -187,28 +262,118 @@ int cmdJobs(const char *queue) {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumJob", rc);
-    printf("%5s %4s %-8s %10s %-16s %s\n", "JOB", "POS", "STATUS", "SIZE", "USER", "DOCUMENT");
+    std::vector<std::vector<std::string>> rows{{"JOB", "POS", "STATUS", "SIZE", "USER", "DOCUMENT"}};
     const PRJINFO2 *j = reinterpret_cast<const PRJINFO2 *>(buf.data());
     for (ULONG i = 0; i < n; ++i)
-        printf("%5u %4u %-8s %10lu %-16s %s\n", j[i].uJobId, j[i].uPosition, jobState(j[i].fsStatus),
-               static_cast<unsigned long>(j[i].ulSize), text(j[i].pszUserName), text(j[i].pszDocument));
+        rows.push_back({std::to_string(j[i].uJobId), std::to_string(j[i].uPosition), jobState(j[i].fsStatus),
+                        std::to_string(static_cast<unsigned long>(j[i].ulSize)), text(j[i].pszUserName),
+                        text(j[i].pszDocument)});
+    printTable({-5, -4, 8, -10, 16, 0}, rows);
     return 0;
 }
 
-// Why the spooler refused the last document, for the message.
-void tellProblem(const std::string &file) {
+// Why a document could not be spooled, from what the failed call left:
+// the store's own account first (its code and cause), else the system's.
+void spoolFailure(const std::string &file, const char *step, int err) {
     char cause[512] = "";
     APIRET why = CalyxSplLastProblem(cause, sizeof cause);
-    if (why != NO_ERROR && cause[0] != '\0')
-        fprintf(stderr, "vxspl: %s could not be spooled, rc = %lu (%s)\n", file.c_str(),
-                static_cast<unsigned long>(why), cause);
+    const char *f = file.c_str();
+    const char *lead = "vxspl: %s: the job could not be spooled (%s): ";
+    fprintf(stderr, lead, f, step);
+    if (why == PMERR_SPL_QUEUE_FULL && strstr(cause, "identifiers") != nullptr)
+        fprintf(stderr, "no job id is free (all 65535 are taken), rc = %lu\n", static_cast<unsigned long>(why));
+    else if (why == ERROR_DISK_FULL || err == ENOSPC || err == EDQUOT)
+        fprintf(stderr, "the disk of the spool folder is full, rc = %lu\n", static_cast<unsigned long>(ERROR_DISK_FULL));
+    else if (why == ERROR_BUSY)
+        fprintf(stderr, "%s, rc = %lu\n", cause, static_cast<unsigned long>(why));
+    else if (why == ERROR_ACCESS_DENIED || err == EACCES || err == EROFS || err == EPERM)
+        fprintf(stderr, "the spool folder cannot be written: %s\n", strerror(err != 0 ? err : EACCES));
+    else if (err == EFBIG)
+        fprintf(stderr, "the file is larger than the queue takes\n");
+    else if (why == PMERR_SPL_QUEUE_FULL || why == NERR_QFull)
+        fprintf(stderr, "the queue holds as many jobs as it takes, rc = %lu\n", static_cast<unsigned long>(why));
+    else if (why != NO_ERROR && cause[0] != '\0')
+        fprintf(stderr, "%s, rc = %lu\n", cause, static_cast<unsigned long>(why));
     else
-        fprintf(stderr, "vxspl: %s could not be spooled\n", file.c_str());
+        fprintf(stderr, "the spooler refused it\n");
+    char note[1024];
+    if (CalyxSplLastError(note, sizeof note) > 0)
+        fprintf(stderr, "vxspl: %s\n", note);
+}
+
+// One file as one job on the open handle h: 0, 1 (this file failed) or 2
+// (a bad document name).
+int submitOne(HSPL h, const char *file, const std::string &doc) {
+    int fd = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(errno));
+        return 1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        fprintf(stderr, "vxspl: cannot submit %s: it is a directory, not a file\n", file);
+        close(fd);
+        return 1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::string name = doc;
+    if (name.empty()) {
+        const char *slash = strrchr(file, '/');
+        name = slash != nullptr ? slash + 1 : file;
+    }
+    if (name.size() > SPL_TEXT_MAX) {
+        fprintf(stderr, "vxspl: submit: the document name is %zu characters; it may have at most %d\n", name.size(),
+                SPL_TEXT_MAX);
+        close(fd);
+        SplQmAbortDoc(h);
+        return 2;
+    }
+    errno = 0;
+    if (SplQmStartDoc(h, name.c_str()) == FALSE) {
+        int err = errno;
+        close(fd);
+        SplQmAbortDoc(h);
+        spoolFailure(file, "starting the document", err);
+        return 1;
+    }
+    char chunk[65536];
+    ssize_t n;
+    while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int err = errno;
+            fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(err));
+            close(fd);
+            SplQmAbortDoc(h);
+            return 1;
+        }
+        errno = 0;
+        if (SplQmWrite(h, static_cast<LONG>(n), chunk) == FALSE) {
+            int err = errno == 0 ? EFBIG : errno;
+            close(fd);
+            SplQmAbortDoc(h);
+            spoolFailure(file, "writing the document", err);
+            return 1;
+        }
+    }
+    close(fd);
+    errno = 0;
+    ULONG job = SplQmEndDoc(h);
+    if (job == 0) {
+        int err = errno;
+        SplQmAbortDoc(h);
+        spoolFailure(file, "ending the document", err);
+        return 1;
+    }
+    printf("%lu\n", static_cast<unsigned long>(job));
+    fflush(stdout);
+    return 0;
 }
 
 // One job per file, in order, each identifier on a line of its own; a file
 // that cannot be read or spooled is told and the others still go.  Exit
-// status 1 when any failed.
+// status 1 when any failed (2 when a document name was too long).
 int cmdSubmit(const char *queue, const std::vector<std::string> &files, const std::string &doc,
               const std::string &user, bool hold) {
     // Ask for the queue first, so that an unknown one exits with its code.
@@ -230,45 +395,8 @@ int cmdSubmit(const char *queue, const std::vector<std::string> &files, const st
     if (h == NULLHANDLE)
         return failed("SplQmOpen", NERR_QNotFound);
     int status = 0;
-    static char chunk[65536];
-    for (const std::string &file : files) {
-        int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            fprintf(stderr, "vxspl: cannot read %s: %s\n", file.c_str(), strerror(errno));
-            status = 1;
-            continue;
-        }
-        std::string name = doc;
-        if (name.empty()) {
-            size_t slash = file.rfind('/');
-            name = slash != std::string::npos ? file.substr(slash + 1) : file;
-        }
-        bool ok = SplQmStartDoc(h, name.c_str()) != FALSE;
-        bool readFailed = false;
-        ssize_t n;
-        while (ok && (n = read(fd, chunk, sizeof chunk)) != 0) {
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fprintf(stderr, "vxspl: cannot read %s: %s\n", file.c_str(), strerror(errno));
-                ok = false;
-                readFailed = true;
-                break;
-            }
-            ok = SplQmWrite(h, static_cast<LONG>(n), chunk) != FALSE;
-        }
-        close(fd);
-        ULONG job = ok ? SplQmEndDoc(h) : 0;
-        if (job == 0) {
-            if (!readFailed)
-                tellProblem(file);
-            SplQmAbortDoc(h);
-            status = 1;
-            continue;
-        }
-        printf("%lu\n", static_cast<unsigned long>(job));
-        fflush(stdout);
-    }
+    for (const std::string &f : files)
+        status = std::max(status, submitOne(h, f.c_str(), doc));
     SplQmClose(h);
     return status;
 }
@@ -285,20 +413,50 @@ std::string defaultRoot() {
 
 int main(int argc, char **argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // --help and --version answer at once, wherever they stand: --help
+    // after a command gives that command's usage.
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--version") {
+            printf("vxspl %s\n", PRNPROBE_VERSION);
+            return 0;
+        }
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::string cmd;
+            for (size_t j = 0; j < i; ++j) {
+                if (args[j] == "--root") {
+                    ++j;
+                    continue;
+                }
+                if (args[j].rfind("--root=", 0) == 0)
+                    continue;
+                cmd = args[j];
+                break;
+            }
+            std::string lines;
+            if (!cmd.empty() && commandUsage(cmd, lines)) {
+                printf("usage: vxspl [--root DIR] %s", lines.c_str() + 2);
+                return 0;
+            }
+            printUsage(stdout);
+            return 0;
+        }
+    }
     std::string root;
     if (!args.empty() && args[0] == "--root") {
         if (args.size() < 2 || args[1].empty())
-            return usage();
+            return badArg("", "--root needs a folder");
         root = args[1];
         args.erase(args.begin(), args.begin() + 2);
     } else if (!args.empty() && args[0].rfind("--root=", 0) == 0) {
         root = args[0].substr(7);
         if (root.empty())
-            return usage();
+            return badArg("", "--root needs a folder");
         args.erase(args.begin());
     }
     if (args.empty())
         return usage();
+    if (args[0].rfind("-", 0) == 0 && args[0] != "--help" && args[0] != "-h")
+        return badArg("", "unknown option '" + args[0] + "'");
     if (args[0] == "--help" || args[0] == "-h") {
         printUsage(stdout);
         return 0;
@@ -317,58 +475,89 @@ int main(int argc, char **argv) {
     std::string printQueue;
     if (cmd == "queues" || cmd == "printers" || cmd == "drivers" || cmd == "ports" || cmd == "reset") {
         if (n != 1)
-            return usage();
+            return badArg(cmd, "takes no argument ('" + args[1] + "' is one too many)");
     } else if (cmd == "jobs") {
         if (n != 2)
-            return usage();
+            return badArg(cmd, n < 2 ? "needs a queue name" : "takes one queue name ('" + args[2] + "' is one too many)");
     } else if (cmd == "hold" || cmd == "release") {
-        if (n != 3 || !parseJob(args[2].c_str(), job))
-            return usage();
+        if (n < 3)
+            return badArg(cmd, "needs a queue name and a job id");
+        if (n > 3)
+            return badArg(cmd, "takes a queue name and a job id ('" + args[3] + "' is one too many)");
+        if (!parseJob(args[2].c_str(), job))
+            return badArg(cmd, "'" + args[2] + "' is not a job id (a number from 0 to 4294967295)");
     } else if (cmd == "submit") {
         if (n < 3)
-            return usage();
-        for (size_t i = 2; i < n; ++i) {
+            return badArg(cmd, "needs a queue name and a file");
+        files.push_back(args[2]);
+        for (size_t i = 3; i < n; ++i) {
             if (args[i] == "--hold") {
                 hold = true;
-            } else if ((args[i] == "--doc" || args[i] == "--user") && i + 1 < n) {
+            } else if (args[i] == "--doc" || args[i] == "--user") {
+                if (i + 1 >= n)
+                    return badArg(cmd, args[i] + " needs a value");
                 (args[i] == "--doc" ? doc : user) = args[i + 1];
                 ++i;
-            } else if (args[i].rfind("--", 0) == 0) {
-                return usage();
+                // The job's user field takes 32 characters, one word (the
+                // spooler's parameters are blank-separated): a longer or
+                // blank-holding name is refused rather than cut.
+                if (args[i - 1] == "--user" && user.size() > 32)
+                    return badArg(cmd, "the user name is " + std::to_string(user.size()) +
+                                           " characters; a job's user field takes at most 32");
+                if (args[i - 1] == "--user" && (user.empty() || user.find_first_of(" \t") != std::string::npos))
+                    return badArg(cmd, "the user name must be one word, without blanks");
+                if (args[i - 1] == "--doc" && doc.size() > SPL_TEXT_MAX)
+                    return badArg(cmd, "the document name is " + std::to_string(doc.size()) +
+                                           " characters; it may have at most " + std::to_string(SPL_TEXT_MAX));
+            } else if (args[i].rfind("-", 0) == 0) {
+                return badArg(cmd, "unknown option '" + args[i] + "'");
             } else {
                 files.push_back(args[i]);
             }
         }
-        if (files.empty())
-            return usage();
     } else if (cmd == "printer" || cmd == "bidi-answer") {
-        if (n < 2)
-            return usage(); // the rest is checked by the Prt part
+        // checked by the Prt part
     } else if (cmd == "print") {
         for (size_t i = 1; i < n; ++i) {
-            if (args[i] == "--every" && i + 1 < n) {
+            if (args[i] == "--every") {
+                if (i + 1 >= n)
+                    return badArg(cmd, "--every needs a number of milliseconds");
                 if (!parseJob(args[i + 1].c_str(), every) || every == 0)
-                    return usage();
+                    return badArg(cmd, "--every: '" + args[i + 1] + "' is not a number from 1 to 4294967295");
                 ++i;
-            } else if (printQueue.empty() && args[i].rfind("--", 0) != 0) {
+            } else if (args[i].rfind("-", 0) == 0) {
+                return badArg(cmd, "unknown option '" + args[i] + "'");
+            } else if (printQueue.empty()) {
                 printQueue = args[i];
             } else {
-                return usage();
+                return badArg(cmd, "'" + args[i] + "' is one argument too many");
             }
         }
     } else if (cmd == "lpt") {
-        if (!(n == 2 || (n == 5 && args[2] == "set")))
-            return usage();
+        if (n < 2)
+            return badArg(cmd, "needs a port (LPT1 to LPT3)");
+        if (n > 2 && args[2] != "set")
+            return badArg(cmd, "unknown word '" + args[2] + "' (only set KEY VALUE may follow the port)");
+        if (n != 2 && n != 5)
+            return badArg(cmd, "set takes a KEY and a VALUE");
     } else {
-        return usage();
+        return badArg("", "unknown command '" + cmd + "'");
     }
 
     APIRET rc = CalyxSetHostRoot(root.c_str());
     if (rc != NO_ERROR) {
-        fprintf(stderr, "vxspl: cannot use %s as the host root (rc = %lu)\n", root.c_str(),
+        int err = errno;
+        fprintf(stderr, "vxspl: cannot use %s as the host root: %s (rc = %lu)\n", root.c_str(),
+                rc == ERROR_ACCESS_DENIED          ? "it is not writable"
+                : rc == ERROR_PATH_NOT_FOUND && err == ENOTDIR ? "a file stands where a folder should be"
+                : err != 0                          ? strerror(err)
+                                                    : "it cannot be created",
                 static_cast<unsigned long>(rc));
         return 1;
     }
+    // SIGINT and SIGTERM (vxspl print --every runs until stopped) close the
+    // store on the way out.
+    CalyxCatchEndSignals();
     int status = 0;
     if (cmd == "printer" || cmd == "bidi-answer") {
         std::vector<char *> words;

@@ -27,7 +27,10 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
+#include <QTextDocument>
+#include <QWheelEvent>
 
 #include <future>
 #include <map>
@@ -162,7 +165,36 @@ protected:
     void keyPressEvent(QKeyEvent *e) override { key(e, 0); }
     void keyReleaseEvent(QKeyEvent *e) override { key(e, KC_KEYUP); }
 
+    // The wheel scrolls the log as the scroll bars' line steps would: each
+    // notch (120 eighths of a degree, summed from finer wheels) gives the
+    // desktop's lines per notch, as line steps of the bar.
+    void wheelEvent(QWheelEvent *e) override {
+        Window *client = win::find(hwnd_);
+        Window *frame = client ? win::find(client->parent) : nullptr;
+        QPoint d = e->angleDelta();
+        if (e->modifiers() & Qt::ShiftModifier)
+            d = QPoint(d.y(), d.x());
+        wheelX_ += d.x();
+        wheelY_ += d.y();
+        int lines = std::max(1, QApplication::wheelScrollLines());
+        auto steps = [&](int &acc, ULONG id, USHORT back, USHORT fwd) {
+            int notches = acc / 120;
+            acc -= notches * 120;
+            Window *sb = frame ? win::child(frame, id) : nullptr;
+            if (!sb || !sb->enabled || notches == 0)
+                return;
+            // Up (away from the user) scrolls back.
+            USHORT cmd = notches > 0 ? back : fwd;
+            for (int i = 0; i < std::abs(notches) * lines; ++i)
+                userScroll(sb, cmd, static_cast<SHORT>(sb->sbPos));
+        };
+        steps(wheelY_, FID_VERTSCROLL, SB_LINEUP, SB_LINEDOWN);
+        steps(wheelX_, FID_HORZSCROLL, SB_LINELEFT, SB_LINERIGHT);
+        e->accept();
+    }
+
 private:
+    int wheelX_ = 0, wheelY_ = 0;
     void key(QKeyEvent *e, USHORT up) {
         USHORT vk = virtualKey(e->key());
         USHORT flags = up | (vk ? KC_VIRTUALKEY : 0) | (e->text().isEmpty() ? 0 : KC_CHAR);
@@ -257,6 +289,10 @@ public:
     QtFace(int *pargc, char **argv) {
         if (!QApplication::instance())
             app_ = new QApplication(*pargc, argv);
+        // The raster engine would start a thread per processor to fill
+        // the first frame's larger areas (scroll bars, the log): starting
+        // them costs more than the fills they share.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
         QApplication::setWindowIcon(programIcon());
     }
@@ -346,6 +382,12 @@ public:
         if (!d)
             return;
         d->setWindowModality(dlg->modal ? Qt::ApplicationModal : Qt::NonModal);
+        if (dlg->modal) {
+            // A modal dialog is answered, not put away: a title, a system
+            // menu and a close button, no minimise or maximise button.
+            d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowCloseButtonHint);
+        }
         d->show();
         d->raise();
         d->activateWindow();
@@ -679,8 +721,23 @@ private:
             bool pairs = isField && !w->centered &&
                          (w->kind == Kind::Label || w->kind == Kind::CheckBox);
             if (pairs) {
-                grid->addWidget(qw, row, 0, Qt::AlignLeft | Qt::AlignTop);
-                grid->addWidget(makeControl(next), row, 1);
+                // A label sits level with its field: centred on a one-line
+                // field, on the first line of a list or multi-line field.
+                QWidget *field = makeControl(next);
+                if (next->kind == Kind::Entry) {
+                    grid->addWidget(qw, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+                } else {
+                    int top = 0;
+                    if (auto *area = qobject_cast<QFrame *>(field))
+                        top = area->frameWidth();
+                    if (auto *text = qobject_cast<QPlainTextEdit *>(field))
+                        top += static_cast<int>(text->document()->documentMargin());
+                    else if (auto *list = qobject_cast<QListWidget *>(field))
+                        top += list->spacing();
+                    qw->setContentsMargins(0, top, 0, 0);
+                    grid->addWidget(qw, row, 0, Qt::AlignLeft | Qt::AlignTop);
+                }
+                grid->addWidget(field, row, 1);
                 ++i;
             } else if (w->kind == Kind::Entry || w->kind == Kind::Mle || w->kind == Kind::ListBox) {
                 grid->addWidget(qw, row, 1);
@@ -796,3 +853,8 @@ private:
 void installQtFace(int *pargc, char **argv) { installFace(std::make_unique<QtFace>(pargc, argv)); }
 
 } // namespace calyx::win
+
+// What the program's start-up looks up once it has loaded this library.
+extern "C" __attribute__((visibility("default"))) void CalyxQtFaceInstall(int *pargc, char **argv) {
+    calyx::win::installQtFace(pargc, argv);
+}

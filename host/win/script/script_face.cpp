@@ -1,13 +1,18 @@
 // The script face: the window system without widgets.  Modal dialogs and
 // message boxes are answered by the steps of a script, and everything the
-// program shows is written to a transcript.
+// program shows is written to a transcript.  The language itself (lexer,
+// step table) is lang.cpp; this face runs its steps.
 #include "../core.h"
+#include "lang.h"
 
 #include <calyx/host.h>
 #include <calyx/kernel.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -24,12 +29,7 @@ namespace calyx::win {
 
 namespace {
 
-struct Step {
-    int line = 0;
-    std::string verb;
-    std::vector<std::string> args;
-    std::string source;
-};
+using script::Step;
 
 std::string quote(const std::string &s) {
     std::string out = "\"";
@@ -41,159 +41,28 @@ std::string quote(const std::string &s) {
     return out + "\"";
 }
 
-// Splits one script line into words; answers false with a reason on bad quoting.
-bool splitWords(const std::string &line, std::vector<std::string> &words, std::string &why) {
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
-            ++i;
-            continue;
-        }
-        if (c == '#')
-            break;
-        std::string w;
-        if (c == '"') {
-            ++i;
-            bool closed = false;
-            while (i < line.size()) {
-                char d = line[i++];
-                if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
-                    w += line[i++];
-                } else if (d == '"') {
-                    closed = true;
-                    break;
-                } else {
-                    w += d;
-                }
-            }
-            if (!closed) {
-                why = "unterminated quoted text";
-                return false;
-            }
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') {
-                why = "a quoted text must stand alone as a word";
-                return false;
-            }
-        } else {
-            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
-                w += line[i++];
-        }
-        words.push_back(w);
-    }
-    return true;
-}
-
-bool isNumber(const std::string &s) {
-    if (s.empty())
-        return false;
-    size_t i = (s[0] == '-') ? 1 : 0;
-    if (i == s.size())
-        return false;
-    for (; i < s.size(); ++i)
-        if (s[i] < '0' || s[i] > '9')
-            return false;
-    return s.size() < 11;
-}
-
-bool parseStep(int lineNo, const std::string &line, std::optional<Step> &out, std::string &why) {
-    std::vector<std::string> words;
-    if (!splitWords(line, words, why))
-        return false;
-    if (words.empty()) {
-        out.reset();
-        return true;
-    }
-    Step s;
-    s.line = lineNo;
-    s.verb = words[0];
-    s.args.assign(words.begin() + 1, words.end());
-    size_t b = line.find_first_not_of(" \t");
-    size_t e = line.find_last_not_of(" \t\r");
-    s.source = line.substr(b, e - b + 1);
-    auto need = [&](size_t n, bool numericFirst) {
-        if (s.args.size() != n) {
-            why = "'" + s.verb + "' takes " + std::to_string(n) + (n == 1 ? " word" : " words");
-            return false;
-        }
-        if (numericFirst && !isNumber(s.args[0])) {
-            why = "'" + s.args[0] + "' is not a control or command id";
-            return false;
-        }
-        return true;
-    };
-    const std::string &v = s.verb;
-    bool good = true;
-    if (v == "menu" || v == "press" || v == "check" || v == "uncheck") {
-        good = need(1, true);
-    } else if (v == "set") {
-        good = need(2, true);
-    } else if (v == "select") {
-        if (s.args.size() < 2) {
-            why = "'select' takes a list box id and at least one index";
-            good = false;
-        }
-        for (auto &a : s.args)
-            if (good && !isNumber(a)) {
-                why = "'" + a + "' is not a number";
-                good = false;
-            }
-    } else if (v == "dblclick") {
-        // dblclick ID N [right] | dblclick dialog [right]
-        bool dialog = !s.args.empty() && s.args[0] == "dialog";
-        size_t fixed = dialog ? 1 : 2;
-        good = s.args.size() == fixed || (s.args.size() == fixed + 1 && s.args[fixed] == "right");
-        if (good && !dialog)
-            good = isNumber(s.args[0]) && isNumber(s.args[1]);
-        if (!good)
-            why = "'dblclick' takes a list box id and an item, or 'dialog', and then optionally 'right'";
-    } else if (v == "answer") {
-        good = need(1, false);
-        if (good && s.args[0] != "ok" && s.args[0] != "cancel" && s.args[0] != "yes" &&
-            s.args[0] != "no") {
-            why = "answer must be ok, cancel, yes or no";
-            good = false;
-        }
-    } else if (v == "close") {
-        good = need(0, false);
-    } else if (v == "wait") {
-        if (s.args.size() > 1 || (s.args.size() == 1 && !isNumber(s.args[0]))) {
-            why = "'wait' takes an optional number of milliseconds";
-            good = false;
-        }
-    } else if (v == "expect") {
-        if (s.args.empty()) {
-            why = "'expect' needs log, box, title, window, field or state";
-            good = false;
-        } else {
-            const std::string &what = s.args[0];
-            if (what == "log" || what == "box" || what == "title" || what == "window") {
-                if (s.args.size() != 2) {
-                    why = "'expect " + what + "' takes one text";
-                    good = false;
-                }
-            } else if (what == "field" || what == "state") {
-                if (s.args.size() != 3 || !isNumber(s.args[1])) {
-                    why = "'expect " + what + "' takes a control id and one word";
-                    good = false;
-                } else if (what == "state" && s.args[2] != "enabled" && s.args[2] != "disabled" &&
-                           s.args[2] != "checked" && s.args[2] != "unchecked") {
-                    why = "state must be enabled, disabled, checked or unchecked";
-                    good = false;
-                }
+// Text for an XML attribute or element: markup escaped, bytes XML does not
+// allow written as \xNN.
+std::string xmlText(const std::string &s) {
+    std::string out;
+    for (unsigned char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default:
+            if (c < 0x20 && c != '\t') {
+                char b[8];
+                snprintf(b, sizeof b, "\\x%02X", c);
+                out += b;
             } else {
-                why = "unknown expectation '" + what + "'";
-                good = false;
+                out += static_cast<char>(c);
             }
         }
-    } else {
-        why = "unknown step '" + v + "'";
-        good = false;
     }
-    if (!good)
-        return false;
-    out = s;
-    return true;
+    return out;
 }
 
 const char *answerWord(ULONG mbid) {
@@ -284,55 +153,58 @@ private:
     std::vector<PaintItem> *sink_;
 };
 
-class ScriptFace : public Face {
+// One expectation (or the script error) for the JUnit report.
+struct Outcome {
+    int line;
+    std::string source;
+    enum { Held, Failed, Error } kind;
+    std::string what;
+};
+
+class ScriptFace : public Face, public script::Runner {
 public:
     explicit ScriptFace(int fd) : fd_(fd) {}
     const char *name() const override { return "script"; }
 
     // ---- steps
     bool load(const std::string &text, int firstLine, std::string &why, int &badLine) {
-        std::vector<Step> parsed;
-        int lineNo = firstLine;
-        size_t start = 0;
-        while (start <= text.size()) {
-            size_t nl = text.find('\n', start);
-            std::string line = text.substr(start, nl == std::string::npos ? std::string::npos
-                                                                           : nl - start);
-            std::optional<Step> s;
-            if (!parseStep(lineNo, line, s, why)) {
-                badLine = lineNo;
-                return false;
-            }
-            if (s)
-                parsed.push_back(std::move(*s));
-            if (nl == std::string::npos)
-                break;
-            start = nl + 1;
-            ++lineNo;
-        }
         std::lock_guard<std::mutex> g(lock_);
-        for (auto &s : parsed)
-            steps_.push_back(std::move(s));
-        nextLine_ = lineNo + 1;
-        return true;
+        int next = firstLine;
+        bool ok = prog_.AddText(text, firstLine, next, badLine, why);
+        if (ok)
+            nextLine_ = next;
+        return ok;
     }
+    script::Program &program() { return prog_; }
     int nextLine() const { return nextLine_; }
     void setFileMode(bool on) { fileMode_ = on; }
+    void setJunit(int fd, const std::string &suite) {
+        junitFd_ = fd;
+        suite_ = suite;
+    }
 
     void waitEvents() override {
+        bool have;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            have = !prog_.Empty();
+        }
+        if (have && fileMode_ && settle())
+            return; // messages were handled: the loop looks again first
         std::optional<Step> step;
         {
             std::lock_guard<std::mutex> g(lock_);
-            if (!steps_.empty()) {
-                step = steps_.front();
-                steps_.pop_front();
-            }
+            Step s;
+            if (prog_.Next(s))
+                step = std::move(s);
         }
         if (step) {
-            run(*step);
+            lastLine_ = step->line;
+            lastSource_ = step->source;
+            (this->*(step->row->run))(*step);
             return;
         }
-        Window *modal = topModal();
+        Window *modal = topModalDialog();
         if (fileMode_) {
             if (modal)
                 fatal(lastLine_, "the script ended while dialog " + std::to_string(modal->id) +
@@ -350,10 +222,15 @@ public:
         } else if (modal && !finishing_) {
             // In-process: a dialog waits for steps that never come.
             waitForPost(5000);
-            if (steps_.empty() && topModal() == modal && !anyPosted_) {
+            bool none;
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                none = prog_.Empty();
+            }
+            if (none && topModalDialog() == modal && !anyPosted_) {
                 fprintf(stderr, "prnprobe: no script step left for dialog %u\n", modal->id);
                 fflush(nullptr);
-                _exit(2);
+                CalyxEndProcess(2);
             }
             return;
         }
@@ -401,6 +278,7 @@ public:
     void windowDestroyed(Window *w) override {
         if (w->hwnd == lastWindow_)
             snapshot(w);
+        paints_.erase(w->hwnd);
     }
 
     std::unique_ptr<PresentationSpace> measureSpace(Window *) override {
@@ -412,7 +290,6 @@ public:
             return;
         std::vector<PaintItem> items;
         paint(w, std::make_unique<RecordingSpace>(&items));
-        paints_[w->hwnd] = items;
         ++paintCount_[w->hwnd];
         if (w->kind == Kind::Client) {
             log_.clear();
@@ -423,6 +300,7 @@ public:
                 out += "\n  |" + l;
             emit(out);
         }
+        paints_[w->hwnd] = std::move(items);
     }
 
     ULONG messageBox(HWND, const std::string &text, const std::string &title, ULONG style) override {
@@ -470,6 +348,47 @@ public:
 
     ULONG failures() const { return failures_; }
 
+    // The JUnit report, once, as the run ends.
+    void writeJunit() {
+        std::lock_guard<std::mutex> g(junitLock_);
+        if (junitFd_ < 0)
+            return;
+        size_t fails = 0, errors = 0;
+        for (auto &o : outcomes_) {
+            if (o.kind == Outcome::Failed)
+                ++fails;
+            else if (o.kind == Outcome::Error)
+                ++errors;
+        }
+        std::string suite = xmlText(suite_);
+        std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        std::string counts = " tests=\"" + std::to_string(outcomes_.size()) + "\" failures=\"" +
+                             std::to_string(fails) + "\" errors=\"" + std::to_string(errors) + "\"";
+        x += "<testsuites name=\"prnprobe\"" + counts + ">\n";
+        x += "  <testsuite name=\"" + suite + "\"" + counts + ">\n";
+        for (auto &o : outcomes_) {
+            std::string name = xmlText("line " + std::to_string(o.line) + ": " + o.source);
+            x += "    <testcase classname=\"" + suite + "\" name=\"" + name + "\"";
+            if (o.kind == Outcome::Held) {
+                x += "/>\n";
+                continue;
+            }
+            const char *tag = o.kind == Outcome::Failed ? "failure" : "error";
+            x += ">\n      <" + std::string(tag) + " message=\"" + xmlText(o.what) + "\">" + xmlText(o.what) +
+                 "</" + tag + ">\n    </testcase>\n";
+        }
+        x += "  </testsuite>\n</testsuites>\n";
+        size_t off = 0;
+        while (off < x.size()) {
+            ssize_t n = write(junitFd_, x.data() + off, x.size() - off);
+            if (n <= 0)
+                break;
+            off += static_cast<size_t>(n);
+        }
+        ::close(junitFd_);
+        junitFd_ = -1;
+    }
+
     ULONG lastPaint(HWND h, CALYXPAINTITEM *items, ULONG cMax) {
         auto it = paints_.find(h);
         if (it == paints_.end())
@@ -494,222 +413,118 @@ public:
         return boxCount_;
     }
 
-private:
-    void emit(const std::string &text) {
-        std::lock_guard<std::mutex> g(outLock_);
-        if (fd_ < 0)
-            return;
-        std::string s = text + "\n";
-        size_t off = 0;
-        while (off < s.size()) {
-            ssize_t n = write(fd_, s.data() + off, s.size() - off);
-            if (n <= 0)
-                break;
-            off += static_cast<size_t>(n);
-        }
+    // ---- the steps (script::Runner)
+    void menu(const Step &s) override {
+        if (Window *m = topModalDialog())
+            fatal(s.line, "menu chosen while dialog " + std::to_string(m->id) + " is open");
+        Window *frame = firstFrame();
+        if (!frame)
+            fatal(s.line, "there is no main window");
+        uint64_t id = 0;
+        script::ParseNumber(s.args[0], script::kMaxId, id);
+        if (!frame->menu || !menuHas(frame->menu->items, frame->menu->count, id))
+            fatal(s.line, "the menu has no command " + s.args[0]);
+        emit("menu " + s.args[0]);
+        userCommand(frame, static_cast<ULONG>(id));
     }
 
-    [[noreturn]] void fatal(int line, const std::string &why) {
-        fflush(nullptr);
-        if (line > 0)
-            fprintf(stderr, "prnprobe: script line %d: %s\n", line, why.c_str());
-        else
-            fprintf(stderr, "prnprobe: script: %s\n", why.c_str());
-        fflush(nullptr);
-        _exit(2);
+    void set(const Step &s) override {
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::Entry && w->kind != Kind::Mle)
+            fatal(s.line, "control " + s.args[0] + " is not an entry field");
+        if (!w->enabled || w->readOnly)
+            fatal(s.line, "control " + s.args[0] + " does not take input");
+        userSetText(w, s.args[1]);
     }
 
-    void waitForPost(int ms) {
-        std::unique_lock<std::mutex> g(lock_);
-        if (!anyPosted_)
-            posted_.wait_for(g, std::chrono::milliseconds(ms), [this] { return anyPosted_; });
-        anyPosted_ = false;
-    }
-
-    // Handles posted messages until no worker runs and none is left.
-    void waitQuiet(int ms, int line, bool atEnd) {
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            CalyxDrainMessages();
-            if (CalyxLiveThreads() == 0) {
-                CalyxDrainMessages();
-                if (CalyxLiveThreads() == 0)
-                    return;
-            }
-            if (std::chrono::steady_clock::now() > until) {
-                fatal(line, std::string(atEnd ? "at the end of the script " : "") +
-                                "worker threads still running after " + std::to_string(ms) + " ms");
-            }
-            waitForPost(2);
-        }
-    }
-
-    Window *firstFrame() {
-        for (HWND h : frames_)
-            if (Window *w = find(h))
-                return w;
-        return nullptr;
-    }
-
-    Window *topModal() {
-        auto dlgs = openDialogs();
-        for (auto it = dlgs.rbegin(); it != dlgs.rend(); ++it)
-            if ((*it)->modal && !(*it)->dismissed)
-                return *it;
-        return nullptr;
-    }
-
-    Window *topDialog() {
-        auto dlgs = openDialogs();
-        for (auto it = dlgs.rbegin(); it != dlgs.rend(); ++it)
-            if (!(*it)->dismissed)
-                return *it;
-        return nullptr;
-    }
-
-    void snapshot(Window *dlg) {
-        windowItems_.clear();
-        for (HWND c : dlg->children)
-            if (Window *w = find(c); w && w->kind == Kind::ListBox)
-                for (auto &i : w->items)
-                    windowItems_.push_back(i);
-    }
-
-    Window *control(const Step &s, const std::string &idText) {
-        Window *dlg = topDialog();
-        if (!dlg)
-            fatal(s.line, "'" + s.verb + "' needs an open dialog");
-        ULONG id = static_cast<ULONG>(std::stol(idText));
-        Window *w = child(dlg, id);
-        if (!w)
-            fatal(s.line, "dialog " + std::to_string(dlg->id) + " has no control " + idText);
-        return w;
-    }
-
-    static bool menuHas(const MENURESITEM *items, ULONG count, LONG id) {
-        for (ULONG i = 0; i < count; ++i) {
-            if (items[i].id == id && !(items[i].style & (MIS_SUBMENU | MIS_SEPARATOR)))
-                return true;
-            if (items[i].sub && menuHas(items[i].sub, items[i].count, id))
-                return true;
-        }
-        return false;
-    }
-
-    void result(const Step &s, bool held, const std::string &why) {
-        if (held) {
-            emit("ok line " + std::to_string(s.line) + ": " + s.source);
-        } else {
-            ++failures_;
-            emit("FAIL line " + std::to_string(s.line) + ": " + s.source + " (" + why + ")");
-        }
-    }
-
-    static std::string joinQuoted(const std::vector<std::string> &v) {
-        if (v.empty())
-            return "nothing";
-        std::string out;
-        for (size_t i = 0; i < v.size(); ++i)
-            out += (i ? " | " : "") + quote(v[i]);
-        return out;
-    }
-
-    void run(const Step &s) {
-        lastLine_ = s.line;
-        const std::string &v = s.verb;
-        if (v == "menu") {
-            if (Window *m = topModal())
-                fatal(s.line, "menu chosen while dialog " + std::to_string(m->id) + " is open");
-            Window *frame = firstFrame();
-            if (!frame)
-                fatal(s.line, "there is no main window");
-            LONG id = std::stol(s.args[0]);
-            if (!frame->menu || !menuHas(frame->menu->items, frame->menu->count, id))
-                fatal(s.line, "the menu has no command " + s.args[0]);
-            emit("menu " + s.args[0]);
-            userCommand(frame, static_cast<ULONG>(id));
-        } else if (v == "set") {
-            Window *w = control(s, s.args[0]);
-            if (w->kind != Kind::Entry && w->kind != Kind::Mle)
-                fatal(s.line, "control " + s.args[0] + " is not an entry field");
-            if (!w->enabled || w->readOnly)
-                fatal(s.line, "control " + s.args[0] + " does not take input");
-            userSetText(w, s.args[1]);
-        } else if (v == "check" || v == "uncheck") {
-            Window *w = control(s, s.args[0]);
-            if (w->kind != Kind::CheckBox && w->kind != Kind::Radio)
-                fatal(s.line, "control " + s.args[0] + " is not a check box or radio button");
-            if (!w->enabled)
-                fatal(s.line, "control " + s.args[0] + " is disabled");
-            if (v == "uncheck" && w->kind == Kind::Radio)
-                fatal(s.line, "a radio button is unchecked by clicking another one");
-            if (w->kind == Kind::Radio)
-                userClick(w);
-            else
-                userSetCheck(w, v == "check");
-        } else if (v == "select") {
-            Window *w = control(s, s.args[0]);
-            if (w->kind != Kind::ListBox)
-                fatal(s.line, "control " + s.args[0] + " is not a list box");
-            if (!w->enabled)
-                fatal(s.line, "control " + s.args[0] + " is disabled");
-            std::vector<int> idx;
-            for (size_t i = 1; i < s.args.size(); ++i) {
-                long n = std::stol(s.args[i]);
-                if (n < 0 || static_cast<size_t>(n) >= w->items.size())
-                    fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[i] + " (it has " +
-                                      std::to_string(w->items.size()) + ")");
-                idx.push_back(static_cast<int>(n));
-            }
-            if (idx.size() > 1 && !w->multiSel)
-                fatal(s.line, "list box " + s.args[0] + " takes one selection");
-            userSelect(w, idx);
-        } else if (v == "press") {
-            Window *w = control(s, s.args[0]);
-            if (w->kind != Kind::PushButton)
-                fatal(s.line, "control " + s.args[0] + " is not a push button");
-            if (!w->enabled)
-                fatal(s.line, "button " + s.args[0] + " is disabled");
+    void check(const Step &s) override {
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::CheckBox && w->kind != Kind::Radio)
+            fatal(s.line, "control " + s.args[0] + " is not a check box or radio button");
+        if (!w->enabled)
+            fatal(s.line, "control " + s.args[0] + " is disabled");
+        bool on = s.verb == "check";
+        if (!on && w->kind == Kind::Radio)
+            fatal(s.line, "a radio button is unchecked by clicking another one");
+        if (w->kind == Kind::Radio)
             userClick(w);
-        } else if (v == "dblclick") {
-            int button = s.args.back() == "right" ? 2 : 1;
-            if (s.args[0] == "dialog") {
-                Window *dlg = topDialog();
-                if (!dlg)
-                    fatal(s.line, "'dblclick' needs an open dialog");
-                userDoubleClick(dlg, button);
-            } else {
-                Window *w = control(s, s.args[0]);
-                if (w->kind != Kind::ListBox)
-                    fatal(s.line, "control " + s.args[0] + " is not a list box");
-                if (!w->enabled)
-                    fatal(s.line, "control " + s.args[0] + " is disabled");
-                long n = std::stol(s.args[1]);
-                if (n < 0 || static_cast<size_t>(n) >= w->items.size())
-                    fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
-                                      std::to_string(w->items.size()) + ")");
-                userDoubleClick(w, button, static_cast<int>(n));
-            }
-        } else if (v == "answer") {
-            std::lock_guard<std::mutex> g(lock_);
-            answers_.push_back({s.args[0], s.line});
-        } else if (v == "close") {
-            Window *target = nullptr;
-            auto dlgs = openDialogs();
-            for (auto it = dlgs.rbegin(); it != dlgs.rend() && !target; ++it)
-                if (!(*it)->modal && !(*it)->dismissed)
-                    target = *it;
-            if (!target)
-                fatal(s.line, "no window is open to close");
-            WinPostMsg(target->hwnd, WM_CLOSE, MPVOID, MPVOID);
-        } else if (v == "wait") {
-            waitQuiet(s.args.empty() ? 10000 : std::stoi(s.args[0]), s.line, false);
-        } else if (v == "expect") {
-            expect(s);
-        }
+        else
+            userSetCheck(w, on);
     }
 
-    void expect(const Step &s) {
+    void select(const Step &s) override {
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::ListBox)
+            fatal(s.line, "control " + s.args[0] + " is not a list box");
+        if (!w->enabled)
+            fatal(s.line, "control " + s.args[0] + " is disabled");
+        std::vector<int> idx;
+        for (size_t i = 1; i < s.args.size(); ++i) {
+            uint64_t n = 0;
+            script::ParseNumber(s.args[i], script::kMaxIndex, n);
+            if (n >= w->items.size())
+                fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[i] + " (it has " +
+                                  std::to_string(w->items.size()) + ")");
+            idx.push_back(static_cast<int>(n));
+        }
+        if (idx.size() > 1 && !w->multiSel)
+            fatal(s.line, "list box " + s.args[0] + " takes one selection");
+        userSelect(w, idx);
+    }
+
+    void dblclick(const Step &s) override {
+        int button = s.args.back() == "right" ? 2 : 1;
+        if (s.args[0] == "dialog") {
+            Window *dlg = topModalDialog();
+            if (!dlg)
+                dlg = topOpenDialog(false);
+            if (!dlg)
+                fatal(s.line, "'dblclick' needs an open dialog");
+            userDoubleClick(dlg, button);
+            return;
+        }
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::ListBox)
+            fatal(s.line, "control " + s.args[0] + " is not a list box");
+        if (!w->enabled)
+            fatal(s.line, "control " + s.args[0] + " is disabled");
+        uint64_t n = 0;
+        script::ParseNumber(s.args[1], script::kMaxIndex, n);
+        if (n >= w->items.size())
+            fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
+                              std::to_string(w->items.size()) + ")");
+        userDoubleClick(w, button, static_cast<int>(n));
+    }
+
+    void press(const Step &s) override {
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::PushButton)
+            fatal(s.line, "control " + s.args[0] + " is not a push button");
+        if (!w->enabled)
+            fatal(s.line, "button " + s.args[0] + " is disabled");
+        userClick(w);
+    }
+
+    void answer(const Step &s) override {
+        std::lock_guard<std::mutex> g(lock_);
+        answers_.push_back({s.args[0], s.line});
+    }
+
+    void close(const Step &s) override {
+        Window *target = topOpenDialog(true);
+        if (!target)
+            fatal(s.line, "no window is open to close");
+        WinPostMsg(target->hwnd, WM_CLOSE, MPVOID, MPVOID);
+    }
+
+    void wait(const Step &s) override {
+        uint64_t ms = 10000;
+        if (!s.args.empty())
+            script::ParseNumber(s.args[0], script::kMaxWaitMs, ms);
+        waitQuiet(static_cast<int>(ms), s.line, false);
+    }
+
+    void expect(const Step &s) override {
         const std::string &what = s.args[0];
         if (what == "log") {
             bool held = std::find(log_.begin(), log_.end(), s.args[1]) != log_.end();
@@ -769,17 +584,217 @@ private:
         }
     }
 
+    [[noreturn]] void fatal(int line, const std::string &why) {
+        fflush(nullptr);
+        if (line > 0)
+            fprintf(stderr, "prnprobe: script line %d: %s\n", line, why.c_str());
+        else
+            fprintf(stderr, "prnprobe: script: %s\n", why.c_str());
+        fflush(nullptr);
+        if (junitFd_ >= 0) {
+            {
+                std::lock_guard<std::mutex> g(junitLock_);
+                outcomes_.push_back({line, line == lastLine_ ? lastSource_ : std::string("the script"),
+                                     Outcome::Error, why});
+            }
+            writeJunit();
+        }
+        CalyxEndProcess(2);
+    }
+
+private:
+    void emit(const std::string &text) {
+        std::lock_guard<std::mutex> g(outLock_);
+        if (fd_ < 0)
+            return;
+        std::string s = text + "\n";
+        size_t off = 0;
+        while (off < s.size()) {
+            ssize_t n = write(fd_, s.data() + off, s.size() - off);
+            if (n <= 0)
+                break;
+            off += static_cast<size_t>(n);
+        }
+    }
+
+    // Waits until a message is posted or a worker ends, at most ms.
+    void waitForPost(int ms) {
+        std::unique_lock<std::mutex> g(lock_);
+        if (!anyPosted_)
+            posted_.wait_for(g, std::chrono::milliseconds(ms), [this] { return anyPosted_; });
+        anyPosted_ = false;
+    }
+
+    void waitForPostUntil(std::chrono::steady_clock::time_point until) {
+        std::unique_lock<std::mutex> g(lock_);
+        if (!anyPosted_)
+            posted_.wait_until(g, until, [this] { return anyPosted_; });
+        anyPosted_ = false;
+    }
+
+    // Handles posted messages; true when there was one.
+    static bool drain() {
+        bool any = false;
+        while (dispatchOne())
+            any = true;
+        CalyxDrainMessages();
+        return any;
+    }
+
+    // Handles posted messages until no worker runs and none is left.
+    void waitQuiet(int ms, int line, bool atEnd) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            drain();
+            if (CalyxLiveThreads() == 0) {
+                drain();
+                if (CalyxLiveThreads() == 0)
+                    return;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                fatal(line, std::string(atEnd ? "at the end of the script " : "") +
+                                "worker threads still running after " + std::to_string(ms) + " ms");
+            }
+            waitForPostUntil(until);
+        }
+    }
+    // The same for settling: it stops once the modal dialog that runs ends,
+    // so that its loop ends it (and the transcript says so) before anything
+    // posted after it is handled, as when no settling is done.  handled
+    // tells whether a message was handled; the answer whether the modal
+    // dialog ended.
+    static bool drainUntilModalEnds(bool &handled) {
+        Window *m = topModalDialog();
+        HWND modal = m ? m->hwnd : NULLHANDLE;
+        auto ended = [modal] {
+            if (modal == NULLHANDLE)
+                return false;
+            Window *d = find(modal);
+            return d == nullptr || d->dismissed;
+        };
+        while (!ended() && dispatchOne())
+            handled = true;
+        if (ended())
+            return true;
+        CalyxDrainMessages(); // nothing is left to handle: the settled windows are announced
+        return false;
+    }
+
+    // Before each step of a script file: the workers the last steps started
+    // run to their end and what they posted is handled, so that every run
+    // gives the same transcript and a step reaches the dialog that is on
+    // top once the program has settled.  Workers still running after a
+    // while (those that wait for something a later step does) are left to
+    // run; later steps wait only for workers started after them.  True when
+    // messages were handled (the caller's loop looks again first).
+    bool settle() {
+        bool handled = false;
+        if (drainUntilModalEnds(handled))
+            return true;
+        ULONG live = CalyxLiveThreads();
+        if (live < longRunners_)
+            longRunners_ = live;
+        if (live <= longRunners_)
+            return handled;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
+        for (;;) {
+            live = CalyxLiveThreads();
+            if (live <= longRunners_) {
+                if (live < longRunners_)
+                    longRunners_ = live;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= until) {
+                longRunners_ = live;
+                break;
+            }
+            waitForPostUntil(until);
+            if (drainUntilModalEnds(handled))
+                return true;
+        }
+        return drainUntilModalEnds(handled) || handled;
+    }
+
+    Window *firstFrame() {
+        for (HWND h : frames_)
+            if (Window *w = find(h))
+                return w;
+        return nullptr;
+    }
+
+    void snapshot(Window *dlg) {
+        windowItems_.clear();
+        for (HWND c : dlg->children)
+            if (Window *w = find(c); w && w->kind == Kind::ListBox)
+                for (auto &i : w->items)
+                    windowItems_.push_back(i);
+    }
+
+    // The control of the dialog a step goes to: the innermost modal dialog
+    // when one runs (a result window that opened later never takes its
+    // steps), otherwise the newest window.
+    Window *control(const Step &s, const std::string &idText) {
+        Window *dlg = topModalDialog();
+        if (!dlg)
+            dlg = topOpenDialog(false);
+        if (!dlg)
+            fatal(s.line, "'" + s.verb + "' needs an open dialog");
+        uint64_t id = 0;
+        script::ParseNumber(idText, script::kMaxId, id);
+        Window *w = child(dlg, static_cast<ULONG>(id));
+        if (!w)
+            fatal(s.line, "dialog " + std::to_string(dlg->id) + " has no control " + idText);
+        return w;
+    }
+
+    static bool menuHas(const MENURESITEM *items, ULONG count, uint64_t id) {
+        for (ULONG i = 0; i < count; ++i) {
+            if (items[i].id >= 0 && static_cast<uint64_t>(items[i].id) == id &&
+                !(items[i].style & (MIS_SUBMENU | MIS_SEPARATOR)))
+                return true;
+            if (items[i].sub && menuHas(items[i].sub, items[i].count, id))
+                return true;
+        }
+        return false;
+    }
+
+    void result(const Step &s, bool held, const std::string &why) {
+        if (held) {
+            emit("ok line " + std::to_string(s.line) + ": " + s.source);
+        } else {
+            ++failures_;
+            emit("FAIL line " + std::to_string(s.line) + ": " + s.source + " (" + why + ")");
+        }
+        if (junitFd_ >= 0) {
+            std::lock_guard<std::mutex> g(junitLock_);
+            outcomes_.push_back({s.line, s.source, held ? Outcome::Held : Outcome::Failed, held ? "" : why});
+        }
+    }
+
+    static std::string joinQuoted(const std::vector<std::string> &v) {
+        if (v.empty())
+            return "nothing";
+        std::string out;
+        for (size_t i = 0; i < v.size(); ++i)
+            out += (i ? " | " : "") + quote(v[i]);
+        return out;
+    }
+
+    static constexpr int kSettleMs = 5000;
+
     int fd_;
     std::mutex outLock_;
     std::mutex lock_;
     std::condition_variable posted_;
     bool anyPosted_ = false;
-    std::deque<Step> steps_;
+    script::Program prog_;
     std::deque<std::pair<std::string, int>> answers_;
     int nextLine_ = 1;
     int lastLine_ = 0;
+    std::string lastSource_;
     bool fileMode_ = false;
     bool finishing_ = false;
+    ULONG longRunners_ = 0;
     std::vector<HWND> frames_;
     std::vector<std::string> log_;
     std::vector<std::string> lastBox_;
@@ -790,14 +805,25 @@ private:
     std::map<HWND, std::vector<PaintItem>> paints_;
     std::map<HWND, ULONG> paintCount_;
     ULONG failures_ = 0;
+    std::mutex junitLock_;
+    int junitFd_ = -1;
+    std::string suite_;
+    std::vector<Outcome> outcomes_;
 };
 
 ScriptFace *g_script = nullptr;
 
 ULONG APIENTRY scriptExitCode(ULONG result) {
+    if (g_script)
+        g_script->writeJunit();
     if (g_script && g_script->failures() > 0 && result == 0)
         return 1;
     return result;
+}
+
+VOID APIENTRY wakeScript(void) {
+    if (g_script)
+        g_script->wake();
 }
 
 } // namespace
@@ -806,21 +832,59 @@ std::unique_ptr<Face> makeScriptFace(int fdTranscript) {
     auto f = std::make_unique<ScriptFace>(fdTranscript);
     g_script = f.get();
     CalyxSetExitHook(scriptExitCode);
+    CalyxSetThreadEndHook(wakeScript);
     return f;
 }
 
-// Loads a whole script for --script; exits 2 on a step that does not parse.
-void installScriptFile(const std::string &text) {
+// Reads the script of --script (a file, or - for standard input) whole
+// before anything runs (and before drive C is set up); exits 2 on a file
+// that cannot be read or a step that does not parse.
+bool installScriptPath(const char *path) {
     auto f = makeScriptFace(STDOUT_FILENO);
     ScriptFace *sf = static_cast<ScriptFace *>(f.get());
-    std::string why;
-    int bad = 0;
-    if (!sf->load(text, 1, why, bad)) {
-        fprintf(stderr, "prnprobe: script line %d: %s\n", bad, why.c_str());
-        _exit(2);
+    int fd = STDIN_FILENO;
+    bool std_in = strcmp(path, "-") == 0;
+    if (!std_in) {
+        fd = open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            fprintf(stderr, "prnprobe: cannot read script %s: %s\n", path, strerror(errno));
+            exit(2);
+        }
     }
+    struct stat st;
+    if (fstat(fd, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            fprintf(stderr, "prnprobe: cannot read script %s: it is a directory\n", path);
+            exit(2);
+        }
+    }
+    int bad = 0;
+    std::string why;
+    if (!script::ReadScript(fd, sf->program(), bad, why)) {
+        if (bad > 0)
+            fprintf(stderr, "prnprobe: script line %d: %s\n", bad, why.c_str());
+        else
+            fprintf(stderr, "prnprobe: script %s: %s\n", path, why.c_str());
+        exit(2);
+    }
+    if (!std_in)
+        ::close(fd);
     sf->setFileMode(true);
     installFace(std::move(f));
+    return true;
+}
+
+// --junit FILE: made (and emptied) at once, so that a path that cannot be
+// written stops the run before it starts; written as the run ends.
+void setScriptJunit(const char *path, const char *suite) {
+    if (!g_script)
+        return;
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        fprintf(stderr, "prnprobe: cannot write the JUnit report %s: %s\n", path, strerror(errno));
+        exit(2);
+    }
+    g_script->setJunit(fd, suite);
 }
 
 } // namespace calyx::win
