@@ -164,6 +164,40 @@ APIRET ProbeCallerWritable(void *p, const void *src, size_t cb) {
     return NO_ERROR;
 }
 
+APIRET ProbeCallerBuffer(void *p, size_t cb) {
+    if (cb == 0)
+        return NO_ERROR;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (p == nullptr || a + cb < a)
+        return ERROR_INVALID_PARAMETER;
+    if (g_kernelCopies.load(std::memory_order_relaxed) == 0)
+        return ERROR_NOT_SUPPORTED;
+    constexpr size_t kBatch = 256;
+    uint8_t bytes[kBatch];
+    struct iovec local[kBatch], remote[kBatch];
+    uintptr_t at = a;
+    while (at < a + cb) {
+        size_t k = 0;
+        while (k < kBatch && at < a + cb) {
+            local[k] = {bytes + k, 1};
+            remote[k] = {reinterpret_cast<void *>(at), 1};
+            ++k;
+            at = (at / kPage + 1) * kPage;
+        }
+        ssize_t r = process_vm_readv(self(), local, k, remote, k, 0);
+        if (r == static_cast<ssize_t>(k))
+            r = process_vm_writev(self(), local, k, remote, k, 0);
+        if (r != static_cast<ssize_t>(k)) {
+            if (r < 0 && kernelRefused(errno)) {
+                g_kernelCopies.store(0, std::memory_order_relaxed);
+                return ERROR_NOT_SUPPORTED;
+            }
+            return ERROR_INVALID_PARAMETER;
+        }
+    }
+    return NO_ERROR;
+}
+
 APIRET ReadCallerStringIn(const char *p, size_t cb, size_t cchMax, std::string &out) {
     out.clear();
     if (p == nullptr)

@@ -541,6 +541,16 @@ template <class F> APIRET DeliverQuery(PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded
         return ERROR_INVALID_PARAMETER;
     if (cbBuf < need || pBuf == nullptr)
         return NERR_BufTooSmall;
+    // The answer is built straight into the caller's buffer once it is
+    // known to be writable.
+    APIRET probe = ProbeCallerBuffer(pBuf, need);
+    if (probe == ERROR_INVALID_PARAMETER)
+        return ERROR_INVALID_PARAMETER;
+    if (probe == NO_ERROR) {
+        Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), s.fixed, s.blobs);
+        emit(w);
+        return NO_ERROR;
+    }
     uint8_t *stage = Staging(need);
     if (stage == nullptr)
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -628,6 +638,15 @@ constexpr uintptr_t kKeptBase = static_cast<uintptr_t>(0x100000000000ull);
 constexpr uintptr_t kKeptBase2 = kKeptBase + static_cast<uintptr_t>(0x100000000ull);
 constexpr size_t kKeptMax = 64u << 20; // larger answers are built afresh
 
+// The sizes of an answer in a generation, noted by the size query so that
+// the fetch that follows needs no second pass to know them.
+struct AnswerSize {
+    uint64_t gen = 0;
+    size_t count = 0, fixed = 0, blobs = 0, strings = 0;
+};
+bool FindAnswerSize(const std::string &key, uint64_t gen, size_t count, AnswerSize &out);
+void NoteAnswerSize(const std::string &key, const AnswerSize &a);
+
 // The kept answer for key in the current generation, built with emit(v, i)
 // over n entries when it is not kept yet; null when it cannot be kept.
 template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool fetch, F &&emit);
@@ -688,8 +707,34 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool
 template <class F>
 APIRET DeliverQueryKept(const std::string &key, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
     const KeptAnswer *k = Kept(key, 1, pBuf != nullptr && cbBuf > 0, [&](auto &v, size_t) { emit(v); });
-    if (k == nullptr)
+    if (k == nullptr) {
+        // Built afresh: its sizes from the size query of this generation,
+        // or one pass; then straight into the caller's buffer.
+        uint64_t gen = TheStore().Generation();
+        AnswerSize a;
+        if (!FindAnswerSize(key, gen, 1, a)) {
+            Sizer s;
+            emit(s);
+            a = AnswerSize{gen, 1, s.fixed, s.blobs, s.strings};
+            NoteAnswerSize(key, a);
+        }
+        size_t need = a.fixed + a.blobs + a.strings;
+        if (need > 0xFFFFFFFFu)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        if (WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+        if (cbBuf < need || pBuf == nullptr)
+            return NERR_BufTooSmall;
+        APIRET probe = ProbeCallerBuffer(pBuf, need);
+        if (probe == ERROR_INVALID_PARAMETER)
+            return ERROR_INVALID_PARAMETER;
+        if (probe == NO_ERROR) {
+            Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), a.fixed, a.blobs);
+            emit(w);
+            return NO_ERROR;
+        }
         return DeliverQuery(pBuf, cbBuf, pcbNeeded, emit);
+    }
     size_t need = k->size;
     if (need > 0xFFFFFFFFu)
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -704,7 +749,42 @@ template <class F>
 APIRET DeliverEnumKept(const std::string &key, size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
                        PULONG pcTotal, PULONG pcbNeeded, F &&emit) {
     const KeptAnswer *k = Kept(key, n, pBuf != nullptr && cbBuf > 0, emit);
-    if (k == nullptr || k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
+    if (k == nullptr) {
+        // Built afresh.  The size query notes the sizes; a fetch into a
+        // buffer that holds the whole answer then takes one pass, straight
+        // into the caller's buffer.
+        uint64_t gen = TheStore().Generation();
+        AnswerSize a;
+        bool known = FindAnswerSize(key, gen, n, a);
+        if (!known && pBuf == nullptr) {
+            Sizer s;
+            for (size_t i = 0; i < n; ++i)
+                emit(s, i);
+            a = AnswerSize{gen, n, s.fixed, s.blobs, s.strings};
+            NoteAnswerSize(key, a);
+            known = true;
+        }
+        size_t need = a.fixed + a.blobs + a.strings;
+        if (known && need <= 0xFFFFFFFFu && (pBuf == nullptr || cbBuf >= need)) {
+            if (WriteCallerUlong(pcReturned, pBuf == nullptr ? 0 : static_cast<ULONG>(n)) != NO_ERROR ||
+                WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||
+                WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+                return ERROR_INVALID_PARAMETER;
+            if (pBuf == nullptr)
+                return n == 0 ? NO_ERROR : NERR_BufTooSmall;
+            APIRET probe = ProbeCallerBuffer(pBuf, need);
+            if (probe == ERROR_INVALID_PARAMETER)
+                return ERROR_INVALID_PARAMETER;
+            if (probe == NO_ERROR) {
+                Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), a.fixed, a.blobs);
+                for (size_t i = 0; i < n; ++i)
+                    emit(w, i);
+                return NO_ERROR;
+            }
+        }
+        return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
+    }
+    if (k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
         return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
     if (pBuf == nullptr) {
         if (WriteCallerUlong(pcReturned, 0) != NO_ERROR || WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||

@@ -1876,6 +1876,36 @@ KeptAnswer::~KeptAnswer() {
         close(fd);
 }
 
+namespace {
+
+std::vector<std::pair<std::string, AnswerSize>> &answerSizes() {
+    static auto *v = new std::vector<std::pair<std::string, AnswerSize>>;
+    return *v;
+}
+
+} // namespace
+
+bool FindAnswerSize(const std::string &key, uint64_t gen, size_t count, AnswerSize &out) {
+    for (auto &a : answerSizes())
+        if (a.second.gen == gen && a.second.count == count && a.first == key) {
+            out = a.second;
+            return true;
+        }
+    return false;
+}
+
+void NoteAnswerSize(const std::string &key, const AnswerSize &a) {
+    auto &v = answerSizes();
+    for (auto &e : v)
+        if (e.first == key) {
+            e.second = a;
+            return;
+        }
+    if (v.size() >= 32)
+        v.erase(v.begin());
+    v.emplace_back(key, a);
+}
+
 const KeptAnswer *FindKept(const std::string &key, uint64_t gen) {
     for (KeptSlot &s : keptSlots())
         if (s.answer.gen == gen && s.key == key)
