@@ -226,9 +226,12 @@ int main(int argc, char **argv) {
     printf("bench_spl (%s build%s)\n", SPLBENCH_BUILD_TYPE, quick ? ", quick" : "");
     const std::string vxspl = SPLBENCH_VXSPL, baseline = SPLBENCH_BASELINE;
     std::vector<char> data(4096, '4');
+    // SPLBENCH_ONLY=submit|answers|open runs one part.
+    const char *only = getenv("SPLBENCH_ONLY");
+    auto part = [&](const char *name) { return only == nullptr || strcmp(only, name) == 0; };
 
     // ---- 1. submission as a whole process, and its peak memory
-    {
+    if (part("submit")) {
         std::string file = MakeRoot("file") + "/doc.txt";
         {
             int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -270,7 +273,7 @@ int main(int argc, char **argv) {
     }
 
     // ---- 2. an answer after a change, and the kept answer
-    {
+    if (part("answers")) {
         const size_t sizes[] = {1000, 10000, 60000};
         for (size_t n : sizes) {
             std::string root = LaidRoot("answers", n);
@@ -318,7 +321,7 @@ int main(int argc, char **argv) {
     }
 
     // ---- 3. a process keeps the store open while another commits one job
-    {
+    if (part("open")) {
         std::string file = MakeRoot("file3") + "/doc.txt";
         {
             int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);

@@ -46,16 +46,19 @@ using Bytes = std::vector<uint8_t>;
 // ---------------------------------------------------------------------------
 // Objects.
 
+// The members the job lists' answers read come first, next to each other
+// (an answer of tens of thousands of jobs is bound by the memory it reads).
 struct Job {
     uint16_t id = 0;
-    std::string queue;
-    int64_t seq = 0; // order in the queue
     uint16_t priority = PRJ_DEF_PRIORITY;
-    std::string user;
     uint16_t status = PRJ_QS_QUEUED;
     uint32_t submitted = 0;
     uint32_t size = 0;
-    std::string comment, document, notify, datatype, parms, statusText, qproc, qprocParms, driver;
+    std::string user;
+    std::string comment, document;
+    int64_t seq = 0; // order in the queue
+    std::string queue;
+    std::string notify, datatype, parms, statusText, qproc, qprocParms, driver;
     Bytes drivdata;
     std::string printer, port;
     uint32_t pagesSpooled = 0, pagesSent = 0, pagesPrinted = 0, timePrinted = 0, extStatus = 0;
@@ -106,7 +109,8 @@ public:
     void setRead() { loaded_ = true; }
 
 private:
-    Vec &v() const;
+    Vec &v() const { return loaded_ ? v_ : load(); }
+    Vec &load() const;
     mutable Vec v_;
     Queue *owner_ = nullptr;
     mutable bool loaded_ = true;

@@ -1788,7 +1788,7 @@ APIRET Store::Wipe() {
 // ---------------------------------------------------------------------------
 // The lists that read their jobs when first used.
 
-JobList::Vec &JobList::v() const {
+JobList::Vec &JobList::load() const {
     if (!loaded_) {
         loaded_ = true;
         if (owner_ != nullptr)
