@@ -943,7 +943,8 @@ APIRET Store::Commit() {
         }
     }
     bool changed = dirty_ || jobsDirty_;
-    if (changed && lastChange_ % 256 == 0) {
+    // Every 256 changes the log drops what lies further back than it keeps.
+    if (changed && lastChange_ / 256 != logged_ / 256) {
         sqlite3_stmt *prune = stmt("DELETE FROM changes WHERE n <= ?1");
         if (prune != nullptr) {
             bindInt(prune, 1, lastChange_ - kChangesKept);

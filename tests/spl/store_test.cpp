@@ -452,4 +452,23 @@ TEST_F(Store, WhenEveryJobIdentifierIsInUseSubmissionFailsAsForAFullQueue) {
     EXPECT_EQ(Submit("VXQUEUE1", 5), 40000u);
 }
 
+// The change log stays bounded however many changes are made.
+TEST_F(Store, TheChangeLogKeepsOnlyItsLastRows) {
+    ULONG a = Submit("VXQUEUE1", 1);
+    ASSERT_NE(a, 0u);
+    for (int i = 0; i < 2500; ++i) {
+        ASSERT_EQ(SplHoldJob(nullptr, "VXQUEUE1", a), NO_ERROR);
+        ASSERT_EQ(SplReleaseJob(nullptr, "VXQUEUE1", a), NO_ERROR);
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT COUNT(*), MAX(n) FROM changes", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_LE(sqlite3_column_int64(st, 0), 4096 + 256);
+    EXPECT_GE(sqlite3_column_int64(st, 1), 5000);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
 } // namespace
