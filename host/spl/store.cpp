@@ -812,11 +812,35 @@ APIRET Store::removeOrphans() {
         }
         closedir(d);
     }
-    if (dead.empty())
+    // Rows a process that is gone left spooling (the index on the owner
+    // holds only the rows that have one, so this costs nothing when there
+    // are none).
+    std::vector<uint16_t> leftSpooling;
+    if (sqlite3_stmt *st = stmt("SELECT id, owner_pid, status FROM jobs WHERE owner_pid <> 0")) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            int64_t id = colInt(st, 0), owner = colInt(st, 1), status = colInt(st, 2);
+            if (id >= 1 && id <= 65535 && (status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && owner != pid_ &&
+                processGone(owner))
+                leftSpooling.push_back(static_cast<uint16_t>(id));
+        }
+        sqlite3_reset(st);
+    }
+    if (dead.empty() && leftSpooling.empty())
         return NO_ERROR;
     APIRET rc = Begin();
     if (rc != NO_ERROR)
         return rc;
+    for (uint16_t id : leftSpooling) {
+        Job *j = FindJob(id);
+        if (j == nullptr || (j->status & PRJ_QSTATUS) != PRJ_QS_SPOOLING || j->ownerPid == pid_ ||
+            !processGone(j->ownerPid))
+            continue;
+        if ((rc = DropJob(id)) != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+        unlink(SpoolPath(id).c_str());
+    }
     for (long pid : dead) {
         std::string reg = dir + "/" + std::to_string(pid);
         std::string names;

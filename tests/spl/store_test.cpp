@@ -471,4 +471,51 @@ TEST_F(Store, TheChangeLogKeepsOnlyItsLastRows) {
     sqlite3_close(db);
 }
 
+// A row left spooling by a process that is gone goes with its file; one
+// whose process lives stays.  A store of the first schema (no change log,
+// no indexes) is brought up to date when opened, its jobs kept.
+TEST_F(Store, RowsLeftSpoolingByAGoneProcessGoAndAnOlderStoreIsUpgraded) {
+    ULONG kept = Submit("VXQUEUE1", 20);
+    ASSERT_NE(kept, 0u);
+    CalyxSplClose();
+    pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    ASSERT_GT(dead, 0);
+    int st = 0;
+    ASSERT_EQ(waitpid(dead, &st, 0), dead);
+    std::string spool = root_ + "/SPOOL";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((spool + "/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    std::string sql = "BEGIN;"
+                      "INSERT INTO jobs(id, queue, seq, priority, user, status, size, owner_pid) VALUES(30000,"
+                      " 'VXQUEUE1', 5000, 50, 'u', 2, 0, " + std::to_string(dead) + ");"
+                      "INSERT INTO jobs(id, queue, seq, priority, user, status, size, owner_pid) VALUES(30001,"
+                      " 'VXQUEUE1', 5001, 50, 'u', 2, 0, 1);"
+                      "DROP TABLE changes; DROP INDEX jobs_by_queue; DROP INDEX jobs_by_seq; DROP INDEX jobs_by_owner;"
+                      "UPDATE meta SET value=1 WHERE key='schema';"
+                      "COMMIT";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::ofstream(spool + "/" + SplName(30000)) << "half";
+    std::ofstream(spool + "/" + SplName(30001)) << "live";
+    EXPECT_EQ(JobIds("VXQUEUE1"), (std::set<USHORT>{static_cast<USHORT>(kept), 30001}));
+    EXPECT_FALSE(Exists(spool + "/" + SplName(30000)));
+    EXPECT_EQ(ReadFile(spool + "/" + SplName(30001)), "live");
+    ASSERT_EQ(sqlite3_open((spool + "/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt *q = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT (SELECT value FROM meta WHERE key='schema'),"
+                                 " (SELECT COUNT(*) FROM sqlite_master WHERE type='index' AND name LIKE 'jobs_by_%')",
+                                 -1, &q, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(q), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(q, 0), 2);
+    EXPECT_EQ(sqlite3_column_int(q, 1), 3);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    // And a change is seen by the log again.
+    EXPECT_EQ(SplHoldJob(nullptr, "VXQUEUE1", kept), NO_ERROR);
+}
+
 } // namespace
