@@ -5,11 +5,16 @@
 //
 // Every exported call takes the one spooler lock, makes sure the store is
 // open for the current host root and up to date with what other processes
-// committed (PRAGMA data_version), and answers from the objects in memory.
-// A change runs in one write transaction (BEGIN IMMEDIATE): the objects in
-// memory are brought up to date inside it, changed, written back row by
-// row and committed; if anything fails the transaction is rolled back and
-// the objects are read again from the database.
+// committed, and answers from the objects in memory.  The database is the
+// one source of truth: opening reads the small tables (queues, devices,
+// drivers, ports, queue processors, driver properties); the jobs of a
+// queue are read when a call first needs them, one job by its identifier.
+// What other processes changed is read from the change log (the table
+// `changes`, one row per changed job, one per change of the small tables),
+// row by row.  A change runs in one write transaction (BEGIN IMMEDIATE):
+// the objects in memory are brought up to date inside it, changed, written
+// back row by row and committed; if anything fails the transaction is
+// rolled back and what it touched is read again from the database.
 //
 // Whether another process committed is told by a counter all processes of
 // the root share (SPOOL\SPOOL.SEQ, mapped): a writer makes it odd before

@@ -1,6 +1,6 @@
 // The spooler's store: the SQLite database SPOOL\SPOOL.DB under the host
-// root (write-ahead log, one transaction per change) and the objects it
-// holds, mirrored in memory.
+// root (write-ahead log, one transaction per change, a change log the other
+// processes read), and the objects read from it.
 #include "spooler.h"
 
 #include <calyx/kernel.h>
@@ -1591,11 +1591,11 @@ void Store::RemoveSpoolFiles() {
 
 namespace {
 
-template <class T> APIRET saveRow(Store &s, sqlite3_stmt *st, const Table<T> &t, const T &o) {
+// Binds every column of an object's row to the table's INSERT.
+template <class T> APIRET saveRow(sqlite3_stmt *st, const Table<T> &t, const T &o) {
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     t.bind(st, o);
-    (void)s;
     return NO_ERROR;
 }
 
@@ -1604,7 +1604,7 @@ template <class T> APIRET saveRow(Store &s, sqlite3_stmt *st, const Table<T> &t,
 APIRET Store::SaveQueue(const Queue &q) {
     static const std::string sql = queueTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, queueTable(), q) != NO_ERROR)
+    if (saveRow(st, queueTable(), q) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     return runChange(st);
@@ -1622,7 +1622,7 @@ APIRET Store::DropQueue(const std::string &name) {
 APIRET Store::SaveJob(const Job &j) {
     static const std::string sql = jobTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, jobTable(), j) != NO_ERROR)
+    if (saveRow(st, jobTable(), j) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     jobsDirty_ = true;
     touchedJobs_.push_back(j.id);
@@ -1653,7 +1653,7 @@ APIRET Store::DropJob(uint16_t id) {
 APIRET Store::SaveDevice(const Device &d) {
     static const std::string sql = deviceTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, deviceTable(), d) != NO_ERROR)
+    if (saveRow(st, deviceTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     return runChange(st);
@@ -1682,7 +1682,7 @@ APIRET Store::DropDevice(const std::string &name) {
 APIRET Store::SaveDriver(const Driver &d) {
     static const std::string sql = driverTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, driverTable(), d) != NO_ERROR)
+    if (saveRow(st, driverTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     return runChange(st);
@@ -1691,7 +1691,7 @@ APIRET Store::SaveDriver(const Driver &d) {
 APIRET Store::SavePort(const Port &p) {
     static const std::string sql = portTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, portTable(), p) != NO_ERROR)
+    if (saveRow(st, portTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     return runChange(st);
@@ -1741,7 +1741,7 @@ APIRET Store::DropDriver(const std::string &name) {
 APIRET Store::SaveQProc(const QProc &p) {
     static const std::string sql = qprocTable().insert;
     sqlite3_stmt *st = stmt(sql.c_str());
-    if (saveRow(*this, st, qprocTable(), p) != NO_ERROR)
+    if (saveRow(st, qprocTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     return runChange(st);
