@@ -340,8 +340,9 @@ private:
     APIRET removeOrphans();
     APIRET keepLostFiles(int &lockFd);
     APIRET unreadable(int sqliteRc);
-    APIRET openToRead();
-    bool readOnly_ = false;
+    APIRET openToRead(APIRET why);
+    bool readOnly_ = false, folderReadOnly_ = false;
+    APIRET readOnlyRc_ = 0;
     APIRET failed(int sqliteRc);
     std::string dbPath_;
     std::string problem_;

@@ -401,6 +401,7 @@ void Store::Close() {
         sqlite3_close_v2(db_);
     db_ = nullptr;
     readOnly_ = false;
+    folderReadOnly_ = false;
     if (writerFd_ >= 0) {
         close(writerFd_);
         unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
@@ -482,17 +483,29 @@ bool Store::staleCheck() {
 APIRET Store::openCounter() {
     std::string path = spoolDir_ + "/SPOOL.SEQ";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A spool folder that cannot be written is still read: the counter is
+    // then a private copy (nothing this process does can reach the file).
+    bool folderReadOnly = false;
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        int err = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            errno = err;
+        folderReadOnly = true;
+    }
     if (fd < 0) {
         NoteSystemFailure(path, errno);
         return NERR_SpoolerNotRunning;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || (st.st_size < 4096 && ftruncate(fd, 4096) != 0)) {
+    if (fstat(fd, &st) != 0 || (st.st_size < 4096 && (folderReadOnly || ftruncate(fd, 4096) != 0))) {
         close(fd);
+        NoteSystemFailure(path, folderReadOnly ? EROFS : errno);
         return NERR_SpoolerNotRunning;
     }
-    void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, folderReadOnly ? MAP_PRIVATE : MAP_SHARED, fd, 0);
     close(fd);
+    folderReadOnly_ = folderReadOnly;
     if (p == MAP_FAILED)
         return NERR_SpoolerNotRunning;
     counter_ = static_cast<uint64_t *>(p);
@@ -583,9 +596,12 @@ APIRET Store::open(const std::string &root) {
             return unreadable(r);
         if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW) {
             rc = failed(r);
-            // On a full disk the log cannot be made: the store, whole
-            // since its last connection closed, is still read as it is.
-            return rc == ERROR_DISK_FULL ? openToRead() : rc;
+            // On a full disk or in a folder that cannot be written the log
+            // cannot be made: the store, whole since its last connection
+            // closed, is still read as it is.
+            if (rc == ERROR_DISK_FULL || (rc == ERROR_ACCESS_DENIED || folderReadOnly_))
+                return openToRead(folderReadOnly_ ? ERROR_ACCESS_DENIED : rc);
+            return rc;
         }
         usleep(10000);
     }
@@ -609,7 +625,7 @@ APIRET Store::open(const std::string &root) {
 
 // The store opened only to be read, as it stands in its file (no log can
 // be made); every change fails with ERROR_DISK_FULL until it is opened again.
-APIRET Store::openToRead() {
+APIRET Store::openToRead(APIRET why) {
     for (auto &kv : stmts_)
         sqlite3_finalize(kv.second);
     stmts_.clear();
@@ -630,6 +646,7 @@ APIRET Store::openToRead() {
     if (r != SQLITE_OK)
         return failed(r);
     readOnly_ = true;
+    readOnlyRc_ = why;
     sqlite3_stmt *st = nullptr;
     r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
     if (r == SQLITE_OK)
@@ -637,8 +654,8 @@ APIRET Store::openToRead() {
     int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
     sqlite3_finalize(st);
     if (r != SQLITE_ROW || version < kSchemaVersion) {
-        Problem(ERROR_DISK_FULL, "the disk is full");
-        return ERROR_DISK_FULL;
+        Problem(why, why == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only");
+        return why;
     }
     changedElsewhere();
     return Reload();
@@ -932,9 +949,11 @@ APIRET Store::Begin() {
     problemRc_ = 0;
     problem_.clear();
     if (readOnly_) {
-        Problem(ERROR_DISK_FULL, "the disk is full");
-        NoteStoreFailure(dbPath_, "the disk is full");
-        return ERROR_DISK_FULL;
+        const char *cause =
+            readOnlyRc_ == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only";
+        Problem(readOnlyRc_, cause);
+        NoteStoreFailure(dbPath_, cause);
+        return readOnlyRc_;
     }
     if (!inWrite_) {
         APIRET rc = exec("BEGIN IMMEDIATE");

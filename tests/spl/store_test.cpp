@@ -518,4 +518,35 @@ TEST_F(Store, RowsLeftSpoolingByAGoneProcessGoAndAnOlderStoreIsUpgraded) {
     EXPECT_EQ(SplHoldJob(nullptr, "VXQUEUE1", kept), NO_ERROR);
 }
 
+// A spool folder that cannot be written (a read-only mount of it, in a
+// mount namespace; skipped where none can be made): reads answer, changes
+// fail at once with ERROR_ACCESS_DENIED and say why.
+TEST_F(Store, InAReadOnlySpoolFolderReadsAnswerAndChangesFailWithTheCause) {
+    std::string script = root_ + "/ro.sh", log = root_ + "/ro.log", r = root_ + "/r";
+    {
+        std::ofstream f(script);
+        f << "V='" << VXSPL_TOOL << "'\n"
+          << "echo small > " << root_ << "/small\n"
+          << "$V --root " << r << " submit VXQUEUE1 " << root_ << "/small || exit 10\n"
+          << "mount --bind " << r << "/SPOOL " << r << "/SPOOL && mount -o remount,ro,bind " << r << "/SPOOL || exit 77\n"
+          << "echo jobs=$($V --root " << r << " jobs VXQUEUE1 | grep -c small)\n"
+          << "$V --root " << r << " hold VXQUEUE1 1; echo hold=$?\n"
+          << "$V --root " << r << " submit VXQUEUE1 " << root_ << "/small; echo submit=$?\n"
+          << "umount " << r << "/SPOOL\n"
+          << "$V --root " << r << " hold VXQUEUE1 1 >/dev/null; echo heldnow=$?\n";
+    }
+    int st = system(("unshare -m sh '" + script + "' > '" + log + "' 2>&1").c_str());
+    std::string out = ReadFile(log);
+    if (out.find("jobs=") == std::string::npos && WIFEXITED(st) && WEXITSTATUS(st) != 10)
+        GTEST_SKIP() << "no read-only mount can be made here: " << out;
+    EXPECT_NE(out.find("jobs=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("vxspl: SplHoldJob failed, rc = 5 (the spool folder or the store is read-only)\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("hold=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("the spool folder cannot be written"), std::string::npos) << out;
+    EXPECT_NE(out.find("submit=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("heldnow=0\n"), std::string::npos) << out;
+}
+
 } // namespace
