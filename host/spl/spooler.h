@@ -95,6 +95,9 @@ public:
     Job *&back() { return v().back(); }
     Job *back() const { return v().back(); }
     Job *&front() { return v().front(); }
+    Job *front() const { return v().front(); }
+    Job *&at(size_t i) { return v().at(i); }
+    Job *at(size_t i) const { return v().at(i); }
     Job *&operator[](size_t i) { return v()[i]; }
     Job *operator[](size_t i) const { return v()[i]; }
     iterator erase(const_iterator it) { return v().erase(it); }
@@ -188,6 +191,12 @@ public:
     iterator begin();
     iterator end() { return m_.end(); }
     size_t size();
+    bool empty() { return size() == 0; }
+    size_t count(uint16_t id) { return find(id) != end() ? 1 : 0; }
+    std::unique_ptr<Job> &at(uint16_t id) {
+        auto it = find(id);
+        return it != end() ? it->second : m_.at(id);
+    }
     std::unique_ptr<Job> &operator[](uint16_t id) { return m_[id]; }
     iterator erase(iterator it) { return m_.erase(it); }
     size_t erase(uint16_t id) { return m_.erase(id); }
