@@ -338,6 +338,8 @@ private:
     APIRET readQueues();
     void applyJobRow(uint16_t id);
     void placeJob(Job *j);
+    void resortPlaced();
+    std::vector<Queue *> resort_;
     void unplaceJob(Job *j);
     APIRET logChange(int table, int64_t key);
     int64_t lastChange_ = 0, logged_ = 0;

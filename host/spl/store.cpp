@@ -1039,6 +1039,7 @@ void Store::Rollback() {
         }
         for (uint16_t id : ids)
             applyJobRow(id);
+        resortPlaced();
     }
 }
 
@@ -1176,6 +1177,7 @@ APIRET Store::Reload() {
     last = colInt(st, 0);
     sqlite3_reset(st);
     jobs.clear();
+    resort_.clear();
     for (auto &q : queues)
         q->jobs.setUnread(q.get());
     APIRET rc = readSmallTables();
@@ -1241,6 +1243,7 @@ APIRET Store::catchUp() {
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (uint16_t id : ids)
         applyJobRow(id);
+    resortPlaced();
     lastChange_ = logged_ = last;
     ++gen_;
     return NO_ERROR;
@@ -1267,12 +1270,24 @@ void Store::unplaceJob(Job *j) {
 }
 
 // Puts a job in its queue's list (when that was read) by its order.
+// Jobs read again in a batch may all have new places: each goes at the end
+// of its list, and the lists they went to are put in order once the batch
+// is read (a place found among jobs not read again yet could be wrong).
 void Store::placeJob(Job *j) {
     Queue *q = FindQueue(j->queue);
     if (q == nullptr || !q->jobs.loaded())
         return;
-    auto &v = q->jobs.raw();
-    v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+    q->jobs.raw().push_back(j);
+    if (std::find(resort_.begin(), resort_.end(), q) == resort_.end())
+        resort_.push_back(q);
+}
+
+void Store::resortPlaced() {
+    for (Queue *q : resort_) {
+        auto &v = q->jobs.raw();
+        std::stable_sort(v.begin(), v.end(), bySeq);
+    }
+    resort_.clear();
 }
 
 // Reads a job's row again: the job is updated in place (moved in its

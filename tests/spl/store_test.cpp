@@ -549,4 +549,37 @@ TEST_F(Store, InAReadOnlySpoolFolderReadsAnswerAndChangesFailWithTheCause) {
     EXPECT_NE(out.find("heldnow=0\n"), std::string::npos) << out;
 }
 
+// Another process that reorders a queue (every job a new place) is seen in
+// the new order by a process that had the jobs read.
+TEST_F(Store, AQueueReorderedElsewhereIsSeenInItsNewOrder) {
+    std::vector<ULONG> ids;
+    for (int i = 0; i < 6; ++i)
+        ids.push_back(Submit("VXQUEUE1", 1));
+    ASSERT_EQ(Listing("VXQUEUE1").size(), 6u);
+    // The other writer reverses the order: the first job gets the last
+    // place, and so on; each job's change is logged.
+    std::string sql = "BEGIN IMMEDIATE;";
+    for (size_t i = 0; i < ids.size(); ++i) {
+        sql += "UPDATE jobs SET seq=" + std::to_string(100000 - static_cast<int>(i) * 10) + " WHERE id=" +
+               std::to_string(ids[i]) + ";";
+        sql += "INSERT INTO changes(tbl, key) VALUES(2, " + std::to_string(ids[i]) + ");";
+    }
+    sql += "COMMIT";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root_ + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    int fd = open((root_ + "/SPOOL/SPOOL.SEQ").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    uint64_t counter = 0;
+    ASSERT_EQ(pread(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+    counter += 2;
+    ASSERT_EQ(pwrite(fd, &counter, sizeof counter, 0), static_cast<ssize_t>(sizeof counter));
+    close(fd);
+    std::vector<Listed> now = Listing("VXQUEUE1");
+    ASSERT_EQ(now.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(now[i].id, ids[ids.size() - 1 - i]) << i;
+}
+
 } // namespace
