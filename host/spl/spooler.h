@@ -339,7 +339,7 @@ private:
     void applyJobRow(uint16_t id);
     void placeJob(Job *j);
     void resortPlaced();
-    std::vector<Queue *> resort_;
+    std::vector<std::pair<Queue *, size_t>> resort_;
     void unplaceJob(Job *j);
     APIRET logChange(int table, int64_t key);
     int64_t lastChange_ = 0, logged_ = 0;

@@ -1278,14 +1278,26 @@ void Store::placeJob(Job *j) {
     if (q == nullptr || !q->jobs.loaded())
         return;
     q->jobs.raw().push_back(j);
-    if (std::find(resort_.begin(), resort_.end(), q) == resort_.end())
-        resort_.push_back(q);
+    for (auto &r : resort_)
+        if (r.first == q) {
+            ++r.second;
+            return;
+        }
+    resort_.emplace_back(q, 1);
 }
 
+// One job placed in a list that is otherwise in order moves into its place
+// by a binary search; several are put in order with the rest.
 void Store::resortPlaced() {
-    for (Queue *q : resort_) {
-        auto &v = q->jobs.raw();
-        std::stable_sort(v.begin(), v.end(), bySeq);
+    for (auto &r : resort_) {
+        auto &v = r.first->jobs.raw();
+        if (r.second == 1 && !v.empty()) {
+            Job *j = v.back();
+            v.pop_back();
+            v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+        } else {
+            std::stable_sort(v.begin(), v.end(), bySeq);
+        }
     }
     resort_.clear();
 }
