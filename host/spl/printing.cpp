@@ -33,8 +33,8 @@
 // printer completed completes here; one it canceled or aborted (or no
 // longer knows) is held with PRJ_ERROR, so that it is neither lost nor sent
 // again unasked; until then the status text tells what the printer does
-// with it.  The printer's other jobs go on meanwhile: it keeps a queue of
-// its own.  A port whose driver cannot tell keeps the job done once
+// with it.  The printer's other jobs wait here meanwhile (a printer may
+// take one job at a time, and a job waiting here can still be changed).  A port whose driver cannot tell keeps the job done once
 // SplPdClose took it.  A document the port does not take (a failed write
 // or close) never counts as printed.
 //
@@ -92,18 +92,6 @@ bool printable(const Job &j) {
     return !j.transient && (j.status & PRJ_QSTATUS) == PRJ_QS_QUEUED && (j.status & PRJ_COMPLETE) == 0;
 }
 
-// A job of the printer is being sent to it now (one the printer already
-// has, PRJ4_INPRINTER, leaves the port free).
-bool sendingJob(Store &s, const std::string &device) {
-    for (auto &kv : s.jobs) {
-        const Job &j = *kv.second;
-        if ((j.status & PRJ_QSTATUS) == PRJ_QS_PRINTING && (j.extStatus & PRJ4_INPRINTER) == 0 &&
-            SameName(j.printer, device))
-            return true;
-    }
-    return false;
-}
-
 constexpr uint16_t kDestBits = PRJ_DESTOFFLINE | PRJ_DESTPAUSED | PRJ_DESTNOPAPER | PRJ_INTERV | PRJ_ERROR;
 
 // What the pass takes from the store to print one job.
@@ -154,8 +142,8 @@ APIRET nextJob(const std::string &queueFilter, const std::vector<std::string> &s
                     }
                     continue;
                 }
-                if (sendingJob(st, d->name))
-                    continue; // another pass prints on it
+                if (PrintingJob(st, d->name) != nullptr)
+                    continue; // another pass prints on it, or the printer has one
                 j->status = static_cast<uint16_t>((j->status & ~(PRJ_QSTATUS | kDestBits)) | PRJ_QS_PRINTING);
                 j->pagesSent = 0;
                 j->pagesPrinted = 0;
