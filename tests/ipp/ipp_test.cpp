@@ -727,6 +727,8 @@ struct StopCase {
     const char *what;
     size_t bytes;
     ULONG pages;
+    USHORT bits;      // the job's error bits afterwards
+    const char *text; // its status text
 };
 
 ULONG SpoolOn(const char *queue, const std::string &bytes, ULONG pages) {
@@ -763,8 +765,10 @@ TEST_F(IppTest, APrinterThatStopsMidJobLeavesTheJobWithAnErrorStatus) {
     ipptest::Run("sed -i 's/^IPPX.SHORTWAIT = .*/IPPX.SHORTWAIT = 300/; s/^IPPX.LONGWAIT = .*/IPPX.LONGWAIT = 400/' '" +
                  root_ + "/CALYX/VXIPP.INI'");
     const StopCase cases[] = {
-        {"the write of the second page", 48u << 20, 2},
-        {"the end of the document", 20000, 1},
+        // A write the printer does not take: off line, as with any port.
+        {"the write of the second page", 48u << 20, 2, PRJ_DESTOFFLINE | PRJ_INTERV, "The printer is off line"},
+        // The close: the printer did not take the job.
+        {"the end of the document", 20000, 1, PRJ_ERROR | PRJ_INTERV, "The printer did not take the job"},
     };
     for (const StopCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -787,6 +791,8 @@ TEST_F(IppTest, APrinterThatStopsMidJobLeavesTheJobWithAnErrorStatus) {
         EXPECT_NE(j.status & PRJ_QSTATUS, PRJ_QS_PRINTING);
         EXPECT_NE(j.text, "Printed");
         EXPECT_FALSE(j.text.empty());
+        EXPECT_EQ(j.status & (PRJ_ERROR | PRJ_DESTOFFLINE | PRJ_DESTNOPAPER | PRJ_INTERV), c.bits);
+        EXPECT_EQ(j.text, c.text);
         // What the printer kept of the job is cancelled, and the job
         // dropped here, so that the printer is free for what follows.
         CalyxSplClose();
