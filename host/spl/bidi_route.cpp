@@ -258,6 +258,7 @@ CALYX_EXTERN_C ULONG APIENTRY CalyxPrtLastRoute(void) { return t_lastRoute; }
 
 CALYX_EXTERN_C VOID APIENTRY CalyxPrtReset(void) {
     ForgetStreams();
+    ForgetConverters();
     std::lock_guard<std::mutex> g(g_bindLock);
     g_initialized.clear();
     for (auto &[path, pd] : g_drivers)
@@ -340,8 +341,18 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
         // addresses in place of the structure's offsets.
         Bytes stage(alert ? BIDI_QUERY_BUFFER_SIZE : std::min<ULONG>(cbOut, kMaxAnswer));
         ULONG cb = static_cast<ULONG>(stage.size());
-        rc = pd->query(name.data(), ulType, ulCommand, in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()),
-                       stage.empty() ? nullptr : stage.data(), &cb);
+        if (const Converter *cv = ulCommand != BIDI_Q_PORTDRV ? ConverterOf(port, pd) : nullptr) {
+            // The port's converter speaks to the printer through the port
+            // driver's send entry.  Its answer area is always given, even
+            // of size 0 (the first call of the size negotiation).
+            uint8_t none = 0;
+            rc = cv->sendCmd(name.data(), ulType, ulCommand, asPfn(pd->sendCmd), nullptr,
+                             in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()),
+                             stage.empty() ? &none : stage.data(), &cb);
+        } else {
+            rc = pd->query(name.data(), ulType, ulCommand, in.empty() ? nullptr : in.data(),
+                           static_cast<ULONG>(in.size()), stage.empty() ? nullptr : stage.data(), &cb);
+        }
         needed = cb;
         size_t len = (rc == NO_ERROR || rc == ERROR_MORE_DATA) ? std::min<size_t>(cb, stage.size()) : 0;
         stage.resize(len);

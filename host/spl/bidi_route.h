@@ -8,6 +8,7 @@
 
 #include <calyx/bidi.h>
 #include <calyx/portdrv.h>
+#include <calyx/protcnv.h>
 #include <calyx/types.h>
 
 #include <cstdint>
@@ -162,6 +163,28 @@ const PortDriver *BindPortDriver(const std::string &name, const std::string &pat
 // The port's driver, initialised for the port in this process (the first
 // time, the spooler sends it BIDI_INIT_PORTDRV).
 APIRET PortDriverOf(const std::string &device, std::string &port, const PortDriver **ppd);
+
+// ---------------------------------------------------------------------------
+// Protocol converters (bidi_converter.cpp).
+
+struct Converter {
+    std::string path; // "C:\CALYX\DLL\LEXNPA.CNV"
+    HMODULE hmod = 0;
+    PFNSPLPROTSENDCMD sendCmd = nullptr;
+    PFNSPLPROTXLATECMD xlateCmd = nullptr;
+};
+
+// The converter the port's settings name (PORT.PROTCNV), bound and started
+// on the port in this process (the first time, the spooler sends it
+// BIDI_INIT_PROTCNV through the port driver); null when the port names
+// none, or one that cannot be loaded or is no converter, or when the port
+// driver has no send-command entry: the port driver then speaks its own
+// protocol.
+const Converter *ConverterOf(const std::string &port, const PortDriver *pd);
+// A send-command entry as the converter takes it.
+PFN asPfn(PFNSPLPDSENDCMD pfn);
+// Releases the converters bound (CalyxPrtReset).
+void ForgetConverters();
 
 // Asks the port driver of a port for a query on the spooler's own account.
 APIRET AskPort(const std::string &port, uint32_t command, uint32_t type, const Bytes &in, Bytes &out);

@@ -765,8 +765,12 @@ APIRET SpoolerSet(PCSZ computer, const std::string &device, uint32_t command, co
         for (const auto &q : s.queues)
             if (SameName(DriverPart(q->driver), d->name))
                 return ERROR_ACCESS_DENIED;
-        // The store keeps its drivers: deleting one is not built.
-        return ERROR_NOT_SUPPORTED;
+        for (const auto &dev : s.devices)
+            for (const std::string &name : SplitList(dev->drivers))
+                if (SameName(DriverPart(name), d->name))
+                    return ERROR_ACCESS_DENIED;
+        std::string name = d->name;
+        return Change([&](Store &st) { return st.DropDriver(name); });
     }
     case SPLR_ADD_PROTOCNV:
     case SPLR_ADD_PRINTERPANEL: {

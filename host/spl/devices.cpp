@@ -2,6 +2,7 @@
 // processors and the printer list.
 #include "callermem.h"
 #include "emit.h"
+#include "ports.h"
 #include "spooler.h"
 
 using namespace vxspl;
@@ -408,6 +409,10 @@ CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PV
         return rc;
     if (ulLevel > 2)
         return ERROR_INVALID_LEVEL;
+    // A port's converter, mode and priority are kept with its BIDI settings.
+    std::map<std::string, std::string> settings;
+    if (ulLevel == 2)
+        settings = ReadAllSettings();
     std::lock_guard<std::mutex> guard(Lock());
     if ((rc = TheStore().Enter()) != NO_ERROR)
         return rc;
@@ -423,11 +428,13 @@ CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PV
             r.pszPortDriverPathName = v.str(p.path);
             v.put(&r, sizeof r);
         } else {
+            PortSettings ps = PortSettingsIn(settings, p.name);
             PRPORTINFO2 r{};
             r.pszPortName = v.str(p.name);
             r.pszPortDriver = v.str(p.driver);
-            r.pszProtocolConverter = nullptr;
-            r.ulMode = PRPORTINFO2_MODE_AUTODETECT;
+            r.pszProtocolConverter = ps.converter.empty() ? nullptr : v.str(ps.converter);
+            r.ulMode = ps.mode;
+            r.ulPriority = ps.priority;
             v.put(&r, sizeof r);
         }
     });

@@ -91,7 +91,7 @@ void vxspl::bidi::ForgetStreams() {
 }
 
 CALYX_EXTERN_C APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
-                                       ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pReserved) {
+                                       ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct) {
     std::string device;
     if (pszDeviceName == nullptr || ReadCallerString(pszDeviceName, kTextChars, device) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
@@ -100,7 +100,7 @@ CALYX_EXTERN_C APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULON
     if (WriteCaller(phDevice, &none, sizeof none) != NO_ERROR || WriteCallerUlong(pulDeviceFlags, noFlags) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
     OpenCopy open;
-    if (copyOpenStruct(pReserved, open) != NO_ERROR)
+    if (copyOpenStruct(pPrtOpenStruct, open) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
     std::string port;
     const PortDriver *pd = nullptr;

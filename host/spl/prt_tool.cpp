@@ -2,7 +2,10 @@
 //
 //   vxspl printer PORT                      the port's virtual printer
 //   vxspl printer PORT set KEY VALUE        change one key ("-" removes it)
+//   vxspl printer PORT alert KIND [MESSAGE] raise an alert ("clear" drops them)
+//   vxspl printer PORT jobs queued|done IDS set a job list (ids by commas, "-" none)
 //   vxspl bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]
+//                                           (HEX "-" or "": no bytes at all)
 //   vxspl bidi-answer DEVICE COMMAND --clear
 //
 // The virtual printer is reached through the module loader (VXVPRN), so the
@@ -23,12 +26,23 @@ using namespace vxspl::bidi;
 
 typedef APIRET(APIENTRY *PFNVPRINTERSHOW)(PCSZ, PSZ, ULONG, PULONG);
 typedef APIRET(APIENTRY *PFNVPRINTERSET)(PCSZ, PCSZ, PCSZ);
+typedef APIRET(APIENTRY *PFNVPRINTERALERT)(PCSZ, PCSZ, PCSZ);
+typedef APIRET(APIENTRY *PFNVPRINTERJOBS)(PCSZ, PCSZ, PCSZ);
 
 const char kUsage[] = "  printer PORT                show the port's virtual printer\n"
                       "  printer PORT set KEY VALUE  change one key of it (VALUE - removes the key)\n"
+                      "  printer PORT alert KIND [MESSAGE]\n"
+                      "                              raise an alert: INPUT OUTPUT JAM OPERATOR CONFIG\n"
+                      "                              SUPPLIES JOB_STARTED JOB_STACKED PAGE_PRINTED\n"
+                      "                              JOB_CANCELLED JOB_HELD COVER_OPEN POWERED_ON RESET\n"
+                      "                              ONLINE OFFLINE TIMED OTHER (or its number);\n"
+                      "                              KIND clear drops every waiting alert\n"
+                      "  printer PORT jobs queued|done IDS\n"
+                      "                              lay out a job list (ids by commas, - for none)\n"
                       "  bidi-answer DEVICE COMMAND HEX [--rc RC] [--needed N]\n"
                       "                              answer every later query of COMMAND on DEVICE\n"
-                      "                              with these bytes (and code, and needed length)\n"
+                      "                              with these bytes (and code, and needed length);\n"
+                      "                              HEX - (or \"\") answers no bytes at all\n"
                       "  bidi-answer DEVICE COMMAND --clear\n"
                       "                              answer it as before\n";
 
@@ -132,6 +146,35 @@ int printer(const std::vector<std::string> &a) {
                 fputs(text.data(), stderr); // why the state file was refused
             status = rc == NO_ERROR ? (fputs(text.data(), stdout), 0) : failed("showing the printer", rc);
         }
+    } else if (a[2] == "alert") {
+        PFN pfn = nullptr;
+        std::string message = a.size() > 4 ? a[4] : "";
+        if ((rc = DosQueryProcAddr(hmod, 0, "VPRINTERALERT", &pfn)) != NO_ERROR) {
+            status = failed("VPRINTERALERT", rc);
+        } else {
+            auto alert = reinterpret_cast<PFNVPRINTERALERT>(reinterpret_cast<void (*)(void)>(pfn));
+            rc = alert(port.c_str(), a[3].c_str(), message.c_str());
+            if (rc == ERROR_INVALID_NAME)
+                fprintf(stderr, "vxspl: %s is not a kind of alert\n", a[3].c_str());
+            else if (rc == ERROR_NOT_SUPPORTED)
+                fprintf(stderr, "vxspl: alerts of kind %s are disabled at the printer\n", a[3].c_str());
+            status = rc == NO_ERROR ? (printf("%s alert %s\n", port.c_str(), a[3].c_str()), 0)
+                                    : failed("raising the alert", rc);
+        }
+    } else if (a[2] == "jobs") {
+        PFN pfn = nullptr;
+        if ((rc = DosQueryProcAddr(hmod, 0, "VPRINTERJOBS", &pfn)) != NO_ERROR) {
+            status = failed("VPRINTERJOBS", rc);
+        } else {
+            auto jobs = reinterpret_cast<PFNVPRINTERJOBS>(reinterpret_cast<void (*)(void)>(pfn));
+            rc = jobs(port.c_str(), a[3].c_str(), a[4].c_str());
+            if (rc == ERROR_INVALID_NAME)
+                fprintf(stderr, "vxspl: the job lists are queued and done\n");
+            else if (rc == ERROR_INVALID_DATA)
+                fprintf(stderr, "vxspl: %s is not a list of job ids\n", a[4].c_str());
+            status = rc == NO_ERROR ? (printf("%s jobs %s %s\n", port.c_str(), a[3].c_str(), a[4].c_str()), 0)
+                                    : failed("setting the job list", rc);
+        }
     } else {
         PFN pfn = nullptr;
         if ((rc = DosQueryProcAddr(hmod, 0, "VPRINTERSET", &pfn)) != NO_ERROR) {
@@ -174,7 +217,7 @@ int bidiAnswer(const std::vector<std::string> &a) {
     std::string why;
     if (a[3] == "--clear")
         return badArg("bidi-answer", "--clear takes no other argument");
-    if (!hexBytes(a[3], bytes, why))
+    if (a[3] != "-" && !hexBytes(a[3], bytes, why))
         return badArg("bidi-answer", why);
     BOOL fRc = FALSE, fNeeded = FALSE;
     ULONG rc = 0, needed = 0;
@@ -210,10 +253,16 @@ CALYX_EXTERN_C int APIENTRY CalyxPrtTool(int argc, char **argv) {
     if (a[0] == "printer") {
         if (a.size() < 2 || a[1].empty())
             return badArg("printer", "needs a port, printer or queue name");
-        if (a.size() > 2 && a[2] != "set")
-            return badArg("printer", "unknown word '" + a[2] + "' (only set KEY VALUE may follow the port)");
-        if (a.size() != 2 && a.size() != 5)
+        if (a.size() > 2 && a[2] != "set" && a[2] != "jobs" && a[2] != "alert")
+            return badArg("printer", "unknown word '" + a[2] +
+                                         "' (only set KEY VALUE, alert KIND [MESSAGE] or jobs queued|done IDS may "
+                                         "follow the port)");
+        if (a.size() > 2 && a[2] == "set" && a.size() != 5)
             return badArg("printer", "set takes a KEY and a VALUE");
+        if (a.size() > 2 && a[2] == "jobs" && a.size() != 5)
+            return badArg("printer", "jobs takes queued or done and the IDS");
+        if (a.size() > 2 && a[2] == "alert" && a.size() != 4 && a.size() != 5)
+            return badArg("printer", "alert takes a KIND and an optional MESSAGE");
         return printer(a);
     }
     if (a[0] == "bidi-answer") {

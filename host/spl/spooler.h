@@ -177,6 +177,10 @@ public:
     APIRET SavePort(const Port &p);
     APIRET SaveQProc(const QProc &p);
     APIRET SaveProps(const PropSet &ps);
+    // These two also forget the object in memory: the port; the printer
+    // driver with every property set kept for it.
+    APIRET DropPort(const std::string &name);
+    APIRET DropDriver(const std::string &name);
 
     // A new object's place in the creation order.
     int64_t NextSeq();
@@ -199,6 +203,10 @@ public:
 
     // Re-reads every object from the database.
     APIRET Reload();
+
+    // Removes a port's row and object, inside a write transaction (for the
+    // port drivers' notes, pdr_ports.cpp).
+    APIRET DropPortRow(const std::string &name);
 
     sqlite3 *db() const { return db_; }
 

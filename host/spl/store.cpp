@@ -1007,6 +1007,47 @@ APIRET Store::SavePort(const Port &p) {
     return runChange(st);
 }
 
+APIRET Store::DropPort(const std::string &name) {
+    sqlite3_stmt *st = stmt("DELETE FROM ports WHERE name=?1");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    dirty_ = true;
+    bindText(st, 1, name);
+    int r = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    for (auto it = ports.begin(); it != ports.end(); ++it)
+        if (SameName((*it)->name, name)) {
+            ports.erase(it);
+            break;
+        }
+    return NO_ERROR;
+}
+
+APIRET Store::DropDriver(const std::string &name) {
+    for (const char *sql : {"DELETE FROM drivers WHERE name=?1", "DELETE FROM driver_props WHERE driver=?1"}) {
+        sqlite3_stmt *st = stmt(sql);
+        if (st == nullptr)
+            return NERR_SpoolerNotRunning;
+        dirty_ = true;
+        bindText(st, 1, name);
+        int r = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (r != SQLITE_DONE)
+            return NERR_SpoolerNotRunning;
+    }
+    for (auto it = drivers.begin(); it != drivers.end(); ++it)
+        if (SameName((*it)->name, name)) {
+            drivers.erase(it);
+            break;
+        }
+    propsets.erase(std::remove_if(propsets.begin(), propsets.end(),
+                                  [&](const std::unique_ptr<PropSet> &ps) { return SameName(ps->driver, name); }),
+                   propsets.end());
+    return NO_ERROR;
+}
+
 APIRET Store::SaveQProc(const QProc &p) {
     sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO qprocs(name, seq, path, datatypes) VALUES(?1, ?2, ?3, ?4)");
     if (st == nullptr)

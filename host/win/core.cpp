@@ -242,6 +242,9 @@ Window *child(Window *parent, ULONG id) {
         if (w && w->id == id)
             return w;
     }
+    // A frame's or a dialog's title bar is its own title.
+    if (id == FID_TITLEBAR && (parent->kind == Kind::Frame || parent->kind == Kind::Dialog))
+        return parent;
     return nullptr;
 }
 
@@ -457,6 +460,35 @@ void userSelect(Window *ctl, const std::vector<int> &indexes) {
         }
     face().controlChanged(ctl);
     notifyOwner(ctl, LN_SELECT);
+}
+
+void userDoubleClick(Window *w, int button, int item) {
+    if (!w || !w->enabled)
+        return;
+    ULONG msg = button == 2 ? WM_BUTTON2DBLCLK : WM_BUTTON1DBLCLK;
+    if (w->kind != Kind::ListBox) {
+        WinPostMsg(w->hwnd, msg, MPVOID, MPVOID);
+        return;
+    }
+    if (item >= 0 && static_cast<size_t>(item) < w->selected.size()) {
+        bool changed = !w->selected[item];
+        if (!w->multiSel)
+            for (size_t i = 0; i < w->selected.size(); ++i)
+                changed |= w->selected[i] && i != static_cast<size_t>(item);
+        if (changed) {
+            if (!w->multiSel)
+                std::fill(w->selected.begin(), w->selected.end(), false);
+            w->selected[item] = true;
+            face().controlChanged(w);
+            notifyOwner(w, LN_SELECT);
+        }
+    }
+    if (button == 2) {
+        if (Window *dlg = dialogOf(w))
+            WinPostMsg(dlg->hwnd, msg, MPVOID, MPVOID);
+        return;
+    }
+    notifyOwner(w, LN_ENTER);
 }
 
 void userScroll(Window *sb, USHORT cmd, SHORT pos) {

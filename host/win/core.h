@@ -150,6 +150,15 @@ void userClick(Window *ctl);                 // push button, check box, radio
 void userSetCheck(Window *ctl, bool on);     // check box
 void userSelect(Window *ctl, const std::vector<int> &indexes);
 void userScroll(Window *sb, USHORT cmd, SHORT pos);
+// A double click of mouse button 1 or 2.  On a list box with item >= 0 the
+// item becomes selected first (added to the selection of a multiple-
+// selection list; the list reports LN_SELECT when that changed anything);
+// item -1 leaves the selection as the clicks before made it.  Then a
+// button-1 double click on a list reports LN_ENTER to its owner, while a
+// button-2 double click, which a list does not take, goes on to the
+// dialog holding it.  On any other window the window gets
+// WM_BUTTON1DBLCLK or WM_BUTTON2DBLCLK.
+void userDoubleClick(Window *w, int button, int item = -1);
 void userCommand(Window *menuOwner, ULONG id);
 void userClose(Window *frame);
 void userEscape(Window *dlg);

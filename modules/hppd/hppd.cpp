@@ -1,8 +1,13 @@
-// HPPD.PDR, the port driver of the host's BIDI ports.
+// HPPD.PDR, the network port driver of the host's BIDI ports, and (built
+// again from this source) PARALLEL.PDR for the parallel ports.
 //
-// HPPD owns the ports listed in its settings file C:\CALYX\HPPD.INI
-// ("PORT.KEY = value" lines; a fresh root gets LPT1 to LPT3, COM1, COM2
-// and VXNET1).
+// The driver owns the ports listed in its settings file C:\CALYX\HPPD.INI
+// (PARALLEL.INI): "PORT.KEY = value" lines, and "*.ICON", the driver's icon.
+// A fresh root gets VXNET1 for HPPD, LPT1 to LPT3 for PARALLEL.  Ports a
+// program installs or removes through the driver (with its anchor block)
+// join or leave the spooler's port list too (calyx/splpdr.h); the spooler
+// calls without an anchor block and keeps its list itself.  SplPdSetPort called with an anchor block shows the
+// port's settings in a dialog of the driver's own.
 // At the far end of each port sits a virtual printer (modules/vprinter).
 // Until a protocol converter is installed for a port, HPPD speaks the BIDI
 // protocol to the printer itself (PRTPORT_PROT_PORTDRV):
@@ -29,6 +34,10 @@
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 #include <calyx/portdrv.h>
+#include <calyx/res.h>
+#include <calyx/spl.h>
+#include <calyx/splpdr.h>
+#include <calyx/win.h>
 #include <vprinter.h>
 
 #include <strings.h>
@@ -45,6 +54,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+PFN kEntriesSetPort();
 using vprn::Answer;
 
 constexpr ULONG kMaxInput = 65536;       // largest BIDI input accepted
@@ -56,32 +67,84 @@ constexpr ULONG kPortNameChars = 259;
 // ---------------------------------------------------------------------------
 // The port list and the ports' settings.
 
-// The same driver is built twice: HPPD.PDR for the network and serial BIDI
-// ports, PARALLEL.PDR for the parallel ones; each keeps its own settings.
+// The same driver is built twice: HPPD.PDR for the network port and the
+// ports installed on it, PARALLEL.PDR (PDR_PARALLEL) for the parallel ones;
+// each keeps its own settings.
 #ifndef PDR_NAME
 #define PDR_NAME "HPPD"
 #endif
 #ifndef PDR_FACTORY_PORTS
-#define PDR_FACTORY_PORTS "LPT1", "LPT2", "LPT3", "COM1", "COM2", "VXNET1"
+#define PDR_FACTORY_PORTS "VXNET1"
+#endif
+#ifndef PDR_ICON
+#define PDR_ICON 0
 #endif
 
 const char *const kFactoryPorts[] = {PDR_FACTORY_PORTS};
+const char kModulePath[] = "C:\\CALYX\\DLL\\" PDR_NAME ".PDR";
+
+// The driver's own key: its icon identifier (absent or 0: no icon).
+const char kIconKey[] = "*.ICON";
 
 std::string settingsPath() { return vprn::HostPath("C:\\CALYX\\" PDR_NAME ".INI"); }
 
 std::string defaultDescription(const std::string &port) { return "Virtual BIDI printer on " + port; }
+
+#ifdef PDR_PARALLEL
+// The parallel ports' own keys: the port's transfer mode, how long a write
+// may stall (seconds) and its I/O address.
+const char *const kParallelModes[] = {"AUTODETECT", "COMPATIBILITY", "NIBBLE", "BYTE", "EPP", "ECP"};
+
+std::string defaultIoAddress(const std::string &port) {
+    if (port == "LPT1")
+        return "0x378";
+    if (port == "LPT2")
+        return "0x278";
+    if (port == "LPT3")
+        return "0x3BC";
+    return "0x000";
+}
+#endif
+
+// A port this driver may own: any valid name for HPPD, LPTn for PARALLEL.
+bool ownsPortName(const std::string &port) {
+    if (!vprn::ValidPortName(port))
+        return false;
+#ifdef PDR_PARALLEL
+    if (port.size() < 4 || port.compare(0, 3, "LPT") != 0)
+        return false;
+    for (size_t i = 3; i < port.size(); ++i)
+        if (port[i] < '0' || port[i] > '9')
+            return false;
+#endif
+    return true;
+}
 
 void addDefaults(vprn::KeyValues &kv, const std::string &port) {
     kv.emplace(port + ".DESCRIPTION", defaultDescription(port));
     kv.emplace(port + ".SHORTWAIT", std::to_string(kDefaultShortWait));
     kv.emplace(port + ".LONGWAIT", std::to_string(kDefaultLongWait));
     kv.emplace(port + ".PROTOCOL", "PORTDRV");
+#ifdef PDR_PARALLEL
+    kv.emplace(port + ".MODE", "AUTODETECT");
+    kv.emplace(port + ".TIMEOUT", "45");
+    kv.emplace(port + ".IOADDRESS", defaultIoAddress(port));
+#endif
+}
+
+// A fresh settings file: the factory ports and the driver's icon.
+void addFactory(vprn::KeyValues &kv) {
+    for (const char *p : kFactoryPorts)
+        addDefaults(kv, p);
+    if (PDR_ICON != 0)
+        kv.emplace(kIconKey, std::to_string(PDR_ICON));
 }
 
 const std::vector<std::string> &settingsHeader() {
     static const std::vector<std::string> h = {
         "Ports of the port driver " PDR_NAME ".PDR: PORT.KEY = value.  SHORTWAIT and LONGWAIT are",
         "the milliseconds TYPE_SHORT_WAIT and TYPE_LONG_WAIT wait for the printer.",
+        "*.ICON is the driver's icon identifier (0: none).",
     };
     return h;
 }
@@ -95,8 +158,7 @@ bool readSettings(vprn::KeyValues &kv) {
     if (vprn::ReadKeyValues(path, kv))
         return true;
     kv.clear();
-    for (const char *p : kFactoryPorts)
-        addDefaults(kv, p);
+    addFactory(kv);
     vprn::WriteKeyValues(path, kv, settingsHeader());
     return true;
 }
@@ -108,8 +170,7 @@ APIRET changeSettings(const std::function<APIRET(vprn::KeyValues &)> &fn) {
     vprn::FileLock lock(path, true);
     vprn::KeyValues kv;
     if (!vprn::ReadKeyValues(path, kv))
-        for (const char *p : kFactoryPorts)
-            addDefaults(kv, p);
+        addFactory(kv);
     APIRET rc = fn(kv);
     if (rc != NO_ERROR)
         return rc;
@@ -240,16 +301,90 @@ bool sameComputer(const std::string &name) {
     return strcasecmp(n.c_str(), host) == 0 || strcasecmp(n.c_str(), "LOCAL") == 0;
 }
 
+// A virtual port is a second name of a port of HPPD: its PORT.PHYSICAL key
+// names the port whose printer it reaches.  The physical port of a name
+// (the name itself for a port that is not virtual).
+std::string physicalOf(const std::string &port) {
+    vprn::KeyValues kv;
+    readSettings(kv);
+    auto it = kv.find(port + ".PHYSICAL");
+    return it != kv.end() && !it->second.empty() ? it->second : port;
+}
+
+// The virtual ports of a physical port, in the order of their names.
+std::vector<std::string> virtualPortsOf(const vprn::KeyValues &kv, const std::string &physical) {
+    std::vector<std::string> out;
+    for (const auto &p : portsOf(kv)) {
+        auto it = kv.find(p + ".PHYSICAL");
+        if (it != kv.end() && it->second == physical)
+            out.push_back(p);
+    }
+    return out;
+}
+
 // The port name an entry point was handed: 87 for an unreadable one, 2 for
-// one that names no port of HPPD.
-APIRET portArg(PSZ psz, std::string &port) {
+// one that names no port of HPPD.  A virtual port answers for its
+// physical port.
+APIRET portArg(PSZ psz, std::string &port, std::string *pTyped = nullptr) {
     syncRoot();
     if (!hppd::ReadString(psz, kPortNameChars, port))
         return ERROR_INVALID_PARAMETER;
     port = vprn::UpperName(port);
     if (!vprn::ValidPortName(port) || !installed(port))
         return ERROR_FILE_NOT_FOUND;
+    if (pTyped != nullptr)
+        *pTyped = port;
+    port = physicalOf(port);
     return NO_ERROR;
+}
+
+// BIDI_ADD_VIRTUAL_PORT: a new name for the port, the input text or, without
+// one, the port's name, "$" and the lowest number free.
+APIRET addVirtualPort(const std::string &port, const std::vector<uint8_t> &in) {
+    std::string name(in.begin(), in.end());
+    name = vprn::UpperName(name.substr(0, name.find('\0')));
+    return changeSettings([&](vprn::KeyValues &kv) -> APIRET {
+        if (name.empty()) {
+            auto ports = portsOf(kv);
+            for (unsigned n = 1; n < 1000 && name.empty(); ++n) {
+                std::string candidate = port + "$" + std::to_string(n);
+                if (std::find(ports.begin(), ports.end(), candidate) == ports.end())
+                    name = candidate;
+            }
+        }
+        if (!vprn::ValidPortName(name))
+            return ERROR_INVALID_PARAMETER;
+        auto ports = portsOf(kv);
+        if (std::find(ports.begin(), ports.end(), name) != ports.end())
+            return ERROR_ACCESS_DENIED;
+        kv[name + ".DESCRIPTION"] = "Virtual port of " + port;
+        kv[name + ".PHYSICAL"] = port;
+        auto copy = [&](const char *key) {
+            auto it = kv.find(port + "." + key);
+            if (it != kv.end())
+                kv[name + "." + key] = it->second;
+        };
+        copy("SHORTWAIT");
+        copy("LONGWAIT");
+        copy("PROTOCOL");
+        return NO_ERROR;
+    });
+}
+
+// BIDI_DEL_VIRTUAL_PORT: the virtual port the input text names, or, without
+// one, the port's last; ERROR_FILE_NOT_FOUND when there is none.
+APIRET delVirtualPort(const std::string &port, const std::vector<uint8_t> &in) {
+    std::string name(in.begin(), in.end());
+    name = vprn::UpperName(name.substr(0, name.find('\0')));
+    return changeSettings([&](vprn::KeyValues &kv) -> APIRET {
+        auto virtuals = virtualPortsOf(kv, port);
+        if (name.empty() && !virtuals.empty())
+            name = virtuals.back();
+        if (name.empty() || std::find(virtuals.begin(), virtuals.end(), name) == virtuals.end())
+            return ERROR_FILE_NOT_FOUND;
+        removePortKeys(kv, name);
+        return NO_ERROR;
+    });
 }
 
 APIRET inputArg(PVOID p, ULONG cb, std::vector<uint8_t> &in) {
@@ -569,8 +704,8 @@ ULONG APIENTRY SplPdQuery(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID 
 }
 
 ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pInData, ULONG cbInData) {
-    std::string port;
-    APIRET rc = portArg(pszPortName, port);
+    std::string port, typed;
+    APIRET rc = portArg(pszPortName, port, &typed);
     if (rc != NO_ERROR)
         return rc;
     if (ulType > TYPE_WITHOUT_WRAPPER)
@@ -614,16 +749,30 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
         return rc;
     }
     case BIDI_ADD_VIRTUAL_PORT:
+        return addVirtualPort(port, in);
     case BIDI_DEL_VIRTUAL_PORT:
-        return ERROR_NOT_SUPPORTED;
+        return delVirtualPort(port, in);
     case BIDI_DEL_PORT: {
+        // A virtual port goes alone; a port goes with its virtual ports.
+        if (typed != port)
+            return delVirtualPort(port, std::vector<uint8_t>(typed.begin(), typed.end()));
         {
             std::lock_guard<std::mutex> g(g_lock);
             if (portOpen(port))
                 return ERROR_ACCESS_DENIED;
+        }
+        // The port leaves the spooler's list with the driver's, unless a
+        // printer still uses it.
+        rc = CalyxSplPdrPortRemoved(port.c_str(), PDR_NAME);
+        if (rc != NO_ERROR && rc != NERR_SpoolerNotRunning)
+            return rc;
+        {
+            std::lock_guard<std::mutex> g(g_lock);
             g_ports.erase(port);
         }
         return changeSettings([&](vprn::KeyValues &kv) {
+            for (const auto &v : virtualPortsOf(kv, port))
+                removePortKeys(kv, v);
             removePortKeys(kv, port);
             return APIRET(NO_ERROR);
         });
@@ -739,56 +888,336 @@ ULONG APIENTRY SplPdEnumPort(HAB hab, PVOID pBuf, ULONG cbBuf, PULONG pulReturne
     return fit > 0 ? ERROR_MORE_DATA : NERR_BufTooSmall;
 }
 
-// HPPD has no icon of its own: the answer is FALSE with id 0.
+// The driver's icon: TRUE with its identifier when the settings name one,
+// FALSE with 0 otherwise.
 ULONG APIENTRY SplPdGetPortIcon(HAB hab, PULONG idIcon) {
-    if (hppd::Writable(idIcon, sizeof(ULONG)))
+    syncRoot();
+    if (!hppd::Writable(idIcon, sizeof(ULONG)))
+        return FALSE;
+    vprn::KeyValues kv;
+    readSettings(kv);
+    uint64_t id = 0;
+    auto it = kv.find(kIconKey);
+    if (it == kv.end() || !vprn::ParseNumber(it->second, id) || id == 0 || id > 0xFFFFFFFFu) {
         hppd::WriteValue(idIcon, ULONG(0));
-    return FALSE;
+        return FALSE;
+    }
+    hppd::WriteValue(idIcon, static_cast<ULONG>(id));
+    return TRUE;
+}
+
+// The port name an install, remove or set was handed, upper-cased: false
+// for an unreadable one or one this driver cannot own.
+bool managedPortArg(PSZ psz, std::string &port) {
+    if (!hppd::ReadString(psz, kPortNameChars, port))
+        return false;
+    port = vprn::UpperName(port);
+    return ownsPortName(port);
 }
 
 ULONG APIENTRY SplPdInstallPort(HAB hab, PSZ pszPortName) {
     syncRoot();
     std::string port;
-    if (!hppd::ReadString(pszPortName, kPortNameChars, port))
+    if (!managedPortArg(pszPortName, port))
         return ERROR_INVALID_PARAMETER;
-    port = vprn::UpperName(port);
-    if (!vprn::ValidPortName(port))
-        return ERROR_INVALID_PARAMETER;
-    return changeSettings([&](vprn::KeyValues &kv) {
+    bool wasInstalled = installed(port);
+    APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
         addDefaults(kv, port);
         return APIRET(NO_ERROR);
     });
+    if (rc != NO_ERROR)
+        return rc;
+    // Called by a program (with its anchor block), the driver tells the
+    // spooler of the port; the spooler itself calls without one and keeps
+    // its list on its own.  Without a spooler store the port is the
+    // driver's alone.
+    if (hab == NULLHANDLE)
+        return NO_ERROR;
+    rc = CalyxSplPdrPortInstalled(port.c_str(), PDR_NAME, kModulePath);
+    if (rc == NO_ERROR || rc == NERR_SpoolerNotRunning)
+        return NO_ERROR;
+    if (!wasInstalled)
+        changeSettings([&](vprn::KeyValues &kv) {
+            removePortKeys(kv, port);
+            return APIRET(NO_ERROR);
+        });
+    return rc;
 }
 
 ULONG APIENTRY SplPdRemovePort(HAB hab, PSZ pszPortName) {
     syncRoot();
     std::string port;
-    if (!hppd::ReadString(pszPortName, kPortNameChars, port))
-        return ERROR_INVALID_PARAMETER;
-    port = vprn::UpperName(port);
-    if (!vprn::ValidPortName(port) || !installed(port))
+    if (!managedPortArg(pszPortName, port) || !installed(port))
         return ERROR_INVALID_PARAMETER;
     {
         std::lock_guard<std::mutex> g(g_lock);
         if (portOpen(port))
             return ERROR_DEVICE_IN_USE;
+    }
+    // Called by a program, the port leaves the spooler's list too (a port
+    // a printer of the spooler still prints to stays); the spooler calls
+    // without an anchor block and keeps its list on its own.
+    if (hab != NULLHANDLE) {
+        APIRET rc = CalyxSplPdrPortRemoved(port.c_str(), PDR_NAME);
+        if (rc != NO_ERROR && rc != NERR_SpoolerNotRunning)
+            return rc;
+    }
+    {
+        std::lock_guard<std::mutex> g(g_lock);
         g_ports.erase(port);
     }
+    // A port goes with its virtual ports.
     return changeSettings([&](vprn::KeyValues &kv) {
+        for (const auto &v : virtualPortsOf(kv, port))
+            removePortKeys(kv, v);
         removePortKeys(kv, port);
         return APIRET(NO_ERROR);
     });
 }
 
+// ---------------------------------------------------------------------------
+// The settings of a port.
+
+// The keys a port's settings hold, one row per dialog field.
+enum class SettingKind { Text, Number, Address, Name, Choice };
+struct SettingField {
+    ULONG id;        // the dialog field
+    const char *key; // the key after "PORT."
+    SettingKind kind;
+    ULONG max;             // Number: the largest value; Text, Name: the longest text
+    const char *pszLabel;  // the dialog's label
+    const char *pszProblem; // the box shown when the field is refused
+};
+
+// The settings dialog and its fields.
+enum : ULONG {
+    IDD_PDR_SETTINGS = 100,
+    DID_PDR_DESCRIPTION = 101,
+    DID_PDR_SHORTWAIT = 102,
+    DID_PDR_LONGWAIT = 103,
+    DID_PDR_PROTOCOL = 104,
+    DID_PDR_MODE = 105,
+    DID_PDR_TIMEOUT = 106,
+    DID_PDR_IOADDRESS = 107,
+};
+
+const SettingField kSettingFields[] = {
+    {DID_PDR_DESCRIPTION, "DESCRIPTION", SettingKind::Text, 259, "Description:", nullptr},
+    {DID_PDR_SHORTWAIT, "SHORTWAIT", SettingKind::Number, kMaxWait, "Short wait (ms):",
+     "The short wait is a number of milliseconds from 0 to 10000."},
+    {DID_PDR_LONGWAIT, "LONGWAIT", SettingKind::Number, kMaxWait, "Long wait (ms):",
+     "The long wait is a number of milliseconds from 0 to 10000."},
+    {DID_PDR_PROTOCOL, "PROTOCOL", SettingKind::Name, 32, "Protocol:",
+     "The protocol is PORTDRV or the name of a protocol converter (letters and digits)."},
+#ifdef PDR_PARALLEL
+    {DID_PDR_MODE, "MODE", SettingKind::Choice, 0, "Mode:",
+     "The mode is AUTODETECT, COMPATIBILITY, NIBBLE, BYTE, EPP or ECP."},
+    {DID_PDR_TIMEOUT, "TIMEOUT", SettingKind::Number, 3600, "Timeout (s):",
+     "The timeout is a number of seconds from 0 to 3600."},
+    {DID_PDR_IOADDRESS, "IOADDRESS", SettingKind::Address, 0xFFFF, "I/O address:",
+     "The I/O address is a hexadecimal number from 0x000 to 0xFFFF."},
+#endif
+};
+
+const DLGCONTROL kSettingsControls[] = {
+    {CTL_LABEL, -1, "Description:", 0, 0},
+    {CTL_ENTRY, DID_PDR_DESCRIPTION, nullptr, 259, 0},
+    {CTL_LABEL, -1, "Short wait (ms):", 0, 0},
+    {CTL_ENTRY, DID_PDR_SHORTWAIT, nullptr, 9, 0},
+    {CTL_LABEL, -1, "Long wait (ms):", 0, 0},
+    {CTL_ENTRY, DID_PDR_LONGWAIT, nullptr, 9, 0},
+    {CTL_LABEL, -1, "Protocol:", 0, 0},
+    {CTL_ENTRY, DID_PDR_PROTOCOL, nullptr, 32, 0},
+#ifdef PDR_PARALLEL
+    {CTL_LABEL, -1, "Mode:", 0, 0},
+    {CTL_ENTRY, DID_PDR_MODE, nullptr, 16, 0},
+    {CTL_LABEL, -1, "Timeout (s):", 0, 0},
+    {CTL_ENTRY, DID_PDR_TIMEOUT, nullptr, 9, 0},
+    {CTL_LABEL, -1, "I/O address:", 0, 0},
+    {CTL_ENTRY, DID_PDR_IOADDRESS, nullptr, 9, 0},
+#endif
+    {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT},
+    {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0},
+};
+
+const DLGRESOURCE kDialogs[] = {
+    {IDD_PDR_SETTINGS, PDR_NAME " port settings", 240, 130, kSettingsControls,
+     sizeof kSettingsControls / sizeof kSettingsControls[0]},
+};
+
+const CALYXRESOURCES kResources = {nullptr, 0, kDialogs, sizeof kDialogs / sizeof kDialogs[0], nullptr, 0};
+
+// What the settings dialog edits: the port and its values by key.
+struct SettingsEdit {
+    std::string port;
+    std::map<std::string, std::string> values;
+};
+
+bool allDigits(const std::string &t) {
+    if (t.empty())
+        return false;
+    for (char c : t)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A field's text as the value to keep, or false when it is refused.
+bool acceptField(const SettingField &f, std::string text, std::string &value) {
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    while (!text.empty() && text.front() == ' ')
+        text.erase(0, 1);
+    switch (f.kind) {
+    case SettingKind::Text:
+        value = text.substr(0, f.max);
+        return true;
+    case SettingKind::Number: {
+        if (!allDigits(text) || text.size() > 9 || std::stoul(text) > f.max)
+            return false;
+        value = std::to_string(std::stoul(text));
+        return true;
+    }
+    case SettingKind::Address: {
+        uint64_t v = 0;
+        if (text.size() < 3 || (text.compare(0, 2, "0x") != 0 && text.compare(0, 2, "0X") != 0) ||
+            !vprn::ParseNumber(text, v) || v > f.max)
+            return false;
+        char buf[16];
+        snprintf(buf, sizeof buf, "0x%03llX", static_cast<unsigned long long>(v));
+        value = buf;
+        return true;
+    }
+    case SettingKind::Name: {
+        std::string up = vprn::UpperName(text);
+        if (!vprn::ValidPortName(up) || up.size() > f.max)
+            return false;
+        value = up;
+        return true;
+    }
+    case SettingKind::Choice: {
+#ifdef PDR_PARALLEL
+        std::string up = vprn::UpperName(text);
+        for (const char *m : kParallelModes)
+            if (up == m) {
+                value = up;
+                return true;
+            }
+#endif
+        return false;
+    }
+    }
+    return false;
+}
+
+MRESULT EXPENTRY SettingsDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    switch (msg) {
+    case WM_INITDLG: {
+        SettingsEdit *edit = static_cast<SettingsEdit *>(PVOIDFROMMP(mp2));
+        WinSetWindowPtr(hwnd, QWL_USER, edit);
+        std::string title = edit->port + " - " PDR_NAME " port settings";
+        WinSetWindowText(hwnd, title.c_str());
+        for (const SettingField &f : kSettingFields)
+            WinSetDlgItemText(hwnd, f.id, edit->values[f.key].c_str());
+        return MRFROMLONG(FALSE);
+    }
+    case WM_COMMAND:
+        if (SHORT1FROMMP(mp1) == DID_OK) {
+            SettingsEdit *edit = static_cast<SettingsEdit *>(WinQueryWindowPtr(hwnd, QWL_USER));
+            std::map<std::string, std::string> accepted;
+            for (const SettingField &f : kSettingFields) {
+                char buf[kPortNameChars + 1] = {0};
+                WinQueryDlgItemText(hwnd, f.id, sizeof buf, buf);
+                std::string value;
+                if (!acceptField(f, buf, value)) {
+                    // The dialog stays open on the refused field.
+                    WinMessageBox(HWND_DESKTOP, hwnd, f.pszProblem, PDR_NAME " port settings", 0,
+                                  MB_OK | MB_ERROR | MB_MOVEABLE);
+                    WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, f.id));
+                    return 0;
+                }
+                accepted[f.key] = value;
+            }
+            edit->values = accepted;
+            WinDismissDlg(hwnd, DID_OK);
+            return 0;
+        }
+        break;
+    default:
+        break;
+    }
+    return WinDefDlgProc(hwnd, msg, mp1, mp2);
+}
+
+// This module's own handle, for its dialog template: loading its own file
+// by name gives it (and a reference, which the caller drops).
+HMODULE ownModule() {
+    char fail[64] = {0};
+    HMODULE hmod = 0;
+    if (DosLoadModule(fail, sizeof fail, PDR_NAME ".PDR", &hmod) != NO_ERROR)
+        return 0;
+    PFN pfn = nullptr;
+    if (DosQueryProcAddr(hmod, PDR_ORD_SPLPDSETPORT, nullptr, &pfn) != NO_ERROR ||
+        pfn != kEntriesSetPort()) {
+        DosFreeModule(hmod);
+        return 0;
+    }
+    return hmod;
+}
+
 // Without a settings window, setting a port completes its settings: every
-// key missing from HPPD.INI gets its default; *flModified tells whether any
-// was missing.
-ULONG setPort(const std::string &port, PULONG flModified) {
+// key missing from the settings file gets its default; *flModified tells
+// whether any was missing.
+ULONG completePort(const std::string &port, PULONG flModified) {
     ULONG modified = FALSE;
     APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
         size_t before = kv.size();
         addDefaults(kv, port);
         modified = kv.size() != before ? TRUE : FALSE;
+        return APIRET(NO_ERROR);
+    });
+    if (rc == NO_ERROR)
+        hppd::WriteValue(flModified, modified);
+    return rc;
+}
+
+// With the caller's anchor block the settings are shown in the driver's
+// dialog: OK stores what changed (*flModified TRUE when anything did, or
+// when a key was missing), Cancel changes nothing (*flModified FALSE).
+ULONG setPort(HAB hab, const std::string &port, PULONG flModified) {
+    if (hab == 0)
+        return completePort(port, flModified);
+    HMODULE hmod = ownModule();
+    if (hmod == 0)
+        return completePort(port, flModified);
+    SettingsEdit edit;
+    edit.port = port;
+    {
+        vprn::KeyValues kv;
+        readSettings(kv);
+        addDefaults(kv, port);
+        for (const SettingField &f : kSettingFields)
+            edit.values[f.key] = kv[port + "." + f.key];
+    }
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, SettingsDlgProc, hmod, IDD_PDR_SETTINGS, &edit);
+    DosFreeModule(hmod);
+    if (result != DID_OK) {
+        hppd::WriteValue(flModified, ULONG(FALSE));
+        return NO_ERROR;
+    }
+    ULONG modified = FALSE;
+    APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
+        size_t before = kv.size();
+        addDefaults(kv, port);
+        if (kv.size() != before)
+            modified = TRUE;
+        for (const auto &[key, value] : edit.values) {
+            std::string &cur = kv[port + "." + key];
+            if (cur != value) {
+                cur = value;
+                modified = TRUE;
+            }
+        }
         return APIRET(NO_ERROR);
     });
     if (rc == NO_ERROR)
@@ -804,7 +1233,7 @@ ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
     port = vprn::UpperName(port);
     if (!vprn::ValidPortName(port) || !installed(port))
         return ERROR_INVALID_PARAMETER;
-    return setPort(port, flModified);
+    return setPort(hab, port, flModified);
 }
 
 ULONG APIENTRY SplPdRemoteSetPort(HAB hab, PSZ pszComputerName, PSZ pszPortName, PULONG flModified) {
@@ -819,7 +1248,7 @@ ULONG APIENTRY SplPdRemoteSetPort(HAB hab, PSZ pszComputerName, PSZ pszPortName,
     port = vprn::UpperName(port);
     if (!vprn::ValidPortName(port) || !installed(port))
         return ERROR_INVALID_PARAMETER;
-    return setPort(port, flModified);
+    return setPort(hab, port, flModified);
 }
 
 ULONG APIENTRY SplPdGetPortConfig(HAB hab, PSZ pszPortName, ULONG ulReserved, PVOID pReserved, PVOID pBuf,
@@ -890,6 +1319,11 @@ const CALYXEXPORT kEntries[] = {
     CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDGETPORTCONFIG, "SPLPDGETPORTCONFIG", SplPdGetPortConfig),
 };
 
+PFN kEntriesSetPort() { return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(SplPdSetPort)); }
+
 } // namespace
 
 CALYX_EXPORT_TABLE(kEntries);
+
+// The driver's resources: the port settings dialog.
+extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }

@@ -1,5 +1,6 @@
 // What the virtual printer does: set commands, raw commands, and the job
 // stream.
+#include "npap.h"
 #include "state_keys.h"
 #include "vprinter.h"
 
@@ -220,6 +221,9 @@ APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t>
             // BIDI_READ_PASSTHRU.
             if (in.empty())
                 return ERROR_INVALID_PARAMETER;
+            // After BIDI_END_PASSTHRU the session takes nothing more.
+            if (s.num("passthru.session") == 2)
+                return VXERR_SPL_SESSION_TERM;
             HoldResponse(s, command, in);
             return NO_ERROR;
         case BIDI_STARTJOB:
@@ -296,6 +300,10 @@ APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t>
 }
 
 APIRET Send(const std::string &port, uint32_t command, const std::vector<uint8_t> &in) {
+    // A request packet of the converter's protocol (NPAP) is taken as such.
+    npap::Packet packet;
+    if (npap::Decode(in.data(), in.size(), packet) && packet.kind != npap::kReply)
+        return npap::Receive(port, in);
     if (!IsPrinterQuery(command))
         return Set(port, command, in);
     Answer a;

@@ -32,9 +32,25 @@ APIRET APIENTRY VprinterSet(PCSZ pszPort, PCSZ pszKey, PCSZ pszValue) {
     return vprn::SetKey(pszPort, pszKey, pszValue);
 }
 
+// Raises an alert of a kind (or "clear"s them); pszMessage may be empty.
+APIRET APIENTRY VprinterAlert(PCSZ pszPort, PCSZ pszKind, PCSZ pszMessage) {
+    if (pszPort == nullptr || pszKind == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    return vprn::RaiseAlert(pszPort, pszKind, pszMessage != nullptr ? pszMessage : "");
+}
+
+// Lays out a job list ("queued" or "done") from comma-separated ids.
+APIRET APIENTRY VprinterJobs(PCSZ pszPort, PCSZ pszList, PCSZ pszIds) {
+    if (pszPort == nullptr || pszList == nullptr || pszIds == nullptr)
+        return ERROR_INVALID_PARAMETER;
+    return vprn::SetJobList(pszPort, pszList, pszIds);
+}
+
 const CALYXEXPORT kEntries[] = {
     CALYX_EXPORT_ENTRY(1, "VPRINTERSHOW", VprinterShow),
     CALYX_EXPORT_ENTRY(2, "VPRINTERSET", VprinterSet),
+    CALYX_EXPORT_ENTRY(3, "VPRINTERALERT", VprinterAlert),
+    CALYX_EXPORT_ENTRY(4, "VPRINTERJOBS", VprinterJobs),
 };
 
 } // namespace

@@ -130,6 +130,18 @@ std::string Describe(const std::string &port, APIRET *prc);
 // queues the ONLINE or OFFLINE alert.
 APIRET SetKey(const std::string &port, const std::string &key, const std::string &value);
 
+// Raises an alert of a kind by name (INPUT, OUTPUT, JAM, OPERATOR, CONFIG,
+// SUPPLIES, JOB_STARTED, JOB_STACKED, PAGE_PRINTED, JOB_CANCELLED, JOB_HELD,
+// COVER_OPEN, POWERED_ON, RESET, ONLINE, OFFLINE, TIMED, OTHER) or by its
+// PRTALERT_TYPE_* number, with its own message or a default one; "clear"
+// drops every waiting alert.  ERROR_INVALID_NAME for an unknown kind,
+// ERROR_NOT_SUPPORTED for a type disabled at the printer.
+APIRET RaiseAlert(const std::string &port, const std::string &kind, const std::string &message);
+const char *AlertKindNames();
+// Lays out the queued ("queued") or completed ("done") job list whole:
+// ids separated by commas, "-" for none.
+APIRET SetJobList(const std::string &port, const std::string &which, const std::string &ids);
+
 // ---------------------------------------------------------------------------
 // Answers.
 

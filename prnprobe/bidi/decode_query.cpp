@@ -320,7 +320,7 @@ void DecodeCopyJobDriver(Decoder &d) {
 }
 
 void DecodeDriverVersion(Decoder &d) {
-    Text t = d.StrAt(offsetof(PRT_DRV_VERSION, szDriver));
+    Text t = d.StrAt(offsetof(PRT_DRV_VERSION, szDriver), PRT_DRV_VERSION_DRIVER_CHARS);
     d.Line("szDriver=%.*s  ", t.len, t.p);
     t = d.StrAt(offsetof(PRT_DRV_VERSION, szVersion));
     d.Line("szVersion=%.*s  ", t.len, t.p);

@@ -1,115 +1,16 @@
-// The BIDI command dialogs: shared values, value lists, the single-choice
-// dialog and the generic dialog.
+// The generic BIDI dialog of the commands without input data (the shared
+// values and the value lists are in bidi/lists.cpp, the choice dialogs in
+// bidi/choice.cpp).
 #include "bidi/prtdialogs.h"
 
+#include "bidi/bidi_ids.h"
 #include "bidi/prtworker.h"
+#include "bidi/querydlgs.h"
 
 #include <calyx/bidi.h>
 
 #include <cstdio>
 #include <cstring>
-
-char vszObjectName[NAME_CHARS] = "";
-char vszControl[NAME_CHARS] = "";
-char szTemp[NAME_CHARS];
-
-ChoiceList FlagList[] = {
-    {"FLAG_WAIT", 1},
-    {"ZERO_FLAG", 0},
-    {CHOICE_LIST_END, 1},
-};
-
-// ---------------------------------------------------------------------------
-// Value lists
-
-PChoiceList ChoiceListEnd(PChoiceList pList) {
-    if (pList == nullptr)
-        return nullptr;
-    for (ULONG i = 0; i < CHOICE_MAX_ROWS; ++i)
-        if (strncmp(pList[i].szItem, CHOICE_LIST_END, CHOICE_ITEM_CHARS) == 0)
-            return &pList[i];
-    return nullptr;
-}
-
-ULONG ChoiceListCount(PChoiceList pList) {
-    PChoiceList pEnd = ChoiceListEnd(pList);
-    return pEnd != nullptr ? static_cast<ULONG>(pEnd - pList) : 0;
-}
-
-ULONG ChoiceListValue(PChoiceList pList) {
-    PChoiceList pEnd = ChoiceListEnd(pList);
-    return pEnd != nullptr ? pEnd->ulFlag : 0;
-}
-
-VOID ChoiceListSetValue(PChoiceList pList, ULONG ulValue) {
-    if (PChoiceList pEnd = ChoiceListEnd(pList))
-        pEnd->ulFlag = ulValue;
-}
-
-VOID ShowListValue(HWND hwnd, ULONG idField, PChoiceList pList) {
-    char sz[16];
-    snprintf(sz, sizeof sz, "%ld", static_cast<long>(static_cast<LONG>(ChoiceListValue(pList))));
-    WinSetDlgItemText(hwnd, idField, sz);
-}
-
-ULONG ReadListValue(HWND hwnd, ULONG idField, PChoiceList pList) {
-    WinQueryDlgItemText(hwnd, idField, BIDI_FIELD_CHARS + 1, szTemp);
-    ULONG ulValue = static_cast<ULONG>(ReadNumber(szTemp));
-    ChoiceListSetValue(pList, ulValue);
-    return ulValue;
-}
-
-VOID PickListValue(HWND hwnd, ULONG idDlg, PFNWP pfnDlgProc, PChoiceList pList, ULONG idField) {
-    ULONG ulValue = WinDlgBox(HWND_DESKTOP, hwnd, pfnDlgProc, NULLHANDLE, idDlg, pList);
-    ChoiceListSetValue(pList, ulValue);
-    ShowListValue(hwnd, idField, pList);
-}
-
-MRESULT EXPENTRY ChoiceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    switch (msg) {
-    case WM_INITDLG: {
-        PChoiceList pList = static_cast<PChoiceList>(PVOIDFROMMP(mp2));
-        WinSetWindowPtr(hwnd, QWL_USER, pList);
-        ULONG ulCurrent = ChoiceListValue(pList);
-        ULONG cRows = ChoiceListCount(pList);
-        for (ULONG i = 0; i < cRows; ++i)
-            WinSendDlgItemMsg(hwnd, IDL_CHOICE, LM_INSERTITEM, MPFROMSHORT(LIT_END), MPFROMP(pList[i].szItem));
-        for (ULONG i = 0; i < cRows; ++i)
-            if (pList[i].ulFlag == ulCurrent)
-                WinSendDlgItemMsg(hwnd, IDL_CHOICE, LM_SELECTITEM, MPFROMSHORT(i), MPFROMSHORT(TRUE));
-        return MRFROMLONG(FALSE);
-    }
-    case WM_CONTROL:
-        if (SHORT1FROMMP(mp1) == IDL_CHOICE && SHORT2FROMMP(mp1) == LN_ENTER) {
-            WinPostMsg(hwnd, WM_COMMAND, MPFROMSHORT(DID_OK), MPFROM2SHORT(0, FALSE));
-            return 0;
-        }
-        break;
-    case WM_COMMAND: {
-        PChoiceList pList = static_cast<PChoiceList>(WinQueryWindowPtr(hwnd, QWL_USER));
-        ULONG ulValue = ChoiceListValue(pList);
-        switch (SHORT1FROMMP(mp1)) {
-        case DID_OK: {
-            SHORT sel = static_cast<SHORT>(SHORT1FROMMR(
-                WinSendDlgItemMsg(hwnd, IDL_CHOICE, LM_QUERYSELECTION, MPFROMSHORT(LIT_FIRST), MPVOID)));
-            if (sel >= 0 && static_cast<ULONG>(sel) < ChoiceListCount(pList))
-                ulValue = pList[sel].ulFlag;
-            WinDismissDlg(hwnd, ulValue);
-            return 0;
-        }
-        case DID_CANCEL:
-            WinDismissDlg(hwnd, ulValue);
-            return 0;
-        default:
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return WinDefDlgProc(hwnd, msg, mp1, mp2);
-}
 
 // ---------------------------------------------------------------------------
 // The generic dialog
@@ -120,8 +21,8 @@ const PRTGENERICCMD kPrtGenericCommands[] = {
     {8337, "PrtQuery [ BIDI_Q_DEVICE]", BIDI_Q_DEVICE, "DeviceName", vszPortName},
     {8347, "PrtQuery [ BIDI_Q_JOBID]", BIDI_Q_JOBID, "DeviceName", vszPortName},
     {8362, "PrtQuery [ BIDI_Q_RESPONSE_FMT]", BIDI_Q_RESPONSE_FMT, "DeviceName", vszPortName},
-    // Opened with template 9400, whose controls this procedure does not
-    // serve: both of its buttons only close it.
+    // Opened with template 9400: computer, device and the alert handle,
+    // which goes to PrtQuery as one ULONG of input data.
     {8363, "PrtQuery [ BIDI_READ_ALERT]", BIDI_READ_ALERT, "DeviceName", vszPortName},
     {8364, "PrtQuery [ BIDI_Q_CONVERTER_INFO]", BIDI_Q_CONVERTER_INFO, "DeviceName", vszPortName},
     {8380, "PrtQuery [ BIDI_Q_SPOOLER_VERSION]", BIDI_Q_SPOOLER_VERSION, "DeviceName", vszPortName},
@@ -191,6 +92,13 @@ MRESULT EXPENTRY Prt_Q_Alert_Level_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
         numlines = 0;
         const PRTGENERICCMD *pCmd = FindPrtGenericCommand(ulIndex);
         WinSetWindowPtr(hwnd, QWL_USER, const_cast<PRTGENERICCMD *>(pCmd));
+        if (pCmd != nullptr && pCmd->ulCommand == BIDI_READ_ALERT) {
+            WinSetWindowText(hwnd, pCmd->pszTitle);
+            WinSetDlgItemText(hwnd, IDE_RA_COMPUTER, vszComputerName);
+            WinSetDlgItemText(hwnd, IDE_RA_DEVICE, pCmd->pszValue);
+            BidiShowNumber(hwnd, IDE_RA_HANDLE, ulAlertHandle);
+            return MRFROMLONG(FALSE);
+        }
         if (pCmd != nullptr) {
             WinSetWindowText(hwnd, pCmd->pszTitle);
             WinSetDlgItemText(hwnd, IDT_BIDI_NAME, pCmd->pszLabel);
@@ -205,6 +113,20 @@ MRESULT EXPENTRY Prt_Q_Alert_Level_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM
         case IDB_BIDI_FLAGLIST:
             PickListValue(hwnd, IDD_CHOICE, ChoiceDlgProc, FlagList, IDE_BIDI_FLAG);
             return 0;
+        case IDB_RA_OK: {
+            // The alert-read template's OK: the Flag is the one the other
+            // BIDI dialogs last showed.
+            const PRTGENERICCMD *pCmd = static_cast<const PRTGENERICCMD *>(WinQueryWindowPtr(hwnd, QWL_USER));
+            if (pCmd == nullptr || pCmd->ulCommand != BIDI_READ_ALERT)
+                break;
+            const BIDIFIELD fields[] = {BIDI_TEXT_FIELD(IDE_RA_COMPUTER, vszComputerName),
+                                        BIDI_TEXT_FIELD(IDE_RA_DEVICE, pCmd->pszValue),
+                                        BIDI_NUMBER_FIELD(IDE_RA_HANDLE, &ulAlertHandle)};
+            ReadBidiFields(hwnd, fields, sizeof fields / sizeof fields[0]);
+            ULONG ulHandle = ulAlertHandle;
+            BidiDlgSend(hwnd, FALSE, pCmd->pszValue, pCmd->ulCommand, &ulHandle, sizeof ulHandle);
+            return 0;
+        }
         case DID_OK: {
             const PRTGENERICCMD *pCmd = static_cast<const PRTGENERICCMD *>(WinQueryWindowPtr(hwnd, QWL_USER));
             if (pCmd == nullptr) {

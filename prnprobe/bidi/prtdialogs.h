@@ -6,7 +6,10 @@
 // takes its title and command from the menu command that opened it, shows
 // the shared values and the Flag, lets the "?" button pick the Flag from
 // FlagList, and on OK stores the fields back and hands the call to
-// PrtUtilQuery or PrtUtilSet (bidi/prtworker.h).
+// PrtUtilQuery or PrtUtilSet (bidi/prtworker.h).  bidi/dlgpattern.h has
+// that pattern as helpers; the dialogs with input data are declared in
+// bidi/querydlgs.h, the bad-parameter checks in bidi/badparams.h, and
+// their ids in bidi/bidi_ids.h.
 #ifndef PRNPROBE_BIDI_PRTDIALOGS_H
 #define PRNPROBE_BIDI_PRTDIALOGS_H
 
@@ -25,48 +28,8 @@ extern char szTemp[NAME_CHARS];        // scratch text of number fields (window 
 #define BIDI_FIELD_CHARS 40
 
 // ---------------------------------------------------------------------------
-// Value lists.
-//
-// A value list is an array of rows ending with the row whose szItem is
-// "{LIST_END}".  That last row is no value of the list: its ulFlag holds
-// the current value of the dialog field the list serves.  The field shows
-// it when a dialog opens, takes it back on OK, and a choice made with the
-// list replaces both.
-#define CHOICE_ITEM_CHARS 25
-#define CHOICE_LIST_END "{LIST_END}"
-#define CHOICE_MAX_ROWS 64 // no list is longer; a list without an end row is read no further
-
-typedef struct _ChoiceList {
-    CHAR szItem[CHOICE_ITEM_CHARS];
-    ULONG ulFlag;
-} ChoiceList, *PChoiceList;
-
-// The Flag of every BIDI dialog (the ulType argument): single choice.
-extern ChoiceList FlagList[];
-
-// The end row of a list, or null when none is found within CHOICE_MAX_ROWS.
-PChoiceList ChoiceListEnd(PChoiceList pList);
-// The number of rows before the end row.
-ULONG ChoiceListCount(PChoiceList pList);
-// The field value the end row holds (0 without an end row), and setting it.
-ULONG ChoiceListValue(PChoiceList pList);
-VOID ChoiceListSetValue(PChoiceList pList, ULONG ulValue);
-
-// Field helpers for a dialog: show the list's value in field idField
-// (decimal); read the field back (decimal, atoi rules) into the list and
-// answer the value; and the "?" button: open choice dialog idDlg with
-// pfnDlgProc on the list, store its answer in the list and show it.
-VOID ShowListValue(HWND hwnd, ULONG idField, PChoiceList pList);
-ULONG ReadListValue(HWND hwnd, ULONG idField, PChoiceList pList);
-VOID PickListValue(HWND hwnd, ULONG idDlg, PFNWP pfnDlgProc, PChoiceList pList, ULONG idField);
-
-// The single-choice dialog, template 9026 ("Choices ?", list box 9027, OK
-// 1, Cancel 2).  Creation parameter: the value list.  The dialog's result
-// is the chosen row's value, or the current value on Cancel and when no
-// row is chosen.  A double click in the list (LN_ENTER) counts as OK.
-#define IDD_CHOICE 9026
-#define IDL_CHOICE 9027
-MRESULT EXPENTRY ChoiceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+// Value lists, their helpers and the two choice dialogs.
+#include "bidi/choice.h"
 
 // ---------------------------------------------------------------------------
 // Control ids the BIDI dialogs share.
@@ -77,8 +40,9 @@ MRESULT EXPENTRY ChoiceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 #define IDT_BIDI_NAME 102      // the label of the name field
 
 // ---------------------------------------------------------------------------
-// The generic dialog, template 9037 (template 9400 for BIDI_READ_ALERT),
-// and its table: for each menu command the title, the command, the label of
+// The generic dialog, template 9037 (template 9400 for BIDI_READ_ALERT,
+// whose OK 9408 sends the alert handle typed in 9407 as one ULONG of input
+// data, with the Flag the other dialogs show), and its table: for each menu command the title, the command, the label of
 // the name field and the shared value that field edits.
 #define IDD_BIDI_GENERIC 9037
 #define IDD_BIDI_READ_ALERT 9400

@@ -20,7 +20,7 @@
 // PrtOpen is linked at load time from the spooler library; a build without
 // the spooler leaves it unresolved and the open answers ERROR_NOT_SUPPORTED.
 extern "C" APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
-                                   ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pReserved)
+                                   ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct)
     __attribute__((weak));
 
 namespace prtthreads {
@@ -431,13 +431,14 @@ VOID PrtQueryThread(PPRTSETS p) {
 
 APIRET PrtUtilOpen(PSZ pszDeviceName, ULONG ulFileAttrib, ULONG ulOpenFlag, ULONG ulOpenMode,
                    PPRTOPENSTRUCT0 pPrtOpenStruct) {
-    (void)pPrtOpenStruct;
     PSZ pszName = NullIfEmpty(pszDeviceName);
     HFILE hDevice = NULLHANDLE;
     ULONG ulDeviceFlags = 0;
     APIRET rc = ERROR_NOT_SUPPORTED;
     if (PrtOpen != nullptr)
-        rc = PrtOpen(pszName, &hDevice, &ulDeviceFlags, 0, ulFileAttrib, ulOpenFlag, ulOpenMode, nullptr);
+        // The file size stays 0; the open structure goes in the last
+        // argument, which hands it on to the port driver's SplPdOpen.
+        rc = PrtOpen(pszName, &hDevice, &ulDeviceFlags, 0, ulFileAttrib, ulOpenFlag, ulOpenMode, pPrtOpenStruct);
     LogPrintf("PrtOpen rc=%d :   DeviceName=%s  hDevice=%d, DeviceFlags=%d", static_cast<int>(rc),
               pszName != nullptr ? pszName : "NULL", static_cast<int>(hDevice), static_cast<int>(ulDeviceFlags));
     LogPrintf("                FileAttrib=%d, OpenFlag=%d,  OpenMode=%d", static_cast<int>(ulFileAttrib),

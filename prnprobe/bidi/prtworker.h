@@ -116,7 +116,8 @@ PCSZ PrtSetCommandLine(ULONG ulCommand);
 // Job-stream calls (window thread), each appending to the log.
 
 // PrtOpen with the device name (null when empty); two log lines.  The open
-// structure is accepted and handed to nobody.
+// structure (may be null) goes to PrtOpen as its last argument, through
+// which the spooler hands it to the port driver's SplPdOpen.
 APIRET PrtUtilOpen(PSZ pszDeviceName, ULONG ulFileAttrib, ULONG ulOpenFlag, ULONG ulOpenMode,
                    PPRTOPENSTRUCT0 pPrtOpenStruct);
 // PrtAbortDoc through the run-time binding, flags 0; one log line.

@@ -189,6 +189,9 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_CREATEPORT_RESULT:
         WinMessageBox(HWND_DESKTOP, vhwnd, static_cast<PCSZ>(PVOIDFROMMP(mp1)), "SplCreatePort results", 0,
                       MB_OK | MB_MOVEABLE);
+        // The creation thread allocated the report for this window, which
+        // releases it once shown.
+        DosFreeMem(PVOIDFROMMP(mp1));
         return 0;
     default:
         return WinDefWindowProc(hwnd, msg, mp1, mp2);

@@ -3,9 +3,11 @@
 #include "worker_fixture.h"
 
 #include "shell/dispatch.h"
+#include "bidi/querydlgs.h"
 
 #include <calyx/res.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -176,21 +178,49 @@ TEST(GenericDialog, TheProgramsTableIsTheOneTheMenuExpects) {
     EXPECT_EQ(FindPrtGenericCommand(8338), nullptr);
 }
 
-TEST(GenericDialog, ReadAlertOpensItsOwnTemplateAndSendsNothing) {
+TEST(GenericDialog, ReadAlertOpensItsOwnTemplateAndSendsTheHandleAsInputData) {
     REQUIRE_STAND_INS();
     WorkerHost &host = WorkerHost::get();
-    for (const char *button : {"9408", "9409"}) {
-        FAKESPLRECORD before = host.spooler();
-        size_t at = host.mark();
-        RunMenu(8363, std::string("press ") + button + "\n");
-        host.settle();
-        std::string shown = host.since(at);
-        EXPECT_NE(shown.find("dialog 9400 \"PrtQuery [ BIDI_READ_ALERT]\"\nend 9400 " + std::string(button)),
-                  std::string::npos)
-            << shown;
-        EXPECT_EQ(host.spooler().cQuery, before.cQuery);
-        EXPECT_EQ(host.spooler().cSet, before.cSet);
-    }
+    ChoiceListSetValue(FlagList, 1);
+    // Its CANCEL only closes it.
+    FAKESPLRECORD before = host.spooler();
+    size_t at = host.mark();
+    RunMenu(8363, "press 9409\n");
+    host.settle();
+    std::string shown = host.since(at);
+    EXPECT_NE(shown.find("dialog 9400 \"PrtQuery [ BIDI_READ_ALERT]\"\nend 9400 9409"), std::string::npos)
+        << shown;
+    EXPECT_EQ(host.spooler().cQuery, before.cQuery);
+    EXPECT_EQ(host.spooler().cSet, before.cSet);
+
+    // Its OK queries BIDI_READ_ALERT with the handle as one ULONG; the
+    // fields are remembered.
+    ULONG failures = CalyxScriptFailures();
+    at = host.mark();
+    RunMenu(8363, "expect field 9405 LPT1\n"
+                  "expect field 9407 0\n"
+                  "set 9403 SRVA\n"
+                  "set 9405 ALERTDEV\n"
+                  "set 9407 \" 77x\"\n"
+                  "press 9408\n");
+    host.settle();
+    shown = host.since(at);
+    EXPECT_NE(shown.find("end 9400 0\n"), std::string::npos) << shown;
+    FAKESPLRECORD after = host.spooler();
+    EXPECT_EQ(after.cQuery, before.cQuery + 1);
+    EXPECT_EQ(after.last.ulCommand, ULONG(BIDI_READ_ALERT));
+    EXPECT_STREQ(after.last.szComputerName, "SRVA");
+    EXPECT_STREQ(after.last.szDeviceName, "ALERTDEV");
+    EXPECT_EQ(after.last.ulType, 1u);
+    ASSERT_EQ(after.last.cbInData, 4u);
+    ULONG handle = 0;
+    memcpy(&handle, after.last.abInData, 4);
+    EXPECT_EQ(handle, 77u);
+    RunMenu(8363, "expect field 9403 SRVA\nexpect field 9407 77\npress 9409\n");
+    EXPECT_EQ(CalyxScriptFailures(), failures) << host.since(at);
+    strcpy(vszPortName, "LPT1");
+    vszComputerName[0] = '\0';
+    ulAlertHandle = 0;
 }
 
 TEST(GenericDialog, OkEmptiesTheLogAndCancelSendsNothing) {

@@ -1,6 +1,7 @@
 // The Qt face under the offscreen platform: the real main window with the
 // menu of the resources, About opened and closed through the widgets, a
-// worker's message box that leaves the window thread running, and a
+// worker's message box that leaves the window thread running, the Flag's
+// choice list ended by double clicks of either button, and a
 // screenshot of the window saved in the build tree.
 #include "shell/prnprobe.h"
 
@@ -129,6 +130,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     bool wheeled = false;
     int levelled = 0;
     ULONG indexWhileBoxShown = 0;
+    std::string flagAfterDoubleClicks;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -257,8 +259,83 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 break;
             }
             break;
-        case 25: // closed, then a worker shows a box
+        case 25: // closed; the Flag's choice list ends on double clicks
             if (visibleTop<QDialog>("PrtQuery"))
+                break;
+            findAction(main->menuBar()->actions(), 8336)->trigger();
+            stage = 26;
+            break;
+        case 26:
+        case 28:
+            if (visibleTop<QDialog>("Choices ?"))
+                break;
+            if (QDialog *query = visibleTop<QDialog>("PrtQuery [ BIDI_Q_SW]")) {
+                auto edits = query->findChildren<QLineEdit *>();
+                ASSERT_EQ(edits.size(), 3);
+                EXPECT_EQ(edits[2]->text(), stage == 26 ? QStringLiteral("1") : QStringLiteral("0"));
+                for (QPushButton *b : query->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("?"))
+                        b->click();
+                ++stage;
+            }
+            break;
+        case 27: // a double click of button 1 on ZERO_FLAG
+        case 29: // a click on FLAG_WAIT, then a double click of button 2 on the dialog itself
+            if (QDialog *choice = visibleTop<QDialog>("Choices ?")) {
+                QListWidget *list = choice->findChild<QListWidget *>();
+                ASSERT_NE(list, nullptr);
+                ASSERT_EQ(list->count(), 2);
+                if (stage == 27) {
+                    QRect r = list->visualItemRect(list->item(1));
+                    // A person's double click: the first click selects, the second is the double click.
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+                } else {
+                    QRect r = list->visualItemRect(list->item(0));
+                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+                    QTest::mouseDClick(choice, Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+                }
+                stage = stage == 27 ? 28 : 30;
+            }
+            break;
+        case 30: // the choice came back into the Flag
+            if (visibleTop<QDialog>("Choices ?"))
+                break;
+            if (QDialog *query = visibleTop<QDialog>("PrtQuery [ BIDI_Q_SW]")) {
+                auto edits = query->findChildren<QLineEdit *>();
+                if (edits.size() != 3 || edits[2]->text() != QStringLiteral("1"))
+                    break;
+                flagAfterDoubleClicks = edits[2]->text().toStdString();
+                for (QPushButton *b : query->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("Cancel"))
+                        b->click();
+                stage = 31;
+            }
+            break;
+        case 31: // the bad-parameter check with its two lists
+            if (visibleTop<QDialog>("PrtQuery [ BIDI_Q_SW]"))
+                break;
+            findAction(main->menuBar()->actions(), 8809)->trigger();
+            stage = 32;
+            break;
+        case 32:
+            if (QDialog *bad = visibleTop<QDialog>("Checking for Bad Parameters")) {
+                auto lists = bad->findChildren<QListWidget *>();
+                ASSERT_EQ(lists.size(), 2);
+                EXPECT_EQ(lists[0]->count(), 5);
+                EXPECT_EQ(lists[1]->count(), 15);
+                auto chosen = lists[1]->selectedItems();
+                ASSERT_EQ(chosen.size(), 1);
+                EXPECT_EQ(chosen[0]->text(), QStringLiteral("BIDI_READ_PASSTHRU(8001)"));
+                EXPECT_TRUE(bad->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/bidi-badparams.png"));
+                for (QPushButton *b : bad->findChildren<QPushButton *>())
+                    if (b->text() == QStringLiteral("CANCEL"))
+                        b->click();
+                stage = 33;
+            }
+            break;
+        case 33: // then a worker shows a box
+            if (visibleTop<QDialog>("Checking for Bad Parameters"))
                 break;
             {
                 TID tid;
@@ -305,6 +382,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     EXPECT_EQ(seen, (std::vector<std::string>{"About Prnprobe", "Used to test the 32-bit spooler calls",
                                               "and allow the results to be displayed"}));
     EXPECT_EQ(indexWhileBoxShown, 12008u);
+    EXPECT_EQ(flagAfterDoubleClicks, "1");
     EXPECT_EQ(g_workerAnswer.load(), static_cast<ULONG>(MBID_OK));
     WinDestroyWindow(hwndFrame);
     WinDestroyMsgQueue(hmq);

@@ -709,10 +709,12 @@ typedef struct _PRTOPENSTRUCT0 {
  * also published by ordinal (calyx/splpriv.h) for run-time binding. */
 
 /* Opens a printer device for a job stream.  pulDeviceFlags receives the
- * device's flags; cbFileSize and pReserved are 0 (pReserved may carry a
- * PRTOPENSTRUCT0). */
+ * device's flags; cbFileSize is 0.  pPrtOpenStruct, the eighth argument,
+ * is null or the job's PRTOPENSTRUCT0, which the spooler copies and hands
+ * to the port driver's SplPdOpen (job id, user, form, driver, interpreter,
+ * logical unit and pages reach the printer's job). */
 APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
-                        ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pReserved);
+                        ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct);
 APIRET APIENTRY PrtWrite(HFILE hFile, PVOID pchData, ULONG cbData, PULONG pcbWritten);
 APIRET APIENTRY PrtAbort(HFILE hFile);
 APIRET APIENTRY PrtClose(HFILE hFile);

@@ -94,6 +94,125 @@ VOID APIENTRY CalyxEndProcess(ULONG code);
  * the signal would); call before any thread is started.  TRUE when set. */
 BOOL APIENTRY CalyxCatchEndSignals(void);
 
+/* Files and devices.  A name is a Calyx path ("C:\\A\\B.DAT", "\\A\\B.DAT",
+ * or "B.DAT", which names a file in the root of drive C, the current
+ * directory of every program) or a device name ("LPT1" to "LPT3", also
+ * "LPT1:" and "\\DEV\\LPT1"), which reaches the device's driver. */
+#define FILE_EXISTED 0x0001
+#define FILE_CREATED 0x0002
+#define FILE_TRUNCATED 0x0003
+
+#define FILE_NORMAL 0x0000
+#define FILE_READONLY 0x0001
+#define FILE_HIDDEN 0x0002
+#define FILE_SYSTEM 0x0004
+#define FILE_DIRECTORY 0x0010
+#define FILE_ARCHIVED 0x0020
+
+#define OPEN_ACTION_FAIL_IF_EXISTS 0x0000
+#define OPEN_ACTION_OPEN_IF_EXISTS 0x0001
+#define OPEN_ACTION_REPLACE_IF_EXISTS 0x0002
+#define OPEN_ACTION_FAIL_IF_NEW 0x0000
+#define OPEN_ACTION_CREATE_IF_NEW 0x0010
+
+#define OPEN_ACCESS_READONLY 0x0000
+#define OPEN_ACCESS_WRITEONLY 0x0001
+#define OPEN_ACCESS_READWRITE 0x0002
+#define OPEN_SHARE_DENYREADWRITE 0x0010
+#define OPEN_SHARE_DENYWRITE 0x0020
+#define OPEN_SHARE_DENYREAD 0x0030
+#define OPEN_SHARE_DENYNONE 0x0040
+#define OPEN_FLAGS_NOINHERIT 0x0080
+#define OPEN_FLAGS_NO_LOCALITY 0x0000
+#define OPEN_FLAGS_SEQUENTIAL 0x0100
+#define OPEN_FLAGS_RANDOM 0x0200
+#define OPEN_FLAGS_RANDOMSEQUENTIAL 0x0300
+#define OPEN_FLAGS_NO_CACHE 0x1000
+#define OPEN_FLAGS_FAIL_ON_ERROR 0x2000
+#define OPEN_FLAGS_WRITE_THROUGH 0x4000
+#define OPEN_FLAGS_DASD 0x8000
+#define OPEN_FLAGS_NONSPOOLED 0x00040000
+#define OPEN_FLAGS_PROTECTED_HANDLE 0x40000000
+
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+
+#ifndef ERROR_INVALID_CATEGORY
+#define ERROR_INVALID_CATEGORY 117
+#endif
+#ifndef ERROR_NEGATIVE_SEEK
+#define ERROR_NEGATIVE_SEEK 131
+#endif
+
+/* Opens a file or a device.  fsOpenFlags: the low nibble says what to do
+ * when the file exists (fail, open, replace), the high nibble when it does
+ * not (fail, create); a device always exists and is opened whatever they
+ * say.  fsOpenMode: access (0 read, 1 write, 2 both) and one sharing mode
+ * (0x10 to 0x40), checked against the other handles of the same file or
+ * device in the process (ERROR_SHARING_VIOLATION).  *phf gets the handle,
+ * *pulAction FILE_EXISTED, FILE_CREATED or FILE_TRUNCATED. */
+APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                        ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
+APIRET APIENTRY DosClose(HFILE hFile);
+APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
+/* Device I/O control: category and function of the device's driver, a
+ * parameter packet and a data packet, each with its maximum length and a
+ * length in/out.  A handle of a plain file answers ERROR_INVALID_FUNCTION. */
+APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
+                            PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
+
+/* System information: values iStart to iLast, one ULONG each. */
+#define QSV_BOOT_DRIVE 5 /* 1 = A, 2 = B, 3 = C */
+APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+
+/* Starting a program in a session of its own. */
+#define SSF_RELATED_INDEPENDENT 0
+#define SSF_RELATED_CHILD 1
+#define SSF_FGBG_FORE 0
+#define SSF_FGBG_BACK 1
+#define SSF_TRACEOPT_NONE 0
+#define SSF_INHERTOPT_SHELL 0
+#define SSF_INHERTOPT_PARENT 1
+#define SSF_TYPE_DEFAULT 0
+#define SSF_CONTROL_VISIBLE 0
+
+typedef struct _STARTDATA {
+    USHORT Length;
+    USHORT Related;
+    USHORT FgBg;
+    USHORT TraceOpt;
+    PSZ PgmTitle;
+    PSZ PgmName;
+    PBYTE PgmInputs;
+    PBYTE TermQ;
+    PBYTE Environment;
+    USHORT InheritOpt;
+    USHORT SessionType;
+    PSZ IconFile;
+    ULONG PgmHandle;
+    USHORT PgmControl;
+    USHORT InitXPos;
+    USHORT InitYPos;
+    USHORT InitXSize;
+    USHORT InitYSize;
+} STARTDATA, *PSTARTDATA;
+
+/* The system editor, E.EXE in the system folder of the boot drive, is
+ * the user's editor on this host: $VISUAL, else $EDITOR, else the
+ * desktop's opener; its argument is a Calyx path, handed on as the host
+ * file it names.  Other programs do not exist here (ERROR_FILE_NOT_FOUND). */
+typedef PID *PPID;
+APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+
+/* Called by DosStartSession before it starts anything; a hook that
+ * answers TRUE has taken the start over (the script face records it in
+ * its transcript instead), and nothing is started. */
+typedef BOOL(APIENTRY *PFNSESSIONHOOK)(PCSZ pszPgmName, PCSZ pszPgmInputs);
+VOID APIENTRY CalyxSetSessionHook(PFNSESSIONHOOK pfn);
+
 CALYX_END_DECLS
 
 #endif

@@ -56,6 +56,46 @@ APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQueueName, ULON
 APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
                                 ULONG cbBuf, PULONG pcbNeeded);
 
+/* A port-creation request as a program hands it to a thread of its own:
+ * the arguments of SplCreatePort. */
+typedef struct _SPLCREATES {
+    PSZ pszComputerName;
+    PSZ pszPortName;
+    PSZ pszPortDriver;
+    ULONG ulVersion;
+    PVOID pBuf;
+    ULONG cbBuf;
+} SPLCREATES, *PSPLCREATES;
+
+/* SplGetPortFromQ level 1: the count, then one entry per port the queue's
+ * printers use; the texts follow the entries in the same buffer. */
+typedef struct _PORTFROMQ {
+    PSZ pszComputer;
+    PSZ pszPort;
+    PSZ pszDeviceID; /* null when the port's driver knows no printer */
+    ULONG flBidiCapabilities;
+    ULONG flJobs;
+} PORTFROMQ, *PPORTFROMQ;
+
+typedef struct _GETPORTFROMQ {
+    ULONG ulPorts;
+    PORTFROMQ aPorts[1]; /* ulPorts entries */
+} GETPORTFROMQ, *PGETPORTFROMQ;
+
+/* SplCreatePort: the port-creation version the spooler knows. */
+#define SPLCREATEPORT_VERSION 0
+
+/* A control-panel module exports these two entry points by name, with the
+ * parameters of the spooler's calls of the same names; pszControlPanel is
+ * the name the module was registered under. */
+#define CPL_ENTRY_QUERY "SPLQUERYCONTROLPANEL"
+#define CPL_ENTRY_DISPLAY "SPLDISPLAYCONTROLPANEL"
+/* *pulOptions of a control panel's query: 1, a generic panel can be shown
+ * for the printer; otherwise a panel for the device itself. */
+#define CPL_OPTION_GENERIC 1
+/* flCapabilities of the control-panel calls: the printer answers BIDI. */
+#define CPL_CAPS_BIDI 0x00000001
+
 /* The spooler as a whole. */
 APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, PVOID pReserved);
 APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved);

@@ -36,6 +36,10 @@ typedef MRESULT(EXPENTRY *PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 #define WM_HSCROLL 0x0032
 #define WM_INITDLG 0x003B
 #define WM_CHAR 0x007A
+/* Double clicks of mouse button 1 and 2 on a window (mp1: the pointer
+ * position, x in the low half and y in the high half; mp2: 0). */
+#define WM_BUTTON1DBLCLK 0x0073
+#define WM_BUTTON2DBLCLK 0x0076
 #define WM_USER 0x1000
 
 /* Button messages; the click message is what a press sends. */

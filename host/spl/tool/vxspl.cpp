@@ -6,6 +6,7 @@
 //   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
+//   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
 // alone on one line.  Bad arguments print the usage and exit 2; a call the
@@ -15,6 +16,7 @@
 #include <calyx/spl.h>
 
 #include "../bidi_route.h"
+#include "../lpt_tool.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -49,6 +51,7 @@ const char kUsage[] =
 void printUsage(FILE *f) {
     fputs(kUsage, f);
     fputs(CalyxPrtToolUsage(), f);
+    fputs(CalyxLptToolUsage(), f);
     fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
 }
 
@@ -476,6 +479,13 @@ int main(int argc, char **argv) {
         }
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         // checked by the Prt part
+    } else if (cmd == "lpt") {
+        if (n < 2 || args[1].empty())
+            return badArg(cmd, "needs a port name (LPT1 to LPT3)");
+        if (n > 2 && args[2] != "set")
+            return badArg(cmd, "unknown word '" + args[2] + "' (only set KEY VALUE may follow the port)");
+        if (n != 2 && n != 5)
+            return badArg(cmd, "set takes a KEY and a VALUE");
     } else {
         return badArg("", "unknown command '" + cmd + "'");
     }
@@ -498,6 +508,12 @@ int main(int argc, char **argv) {
             words.push_back(w.data());
         words.push_back(nullptr);
         status = CalyxPrtTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "lpt") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxLptTool(static_cast<int>(args.size()), words.data());
     } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {

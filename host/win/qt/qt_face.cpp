@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -217,12 +218,45 @@ private:
     HWND hwnd_;
 };
 
+// Mouse button 1 or 2 of a double click (0 for the others).
+int dblClickButton(const QMouseEvent *e) {
+    return e->button() == Qt::LeftButton ? 1 : e->button() == Qt::RightButton ? 2 : 0;
+}
+
+// A list box's double clicks: the clicks before have made the selection.
+class ListDoubleClicks : public QObject {
+public:
+    ListDoubleClicks(HWND h, QObject *parent) : QObject(parent), hwnd_(h) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            if (int button = dblClickButton(static_cast<QMouseEvent *>(e))) {
+                userDoubleClick(win::find(hwnd_), button);
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    HWND hwnd_;
+};
+
 class DialogWidget : public QDialog {
 public:
     explicit DialogWidget(HWND h, QWidget *parent) : QDialog(parent), hwnd_(h) {}
     void reject() override { userEscape(win::find(hwnd_)); }
 
 protected:
+    // A double click on the dialog itself (or on a label, which passes it on).
+    void mouseDoubleClickEvent(QMouseEvent *e) override {
+        if (int button = dblClickButton(e))
+            userDoubleClick(win::find(hwnd_), button);
+        else
+            QDialog::mouseDoubleClickEvent(e);
+    }
+
     void closeEvent(QCloseEvent *e) override {
         e->ignore();
         WinPostMsg(hwnd_, WM_CLOSE, MPVOID, MPVOID);
@@ -638,6 +672,7 @@ private:
                         idx.push_back(i);
                 userSelect(win::find(h), idx);
             });
+            l->viewport()->installEventFilter(new ListDoubleClicks(h, l));
             qw = l;
             break;
         }

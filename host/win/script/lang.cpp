@@ -51,6 +51,18 @@ bool checkSelect(const std::vector<std::string> &a, std::string &why) {
     return true;
 }
 
+// dblclick ID N [right] | dblclick dialog [right]
+bool checkDblclick(const std::vector<std::string> &a, std::string &why) {
+    bool dialog = !a.empty() && a[0] == "dialog";
+    size_t fixed = dialog ? 1 : 2;
+    if (!(a.size() == fixed || (a.size() == fixed + 1 && a[fixed] == "right"))) {
+        why = "'dblclick' takes a list box id and an item, or 'dialog', and then optionally 'right'";
+        return false;
+    }
+    uint64_t v;
+    return dialog || (idArg(a[0], why) && NumberArg(a[1], kMaxIndex, "a number", v, why));
+}
+
 bool checkAnswer(const std::vector<std::string> &a, std::string &why) {
     if (!count(a, "answer", 1, why))
         return false;
@@ -122,6 +134,7 @@ const std::vector<StepRow> &StepTable() {
         {"uncheck", "ID", checkUncheck, &Runner::check},
         {"select", "ID N...", checkSelect, &Runner::select},
         {"press", "ID", checkPress, &Runner::press},
+        {"dblclick", "ID N [right], dialog [right]", checkDblclick, &Runner::dblclick},
         {"answer", "ok|cancel|yes|no", checkAnswer, &Runner::answer},
         {"close", "", checkClose, &Runner::close},
         {"wait", "[MS]", checkWait, &Runner::wait},

@@ -31,6 +31,7 @@ public:
     virtual void check(const Step &s) = 0;   // check and uncheck
     virtual void select(const Step &s) = 0;
     virtual void press(const Step &s) = 0;
+    virtual void dblclick(const Step &s) = 0;
     virtual void answer(const Step &s) = 0;
     virtual void close(const Step &s) = 0;
     virtual void wait(const Step &s) = 0;

@@ -481,6 +481,30 @@ public:
         userClick(w);
     }
 
+    void dblclick(const Step &s) override {
+        int button = s.args.back() == "right" ? 2 : 1;
+        if (s.args[0] == "dialog") {
+            Window *dlg = topModalDialog();
+            if (!dlg)
+                dlg = topOpenDialog(false);
+            if (!dlg)
+                fatal(s.line, "'dblclick' needs an open dialog");
+            userDoubleClick(dlg, button);
+            return;
+        }
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::ListBox)
+            fatal(s.line, "control " + s.args[0] + " is not a list box");
+        if (!w->enabled)
+            fatal(s.line, "control " + s.args[0] + " is disabled");
+        uint64_t n = 0;
+        script::ParseNumber(s.args[1], script::kMaxIndex, n);
+        if (n >= w->items.size())
+            fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
+                              std::to_string(w->items.size()) + ")");
+        userDoubleClick(w, button, static_cast<int>(n));
+    }
+
     void answer(const Step &s) override {
         std::lock_guard<std::mutex> g(lock_);
         answers_.push_back({s.args[0], s.line});

@@ -6,6 +6,10 @@
 
 #include "fake_record.h"
 
+#include <sys/uio.h>
+#include <errno.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -21,6 +25,26 @@ ULONG NumberAfter(PCSZ pszName, PCSZ pszTag, ULONG dflt) {
         return dflt;
     const char *p = strstr(pszName, pszTag);
     return p != nullptr ? static_cast<ULONG>(strtoul(p + strlen(pszTag), nullptr, 10)) : dflt;
+}
+
+// Copies n bytes from an address that may be anyone's: through the kernel,
+// which refuses an address that is not mapped instead of faulting; where
+// process_vm_readv is not allowed, through a pipe, which refuses it too.
+bool CheckedCopy(void *dst, const void *src, size_t n) {
+    struct iovec local = {dst, n};
+    struct iovec remote = {const_cast<void *>(src), n};
+    ssize_t got = process_vm_readv(getpid(), &local, 1, &remote, 1, 0);
+    if (got == static_cast<ssize_t>(n))
+        return true;
+    if (got < 0 && errno == EFAULT)
+        return false;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    bool ok = write(fds[1], src, n) == static_cast<ssize_t>(n) && read(fds[0], dst, n) == static_cast<ssize_t>(n);
+    close(fds[0]);
+    close(fds[1]);
+    return ok;
 }
 
 void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
@@ -40,15 +64,21 @@ void Remember(ULONG ordinal, PSZ pszComputerName, PSZ pszDeviceName, ULONG ulTyp
     c.ulCommand = ulCommand;
     c.pInData = reinterpret_cast<uintptr_t>(pInData);
     c.cbInData = cbInData;
-    if (pInData != nullptr)
-        memcpy(c.abInData, pInData, cbInData < FAKE_INPUT_BYTES ? cbInData : FAKE_INPUT_BYTES);
+    // The input may be any address a bad-parameter check typed: it is
+    // copied through the kernel, so one that is not mapped copies nothing.
+    if (pInData != nullptr && cbInData != 0) {
+        size_t n = cbInData < FAKE_INPUT_BYTES ? cbInData : FAKE_INPUT_BYTES;
+        if (!CheckedCopy(c.abInData, pInData, n))
+            memset(c.abInData, 0, sizeof c.abInData);
+    }
     c.pOutData = reinterpret_cast<uintptr_t>(pOutData);
     c.cbOutOnEntry = pcbOutData != nullptr ? *pcbOutData : 0;
     c.rc = rc;
 }
 
-APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                      ULONG cbInData, PVOID pOutData, PULONG pcbOutData) {
+// (The reduced stand-in exports neither of the next two.)
+[[maybe_unused]] APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                       PVOID pInData, ULONG cbInData, PVOID pOutData, PULONG pcbOutData) {
     ULONG rc = NumberAfter(pszDeviceName, "RC=", 0);
     std::lock_guard<std::mutex> g(g_lock);
     ++g_record.cQuery;
@@ -71,8 +101,8 @@ APIRET APIENTRY Query(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULON
     return rc;
 }
 
-APIRET APIENTRY Set(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                    ULONG cbInData) {
+[[maybe_unused]] APIRET APIENTRY Set(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                     PVOID pInData, ULONG cbInData) {
     ULONG rc = NumberAfter(pszDeviceName, "RC=", 0);
     std::lock_guard<std::mutex> g(g_lock);
     ++g_record.cSet;
@@ -109,8 +139,10 @@ VOID APIENTRY CopyRecord(FAKESPLRECORD *pCopy) {
 const CALYXEXPORT kFakeSpoolerExports[] = {
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTABORTDOC, "PRTABORTDOC", AbortDoc),
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTNEWPAGE, "PRTNEWPAGE", NewPage),
+#ifndef FAKE_REDUCED // the reduced stand-in lacks the two BIDI calls
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTQUERY, "PRTQUERY", Query),
     CALYX_EXPORT_ENTRY(VXSPL_ORD_PRTSET, "PRTSET", Set),
+#endif
     CALYX_EXPORT_ENTRY(FAKE_ORD_RECORD, "FAKERECORD", CopyRecord),
 };
 
