@@ -31,14 +31,17 @@
 namespace calyx::win {
 bool installScriptPath(const char *path);
 void setScriptJunit(const char *path, const char *suite);
+std::string RunSuite(const std::string &dir, const char *junit, std::string &childJunit);
 } // namespace calyx::win
 
 namespace {
 
 const char kUsage[] =
-    "usage: prnprobe [--script FILE|-] [--junit FILE] [--root DIR | --fresh [--keep]] [Qt options]\n"
+    "usage: prnprobe [--script FILE|DIR|-] [--junit FILE] [--root DIR | --fresh [--keep]] [Qt options]\n"
     "  --script FILE  run headless: FILE (or - for standard input) answers the\n"
     "                 dialogs and the transcript goes to standard output\n"
+    "  --script DIR   run every *.pps of DIR in name order, each on a fresh\n"
+    "                 drive C (all on the --root given), one transcript each\n"
     "  --junit FILE   with --script: also write a JUnit XML report to FILE\n"
     "  --root DIR     the host directory that stands for drive C\n"
     "                 (default: $XDG_DATA_HOME/prnprobe/root)\n"
@@ -254,6 +257,18 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         usageError("--junit goes with --script");
     if (script && *script == '\0')
         usageError("--script needs a file name");
+
+    // A folder is a suite: each of its scripts runs in a process of its
+    // own, which goes on from here as if that script had been named.
+    std::string suiteScript, suiteJunit;
+    struct stat scriptStat;
+    if (script && strcmp(script, "-") != 0 && stat(script, &scriptStat) == 0 && S_ISDIR(scriptStat.st_mode)) {
+        suiteScript = calyx::win::RunSuite(script, junit, suiteJunit);
+        script = suiteScript.c_str();
+        junit = suiteJunit.empty() ? nullptr : suiteJunit.c_str();
+        if (root.empty())
+            fresh = true;
+    }
 
     // The script is read, or the window's needs are checked, before
     // anything is made.
