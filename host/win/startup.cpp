@@ -3,6 +3,7 @@
 // libvxwinqt beside this library only then: a script run never maps the
 // GUI toolkit.
 #include "core.h"
+#include "record.h"
 
 #include <calyx/host.h>
 #include <calyx/kernel.h>
@@ -43,6 +44,10 @@ const char kUsage[] =
     "  --script DIR   run every *.pps of DIR in name order, each on a fresh\n"
     "                 drive C (all on the --root given), one transcript each\n"
     "  --junit FILE   with --script: also write a JUnit XML report to FILE\n"
+    "  --record FILE  in the window: write the session as a script that replays it\n"
+    "  --record-expect  with --record: also write what the session showed as\n"
+    "                 expectations (expect log, expect window)\n"
+    "  --transcript FILE  in the window: write the session's transcript to FILE\n"
     "  --root DIR     the host directory that stands for drive C\n"
     "                 (default: $XDG_DATA_HOME/prnprobe/root)\n"
     "  --fresh        a new temporary drive C with factory defaults, removed\n"
@@ -206,6 +211,9 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     std::vector<char *> rest{argv[0]};
     const char *script = nullptr;
     const char *junit = nullptr;
+    const char *recordPath = nullptr;
+    const char *transcriptPath = nullptr;
+    bool recordExpect = false;
     std::string root, platform;
     bool fresh = false, keep = false;
     for (int i = 1; i < argc; ++i) {
@@ -223,6 +231,16 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
             junit = value("--junit");
         } else if (a.rfind("--junit=", 0) == 0) {
             junit = argv[i] + 8;
+        } else if (a == "--record") {
+            recordPath = value("--record");
+        } else if (a.rfind("--record=", 0) == 0) {
+            recordPath = argv[i] + 9;
+        } else if (a == "--record-expect") {
+            recordExpect = true;
+        } else if (a == "--transcript") {
+            transcriptPath = value("--transcript");
+        } else if (a.rfind("--transcript=", 0) == 0) {
+            transcriptPath = argv[i] + 13;
         } else if (a == "--root") {
             root = value("--root");
         } else if (a.rfind("--root=", 0) == 0) {
@@ -257,6 +275,12 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         usageError("--junit goes with --script");
     if (script && *script == '\0')
         usageError("--script needs a file name");
+    if (script && (recordPath || transcriptPath))
+        usageError(std::string(recordPath ? "--record" : "--transcript") + " goes with the window, not with --script");
+    if (recordExpect && !recordPath)
+        usageError("--record-expect goes with --record FILE");
+    if ((recordPath && !*recordPath) || (transcriptPath && !*transcriptPath))
+        usageError(std::string(recordPath && !*recordPath ? "--record" : "--transcript") + " needs a file name");
 
     // A folder is a suite: each of its scripts runs in a process of its
     // own, which goes on from here as if that script had been named.
@@ -332,6 +356,11 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         CalyxEndProcess(2);
     }
     CalyxCatchEndSignals();
+    // A recording that cannot be written is said at once; the window goes on.
+    if (recordPath)
+        calyx::win::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);
+    if (transcriptPath)
+        calyx::win::record::StartTranscript(transcriptPath);
     for (size_t i = 0; i < rest.size(); ++i)
         argv[i] = rest[i];
     argv[rest.size()] = nullptr;
