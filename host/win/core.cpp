@@ -926,6 +926,7 @@ extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     }
     std::string text = pszText ? pszText : "";
     if (w->kind == Kind::Entry || w->kind == Kind::Mle) {
+        record::ProgramInput program; // the program's own text
         userSetText(w, text);
     } else {
         w->text = text;

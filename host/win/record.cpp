@@ -119,16 +119,22 @@ const char *changing(const std::string &line) {
     static const std::regex time(R"(\b\d{1,2}:\d{1,2}(:\d{1,2})?\b)");
     static const std::regex date(R"(\b\d{1,4}/\d{1,2}/\d{1,4}\b|\b\d{4}-\d{2}-\d{2}\b)");
     static const std::regex stamp(R"((submitted|timeprinted|processtime)\D{0,12}[1-9])", std::regex::icase);
-    static const std::regex job(R"((job ?id|jobid|ujobid|job identifier is|job number)\D{0,12}[1-9])", std::regex::icase);
-    static const std::regex handle(R"((handle|hwnd|hps|hmod|hfile|\bpid\b|\btid\b)\D{0,12}[1-9a-fA-F])",
+    static const std::regex job(R"((job ?id|jobid|ujobid|job identifier is|job number)\D{0,12}[1-9]|\bjob\s+[1-9])",
+                                std::regex::icase);
+    static const std::regex handle(R"(\b(handle|hwnd|hps|hmod|hfile|pid|tid)\b\s*[:=-]?\s*(0x)?0*[1-9a-fA-F])",
                                    std::regex::icase);
-    static const std::regex address(R"(address\D{0,12}0x0*[1-9a-fA-F]|\b0x[0-9a-fA-F]{8,16}\b)", std::regex::icase);
+    static const std::regex address(R"(address\D{0,12}0x0*[1-9a-fA-F])", std::regex::icase);
+    static const std::regex wide(R"(\b0[xX]([0-9a-fA-F]{8,16})\b)");
     if (std::regex_search(line, time) || std::regex_search(line, date) || std::regex_search(line, stamp))
         return "a time";
     if (std::regex_search(line, job))
         return "a job id";
     if (std::regex_search(line, address))
         return "an address";
+    // A wide hexadecimal number beyond the flags' range: an address.
+    for (std::sregex_iterator it(line.begin(), line.end(), wide), end; it != end; ++it)
+        if (std::stoull((*it)[1].str(), nullptr, 16) >= 0x1000000ull)
+            return "an address";
     if (std::regex_search(line, handle))
         return "a handle";
     return nullptr;
