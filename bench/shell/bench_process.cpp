@@ -257,8 +257,10 @@ bool startup(const Setup &s, int rounds, bool pinned, FILE *out) {
     shellbench::printRow(out, label("baseline, first frame done").c_str(), sbf, "ms");
     shellbench::printGoal(out, label("startup to client paint").c_str(), spp.median / sbp.median,
                           summarize(pairedPaint), 1.3);
+    // With every CPU free the program has no excuse of a busy core: its
+    // first frame may take at most 1.2 times the minimal program's.
     shellbench::printGoal(out, label("startup to first frame").c_str(), spf.median / sbf.median,
-                          summarize(pairedFrame), 1.3);
+                          summarize(pairedFrame), cpus == 1 ? 1.3 : 1.2);
     return true;
 }
 

@@ -148,6 +148,13 @@ struct Result {
     double cold, fill, keep;
 };
 
+// The line scripts/bench gathers into its summary, in the form every
+// benchmark of the project uses: "  RATIO <what> <ratio> ... goal <op> <g>: MET".
+void PrintRatio(const std::string &what, double ratio, const char *op, double goal) {
+    bool met = std::string(op) == "<=" ? ratio <= goal : ratio >= goal;
+    printf("  RATIO %-48s %.3f  goal %s %.2f: %s\n", what.c_str(), ratio, op, goal, met ? "MET" : "NOT MET");
+}
+
 void Print(const Result &r) {
     printf("%-22s %6zu entries %7zu bytes %8.1f us/call  floor %7.2f us  ratio %5.1f (goal <= 10: %s)  peak +%ld KB\n"
            "%-22s after a change: size %.0f us, first answer %.0f us, second (kept) %.0f us, peak +%ld KB\n",
@@ -317,12 +324,16 @@ int main(int argc, char **argv) {
 
     for (const Result &r : results)
         Print(r);
+    for (const Result &r : results)
+        PrintRatio(std::string(r.what) + " " + std::to_string(r.entries) + " /copy floor", r.call / r.floor, "<=",
+                   10);
     for (int i = 0; i < 2; ++i) {
         const Result &small = results[i * 2], &large = results[i * 2 + 1];
         double growth = large.call / small.call;
         double bytes = static_cast<double>(large.bytes) / small.bytes;
         printf("%-22s 1,000 -> 10,000 jobs: time x%.1f, answer bytes x%.1f (goal: linear, about x10: %s)\n",
                small.what, growth, bytes, growth <= 13.0 ? "met" : "NOT met");
+        PrintRatio(std::string(small.what) + " growth 1,000->10,000 /x10", growth / 10.0, "<=", 1.3);
     }
 
     // ---- submissions against the baseline, interleaved in rounds
@@ -361,6 +372,7 @@ int main(int argc, char **argv) {
     printf("Submission (open, start, 4 KB write, end, close): %.0f jobs/s; baseline (row + file): %.0f jobs/s; "
            "ratio %.2f (goal >= 0.5: %s)\n",
            spoolRate, baseRate, spoolRate / baseRate, spoolRate / baseRate >= 0.5 ? "met" : "NOT met");
+    PrintRatio("job submissions/s spooler/baseline", spoolRate / baseRate, ">=", 0.5);
     RemoveRoot(root);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,11 @@ namespace {
 constexpr size_t kPage = 4096;
 
 std::mutex g_memLock;
+// Where the next committed block goes (DosAllocMem), up to kBlockEnd:
+// above where the loader and the heap put things, and above the ranges the
+// address sanitizer keeps for itself.
+constexpr uintptr_t kBlockBase = 0x300000000000ull, kBlockEnd = 0x380000000000ull;
+std::atomic<uintptr_t> g_nextBlock{kBlockBase};
 std::unordered_map<void *, size_t> g_blocks; // committed blocks and their mapped sizes
 
 std::mutex g_threadLock;
@@ -70,7 +76,21 @@ CALYX_EXTERN_C APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag) {
     size_t size = (static_cast<size_t>(cb) + kPage - 1) / kPage * kPage;
     // Uncommitted memory is reserved here too; the host commits everything
     // on first touch, which keeps the zero fill the callers rely on.
-    void *p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Blocks are laid one after another from a fixed address (a page apart),
+    // so that a program that prints the addresses it got prints the same
+    // ones on every run; where that range is taken, anywhere will do.
+    uintptr_t want = g_nextBlock.fetch_add(size + kPage);
+    void *p = MAP_FAILED;
+    if (want + size < kBlockEnd) {
+        p = mmap(reinterpret_cast<void *>(want), size, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+        if (p != MAP_FAILED && p != reinterpret_cast<void *>(want)) {
+            munmap(p, size); // an older kernel took the address as a hint only
+            p = MAP_FAILED;
+        }
+    }
+    if (p == MAP_FAILED)
+        p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED)
         return ERROR_NOT_ENOUGH_MEMORY;
     {

@@ -5,6 +5,8 @@
 #include "ports.h"
 #include "spooler.h"
 
+#include <unistd.h>
+
 using namespace vxspl;
 
 namespace {
@@ -71,12 +73,14 @@ template <class V> void emitDevice(V &v, const Device &d, ULONG level, bool enum
     }
     case 3: {
         PRDINFO3 r{};
+        // The job the device prints now, if any.
+        const Job *pj = PrintingJob(TheStore(), d.name);
         r.pszPrinterName = v.str(d.name);
-        r.pszUserName = nullptr; // no job is being printed
+        r.pszUserName = pj != nullptr ? v.str(pj->user) : nullptr;
         r.pszLogAddr = v.str(d.port);
-        r.uJobId = 0;
+        r.uJobId = pj != nullptr ? pj->id : 0;
         r.fsStatus = d.status;
-        r.pszStatus = v.str(std::string((d.status & PRD_STATUS_MASK) == PRD_PAUSED ? "Paused" : "Idle"));
+        r.pszStatus = v.str(std::string(DeviceStatusText(TheStore(), d, pj)));
         r.pszComment = v.str(d.comment);
         r.pszDrivers = v.str(d.drivers);
         r.time = 0;
@@ -226,7 +230,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintD
 CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulControl) {
     if (ulControl > PRD_RESTART)
         return ERROR_INVALID_PARAMETER;
-    return deviceChange(pszComputerName, pszPrintDeviceName, [&](Store &s, Device &d) -> APIRET {
+    uint16_t deleted = 0;
+    APIRET rc = deviceChange(pszComputerName, pszPrintDeviceName, [&](Store &s, Device &d) -> APIRET {
         switch (ulControl) {
         case PRD_PAUSE:
             d.status = static_cast<uint16_t>((d.status & ~PRD_STATUS_MASK) | PRD_PAUSED);
@@ -234,12 +239,27 @@ CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrin
         case PRD_CONT:
             d.status = static_cast<uint16_t>((d.status & ~PRD_STATUS_MASK) | PRD_ACTIVE);
             return s.SaveDevice(d);
-        default:
-            // Deleting or restarting the current job needs one; jobs stay
-            // queued here, so a device never has one.
-            return NERR_DestIdle;
+        default: {
+            // Deleting or restarting the current job needs one.  The print
+            // pass printing it sees the change after its page and stops.
+            const Job *pj = PrintingJob(s, d.name);
+            if (pj == nullptr)
+                return NERR_DestIdle;
+            Job *j = s.FindJob(pj->id);
+            if (ulControl == PRD_DELETE) {
+                deleted = j->id;
+                return s.DropJob(j->id);
+            }
+            j->status = static_cast<uint16_t>(j->status & ~PRJ_QSTATUS); // queued again, to print from its start
+            j->pagesSent = 0;
+            j->pagesPrinted = 0;
+            return s.SaveJob(*j);
+        }
         }
     });
+    if (rc == NO_ERROR && deleted != 0)
+        unlink(TheStore().SpoolPath(deleted).c_str());
+    return rc;
 }
 
 CALYX_EXPORT APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName) {

@@ -217,6 +217,7 @@ int bidiAnswer(const std::vector<std::string> &a) {
     std::string why;
     if (a[3] == "--clear")
         return badArg("bidi-answer", "--clear takes no other argument");
+    // "-" files an answer of no bytes.
     if (a[3] != "-" && !hexBytes(a[3], bytes, why))
         return badArg("bidi-answer", why);
     BOOL fRc = FALSE, fNeeded = FALSE;
@@ -254,13 +255,9 @@ CALYX_EXTERN_C int APIENTRY CalyxPrtTool(int argc, char **argv) {
         if (a.size() < 2 || a[1].empty())
             return badArg("printer", "needs a port, printer or queue name");
         if (a.size() > 2 && a[2] != "set" && a[2] != "jobs" && a[2] != "alert")
-            return badArg("printer", "unknown word '" + a[2] +
-                                         "' (only set KEY VALUE, alert KIND [MESSAGE] or jobs queued|done IDS may "
-                                         "follow the port)");
-        if (a.size() > 2 && a[2] == "set" && a.size() != 5)
-            return badArg("printer", "set takes a KEY and a VALUE");
-        if (a.size() > 2 && a[2] == "jobs" && a.size() != 5)
-            return badArg("printer", "jobs takes queued or done and the IDS");
+            return badArg("printer", "unknown word '" + a[2] + "' (set, jobs or alert may follow the port)");
+        if (a.size() > 2 && (a[2] == "set" || a[2] == "jobs") && a.size() != 5)
+            return badArg("printer", a[2] == "set" ? "set takes a KEY and a VALUE" : "jobs takes a LIST and its job ids");
         if (a.size() > 2 && a[2] == "alert" && a.size() != 4 && a.size() != 5)
             return badArg("printer", "alert takes a KIND and an optional MESSAGE");
         return printer(a);

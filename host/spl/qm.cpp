@@ -11,6 +11,7 @@
 #include "emit.h"
 #include "spooler.h"
 
+#include <calyx/gpi.h>
 #include <calyx/kernel.h>
 
 #include <errno.h>
@@ -57,7 +58,14 @@ Session *find(HSPL h) {
     return it == sessions().end() ? nullptr : &it->second;
 }
 
-bool enter() { return TheStore().Enter() == NO_ERROR; }
+// A document already being spooled may end while the spooler is disabled.
+bool enterForDoc() { return TheStore().Enter(true) == NO_ERROR; }
+
+// A failed call sets the caller's last error (WinGetLastError).
+BOOL failed(LONG err) {
+    CalyxSetLastError(err);
+    return FALSE;
+}
 
 void closeFile(Session &s) {
     if (s.fd >= 0)
@@ -85,17 +93,21 @@ bool dropDoc(Session &ss) {
 // and a file, and shows in its queue here; its row is written, once, when
 // the document ends.
 bool startDoc(Session &ss, const std::string &doc) {
-    if (ss.job || !sameRoot(ss) || !enter())
-        return false;
+    if (ss.job)
+        return failed(PMERR_SPL_INV_PARM);
+    if (!sameRoot(ss) || !enterForDoc())
+        return failed(PMERR_SPL_SPOOLER_DISABLED);
     Store &s = TheStore();
+    if (SpoolerDisabled(s.SpoolDir()))
+        return failed(PMERR_SPL_SPOOLER_DISABLED);
     Queue *q = s.FindQueue(ss.queue);
     if (q == nullptr)
-        return false;
+        return failed(PMERR_SPL_QUEUE_NOT_FOUND);
     if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
-        return false;
+        return failed(PMERR_SPL_QUEUE_FULL);
     uint16_t id = s.NewJobId();
     if (id == 0)
-        return false;
+        return failed(PMERR_SPL_QUEUE_FULL);
     auto j = std::make_unique<Job>();
     j->id = id;
     j->queue = q->name;
@@ -131,7 +143,7 @@ bool startDoc(Session &ss, const std::string &doc) {
         path = s.SpoolDir() + "/" + name;
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0)
-            return false;
+            return failed(PMERR_SPL_CANNOT_WRITE);
     }
     ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
     ss.fd = fd;
@@ -147,8 +159,14 @@ bool startDoc(Session &ss, const std::string &doc) {
 // file takes the job's name before the commit (a file without a row is
 // removed at the next opening; a row always has its file).
 ULONG endDoc(Session &ss) {
-    if (!ss.job || !sameRoot(ss) || !enter())
+    if (!ss.job) {
+        failed(PMERR_SPL_NO_DATA);
         return 0;
+    }
+    if (!sameRoot(ss) || !enterForDoc()) {
+        failed(PMERR_SPL_CANNOT_WRITE);
+        return 0;
+    }
     Job *j = ss.job.get();
     std::string finalPath;
     APIRET rc = Change([&](Store &s) -> APIRET {
@@ -194,6 +212,8 @@ ULONG endDoc(Session &ss) {
         if (!finalPath.empty())
             unlink(finalPath.c_str());
         dropDoc(ss);
+        failed(rc == NERR_QFull ? PMERR_SPL_QUEUE_FULL : rc == NERR_QNotFound ? PMERR_SPL_QUEUE_NOT_FOUND
+                                                                               : PMERR_SPL_CANNOT_WRITE);
         return 0;
     }
     ULONG id = j->id;
@@ -230,12 +250,28 @@ CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) {
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> guard(Lock());
     APIRET rc = TheStore().Enter();
-    if (rc != NO_ERROR)
+    if (rc != NO_ERROR) {
+        CalyxSetLastError(rc == NERR_SpoolerNotRunning ? PMERR_SPL_SPOOLER_DISABLED : PMERR_SPL_INV_PARM);
         return rc;
+    }
     return WriteCallerUlong(pulReserved, 0);
 }
 
+static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+
+// A failed open sets the caller's last error: the queue that is not there,
+// a disabled spooler, or a bad argument.
 CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
+    CalyxSetLastError(0);
+    HSPL h = qmOpen(pszToken, lCount, pqmdopData);
+    if (h == NULLHANDLE) {
+        LONG e = CalyxTakeLastError();
+        CalyxSetLastError(e != 0 ? e : PMERR_SPL_INV_PARM);
+    }
+    return h;
+}
+
+static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     if (lCount < 1 || lCount > QMOPEN_MAX_COUNT || pqmdopData == nullptr)
         return NULLHANDLE;
     std::string token;
@@ -279,12 +315,18 @@ CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqm
     spoolerParams(t[7].value_or(""), ss);
 
     std::lock_guard<std::mutex> guard(Lock());
-    if (!enter())
+    if (TheStore().Enter(true) != NO_ERROR)
         return NULLHANDLE;
     Store &s = TheStore();
-    Queue *q = s.FindQueue(ss.queue);
-    if (q == nullptr)
+    if (SpoolerDisabled(s.SpoolDir())) {
+        CalyxSetLastError(PMERR_SPL_SPOOLER_DISABLED);
         return NULLHANDLE;
+    }
+    Queue *q = s.FindQueue(ss.queue);
+    if (q == nullptr) {
+        CalyxSetLastError(PMERR_SPL_QUEUE_NOT_FOUND);
+        return NULLHANDLE;
+    }
     ss.queue = q->name;
     ss.root = CalyxHostRoot();
     if (!ss.qproc.empty() && s.FindQProc(ss.qproc) == nullptr)
@@ -302,26 +344,30 @@ CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqm
 CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
     std::string doc;
     if (pszDocName != nullptr && ReadCallerString(pszDocName, SPL_TEXT_MAX, doc) != NO_ERROR)
-        return FALSE;
+        return failed(PMERR_SPL_INV_PARM);
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    return ss != nullptr && startDoc(*ss, doc) ? TRUE : FALSE;
+    if (ss == nullptr)
+        return failed(PMERR_SPL_INV_HSPL);
+    return startDoc(*ss, doc) ? TRUE : FALSE;
 }
 
 CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    if (ss == nullptr || lCount < 0)
-        return FALSE;
+    if (ss == nullptr)
+        return failed(PMERR_SPL_INV_HSPL);
+    if (lCount < 0)
+        return failed(PMERR_SPL_INV_PARM);
     if (lCount == 0)
         return TRUE;
     if (pData == nullptr)
-        return FALSE;
+        return failed(PMERR_SPL_INV_PARM);
     // Data written before a document was started opens one without a name.
     if (!ss->job && !startDoc(*ss, std::string()))
         return FALSE;
     if (ss->maxBytes != 0 && ss->written + static_cast<uint64_t>(lCount) > ss->maxBytes)
-        return FALSE;
+        return failed(PMERR_SPL_CANNOT_WRITE);
     const char *p = static_cast<const char *>(pData);
     size_t left = static_cast<size_t>(lCount);
     while (left > 0) {
@@ -330,7 +376,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return FALSE;
+            return failed(n < 0 && errno == EFAULT ? PMERR_SPL_INV_PARM : PMERR_SPL_CANNOT_WRITE);
         p += n;
         left -= static_cast<size_t>(n);
         ss->written += static_cast<uint64_t>(n);
@@ -341,14 +387,20 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
 CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    return ss != nullptr ? endDoc(*ss) : 0;
+    if (ss == nullptr) {
+        failed(PMERR_SPL_INV_HSPL);
+        return 0;
+    }
+    return endDoc(*ss);
 }
 
 CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    if (ss == nullptr || !ss->job)
-        return FALSE;
+    if (ss == nullptr)
+        return failed(PMERR_SPL_INV_HSPL);
+    if (!ss->job)
+        return failed(PMERR_SPL_NO_DATA);
     return dropDoc(*ss) ? TRUE : FALSE;
 }
 
@@ -356,7 +408,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
-        return FALSE;
+        return failed(PMERR_SPL_INV_HSPL);
     dropDoc(*ss);
     closeFile(*ss);
     sessions().erase(static_cast<ULONG>(hspl));
@@ -367,7 +419,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
-        return FALSE;
+        return failed(PMERR_SPL_INV_HSPL);
     BOOL ok = TRUE;
     if (ss->job && endDoc(*ss) == 0)
         ok = FALSE;
@@ -379,8 +431,10 @@ CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
 CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    if (ss == nullptr || ulPageNumber == 0)
-        return FALSE;
+    if (ss == nullptr)
+        return failed(PMERR_SPL_INV_HSPL);
+    if (ulPageNumber == 0)
+        return failed(PMERR_SPL_INV_PARM);
     if (!ss->job && !startDoc(*ss, std::string()))
         return FALSE;
     ++ss->pages;
@@ -390,8 +444,10 @@ CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
 CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
-    if (ss == nullptr)
+    if (ss == nullptr) {
+        CalyxSetLastError(PMERR_SPL_INV_HSPL);
         return VXERR_SPL_INV_HSPL;
+    }
     if (ulLevel != 0)
         return ERROR_INVALID_LEVEL;
     if (pcbNeeded == nullptr || (pBuf == nullptr && cbBuf != 0))
@@ -414,6 +470,20 @@ CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf,
 // ---------------------------------------------------------------------------
 // Host calls.
 
+CALYX_EXPORT BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd) {
+    std::lock_guard<std::mutex> guard(Lock());
+    Session *ss = find(hspl);
+    if (ss == nullptr)
+        return failed(PMERR_SPL_INV_HSPL);
+    if (ss->job)
+        return failed(PMERR_SPL_INV_PARM);
+    Bytes b;
+    if (pdd == nullptr || ReadDrivData(pdd, b) != NO_ERROR)
+        return failed(PMERR_SPL_INV_PARM);
+    ss->drivdata = std::move(b);
+    return TRUE;
+}
+
 CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
     std::lock_guard<std::mutex> guard(Lock());
     for (auto &kv : sessions())
@@ -426,9 +496,11 @@ CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
 
 CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
     std::lock_guard<std::mutex> guard(Lock());
-    APIRET rc = TheStore().Enter();
+    APIRET rc = TheStore().Enter(true);
     if (rc != NO_ERROR)
         return rc;
+    // The factory state has the spooler enabled.
+    unlink((TheStore().SpoolDir() + "/SPOOL.OFF").c_str());
     rc = Change([](Store &s) -> APIRET {
         APIRET w = s.Wipe();
         return w != NO_ERROR ? w : s.LayDefaults();

@@ -128,8 +128,9 @@ public:
     ~Store();
 
     // Makes sure the store is open for the current host root and that the
-    // objects in memory match the database.  0, or NERR_SpoolerNotRunning.
-    APIRET Enter();
+    // objects in memory match the database.  0, or NERR_SpoolerNotRunning
+    // (also while the spooler is disabled, unless evenDisabled).
+    APIRET Enter(bool evenDisabled = false);
     // Closes the database (CalyxSplClose).
     void Close();
 
@@ -216,6 +217,7 @@ public:
     uint64_t Generation() const { return gen_; }
 
 private:
+    APIRET enter();
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
@@ -243,6 +245,17 @@ private:
     std::vector<Job *> transient_;
     void attachTransients();
 };
+
+// SplDisable and SplEnable: the spooler of a root is disabled while the
+// file SPOOL.OFF lies in its spool folder (every process of the root sees
+// it).
+bool SpoolerDisabled(const std::string &spoolDir);
+
+// The job a print device is printing now, or null (printing.cpp).
+const Job *PrintingJob(Store &s, const std::string &device);
+// The status text of a print device: "Paused", "Printing" (pj, its job),
+// "Offline" or "Out of paper" (a job waits for it for that reason), "Idle".
+const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
 
 // The spooler: its lock and its store.
 std::mutex &Lock();

@@ -180,7 +180,14 @@ void Store::Close() {
     transient_.clear();
 }
 
-APIRET Store::Enter() {
+APIRET Store::Enter(bool evenDisabled) {
+    APIRET rc = enter();
+    if (rc == NO_ERROR && !evenDisabled && SpoolerDisabled(spoolDir_))
+        return NERR_SpoolerNotRunning;
+    return rc;
+}
+
+APIRET Store::enter() {
     const char *root = CalyxHostRoot();
     if (root == nullptr || *root == '\0')
         return NERR_SpoolerNotRunning;

@@ -50,7 +50,6 @@ std::map<std::string, ClassInfo> g_classes;
 
 std::atomic<HAB> g_nextHab{1};
 thread_local HAB t_hab = 0;
-thread_local ERRORID t_lastError = 0;
 
 std::mutex g_psLock;
 std::unordered_map<HPS, std::unique_ptr<PresentationSpace>> g_spaces;
@@ -58,7 +57,7 @@ std::unordered_map<HPS, PresentationSpace *> g_paintSpaces; // borrowed during W
 std::unordered_map<HWND, HPS> g_currentPaint;
 HPS g_nextPs = 0x100;
 
-void setError(ERRORID e) { t_lastError = e; }
+void setError(ERRORID e) { CalyxSetLastError(e); }
 
 MRESULT EXPENTRY controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
@@ -821,9 +820,7 @@ extern "C" BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL) { return hmq != 0; }
 extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND) { return t_hab ? t_hab : 1; }
 
 extern "C" ERRORID APIENTRY WinGetLastError(HAB) {
-    ERRORID e = t_lastError;
-    t_lastError = 0;
-    return e;
+    return CalyxTakeLastError();
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +82,8 @@ std::string defaultRoot() {
 // ---- the temporary drive C of --fresh
 
 std::string g_freshRoot;
+// Set while the temporary drive C is being made, and once its name is known.
+std::atomic<bool> g_freshPending{false}, g_freshReady{false};
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
     remove(path);
@@ -90,7 +93,10 @@ int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
 // At a signal the other threads still run and may be making files in it
 // at that moment: the removal is repeated until the folder stays gone.
 VOID APIENTRY removeFreshRoot(void) {
-    if (g_freshRoot.empty())
+    // A signal while the folder is being made waits for its name.
+    for (int i = 0; i < 200 && g_freshPending.load() && !g_freshReady.load(); ++i)
+        usleep(1000);
+    if (!g_freshReady.load() || g_freshRoot.empty())
         return;
     for (int i = 0; i < 50; ++i) {
         nftw(g_freshRoot.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -188,9 +194,9 @@ PFNQTINSTALL loadQtFace(std::string &why) {
         size_t slash = dir.rfind('/');
         dir = slash == std::string::npos ? std::string() : dir.substr(0, slash + 1);
     }
-    void *h = dlopen((dir + "libvxwinqt.so").c_str(), RTLD_NOW | RTLD_GLOBAL);
+    void *h = dlopen((dir + "libvxwinqt.so").c_str(), RTLD_LAZY | RTLD_GLOBAL);
     if (!h && !dir.empty())
-        h = dlopen("libvxwinqt.so", RTLD_NOW | RTLD_GLOBAL);
+        h = dlopen("libvxwinqt.so", RTLD_LAZY | RTLD_GLOBAL);
     if (!h) {
         const char *e = dlerror();
         why = e ? e : "not found";
@@ -318,20 +324,18 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         }
     }
 
-    // SIGINT and SIGTERM wait until drive C is set up (then they end the
-    // program through its end hooks).
-    sigset_t endSignals;
-    sigemptyset(&endSignals);
-    sigaddset(&endSignals, SIGINT);
-    sigaddset(&endSignals, SIGTERM);
-    sigaddset(&endSignals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &endSignals, nullptr);
+    // SIGINT, SIGTERM and SIGHUP end the program through its end hooks
+    // (the temporary drive C is removed, the store closed).
+    CalyxCatchEndSignals();
     if (fresh) {
+        CalyxAtProcessEnd(removeFreshRoot);
+        g_freshPending = true;
         const char *tmp = getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/prnprobe-XXXXXX";
         std::vector<char> buf(tmpl.begin(), tmpl.end());
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) {
+            g_freshPending = false;
             fprintf(stderr, "prnprobe: cannot make a temporary drive C under %s: %s\n",
                     tmp && *tmp ? tmp : "/tmp", strerror(errno));
             exit(2);
@@ -341,7 +345,7 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
             fprintf(stderr, "prnprobe: the temporary drive C is kept in %s\n", root.c_str());
         } else {
             g_freshRoot = root;
-            CalyxAtProcessEnd(removeFreshRoot);
+            g_freshReady = true;
         }
     }
     if (root.empty())
@@ -355,7 +359,6 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
                 : err ? strerror(err) : "it cannot be created");
         CalyxEndProcess(2);
     }
-    CalyxCatchEndSignals();
     // A recording that cannot be written is said at once; the window goes on.
     if (recordPath)
         calyx::win::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);

@@ -17,6 +17,16 @@ for f in bin/prnprobe bin/vxspl "$libdir/prnprobe/libcalyxkernel.so" "$libdir/pr
          share/man/man1/prnprobe.1 share/man/man1/vxspl.1; do
   [ -e "$p/$f" ] || fail "$f is not installed"
 done
+# Every module the build lays out is installed, and everything installed
+# finds the libraries it needs there.
+for m in "$build"/modules/*.*; do
+  name=$(basename "$m")
+  case "$name" in *.cmake) continue ;; esac
+  [ -e "$p/$libdir/prnprobe/modules/$name" ] || fail "module $name is not installed"
+done
+for f in "$p"/bin/* "$p/$libdir"/prnprobe/*.so "$p/$libdir"/prnprobe/modules/*; do
+  if ldd "$f" | grep -q 'not found'; then fail "$f misses libraries: $(ldd "$f" | grep 'not found')"; fi
+done
 grep -q '^Exec=prnprobe$' "$p/share/applications/prnprobe.desktop" || fail "the desktop entry does not start prnprobe"
 grep -q '^Icon=prnprobe$' "$p/share/applications/prnprobe.desktop" || fail "the desktop entry has not the icon"
 

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -423,6 +424,32 @@ TEST_F(Program, StoreFailuresNameThePathAndTheCause) {
     Result r = sh(std::string(VXSPL_BIN) + " --root " + root + "/sub queues");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("cannot use " + root + "/sub as the host root: "), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// Every example, run twice on fresh drives C, gives the same transcript
+// (addresses the program prints included) and succeeds.
+TEST_F(Program, EveryExampleGivesTheSameTranscriptOnEveryRun) {
+    std::vector<std::string> examples;
+    if (DIR *d = opendir(EXAMPLES_DIR)) {
+        while (dirent *e = readdir(d)) {
+            std::string n = e->d_name;
+            if (n.size() > 4 && n.compare(n.size() - 4, 4, ".pps") == 0)
+                examples.push_back(std::string(EXAMPLES_DIR) + "/" + n);
+        }
+        closedir(d);
+    }
+    ASSERT_GE(examples.size(), 2u);
+    for (const std::string &f : examples) {
+        Result first = sh(std::string(PRNPROBE_BIN) + " --fresh --script " + f);
+        Result second = sh(std::string(PRNPROBE_BIN) + " --fresh --script " + f);
+        EXPECT_EQ(first.status, 0) << f << "\n" << first.err;
+        EXPECT_EQ(first.out, second.out) << f;
+    }
+    EXPECT_TRUE(tmpEntries().empty());
 }
 
 } // namespace

@@ -144,15 +144,15 @@ TEST(InputDialog, TheSecondDialogsGetTheNameAsTheirEntryName) {
     EXPECT_EQ(t.Failures(), 0u) << t.out;
 }
 
-TEST(InputDialog, QueueManagerOpenStoresTheNameAndOpensNothingYet) {
+TEST(InputDialog, QueueManagerOpenStoresTheNameAndOpensTheOpenDialog) {
     Root root;
-    Transcript t = root.Script("menu 451\nset 380 \"VXQUEUE2\"\npress 1\n"
-                               "menu 12000\nexpect field 380 \"VXQUEUE2\"\npress 1\n");
+    Transcript t = root.Script("menu 451\nset 380 \"VXQUEUE2\"\npress 1\npress 2\n"
+                               "menu 12000\nexpect field 380 \"VXQUEUE2\"\npress 1\npress 2\n");
     EXPECT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_EQ(t.Failures(), 0u) << t.out;
-    // Dialog 4500 arrives with the job-flow tests: until then only the input dialogs open.
-    for (ULONG d : t.dialogs)
-        EXPECT_TRUE(d == 300 || d == 4500) << d;
+    // Each input dialog runs the open dialog 4500 on OK; cancelling it
+    // still lets the input dialog refresh the log.
+    EXPECT_EQ(t.dialogs, (std::vector<ULONG>{300, 4500, 300, 4500}));
     EXPECT_EQ(t.logs.size(), 2u);
 }
 

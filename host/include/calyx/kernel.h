@@ -77,6 +77,12 @@ BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
  * unmapped, reused round the ring; null when cb is 0 or too large. */
 PVOID APIENTRY CalyxLowAlloc(ULONG cb);
 
+/* The calling thread's last error (what WinGetLastError answers): set by
+ * a failing window-system, device-context or queue-manager call; taking it
+ * clears it. */
+VOID APIENTRY CalyxSetLastError(LONG lError);
+LONG APIENTRY CalyxTakeLastError(void);
+
 /* Called by DosExit(EXIT_PROCESS) before the process ends; the window
  * system uses it to close the script transcript.  Answers the exit code. */
 typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
@@ -93,7 +99,7 @@ __attribute__((noreturn))
 #endif
 VOID APIENTRY CalyxEndProcess(ULONG code);
 /* SIGINT, SIGTERM and SIGHUP end the process through the hooks (then as
- * the signal would); call before any thread is started.  TRUE when set. */
+ * the signal would; at once while no hook is registered).  TRUE when set. */
 BOOL APIENTRY CalyxCatchEndSignals(void);
 
 /* Files and devices.  A name is a Calyx path ("C:\\A\\B.DAT", "\\A\\B.DAT",

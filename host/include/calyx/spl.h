@@ -551,6 +551,18 @@ VOID APIENTRY CalyxSplClose(void);
 /* Why the store last failed ("PATH: CAUSE"), for tools that report
  * NERR_SpoolerNotRunning; answers its length (0: no failure noted). */
 ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);
+/* The job properties (driver data) of the next document of a spooler
+ * handle, in place of those of its open (the device context's start-
+ * document escape with properties).  FALSE while a document is spooled. */
+BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd);
+/* One print pass of the queue processor: every job of the queue (every
+ * queue: null or empty) that can print now is sent to its printer's port,
+ * one after another; *pcPrinted (may be null) receives the number printed
+ * whole.  "vxspl print" runs it.  The hook, when set, is called after each
+ * page a job sent (the job's identifier and the page), with no lock held. */
+typedef VOID(APIENTRY *PFNCALYXPRINTHOOK)(ULONG ulJobId, ULONG ulPage);
+APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrinted);
+VOID APIENTRY CalyxSplSetPrintHook(PFNCALYXPRINTHOOK pfn);
 
 CALYX_END_DECLS
 

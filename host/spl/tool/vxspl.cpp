@@ -6,6 +6,7 @@
 //   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
+//   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //
 // Tables go to standard output; submit prints the new job's identifier
@@ -44,7 +45,9 @@ const char kUsage[] =
     "                              spool a file as a new job; prints its id\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
-    "  reset                       lay the factory defaults again\n";
+    "  reset                       lay the factory defaults again\n"
+    "  print [QUEUE] [--every MS]  send the jobs that can print to their printers' ports;\n"
+    "                              with --every, again every MS milliseconds until stopped\n";
 
 // The printer-side commands (printer, bidi-answer) come from the Prt part
 // of the spooler, with their own usage lines.
@@ -63,7 +66,7 @@ int usage() {
 // The usage lines of one command (with their continuation lines), from the
 // whole usage text; false when the text has none for it.
 bool commandUsage(const std::string &cmd, std::string &out) {
-    std::string all = std::string(kUsage) + CalyxPrtToolUsage();
+    std::string all = std::string(kUsage) + CalyxPrtToolUsage() + CalyxLptToolUsage();
     bool inside = false;
     size_t start = 0;
     while (start < all.size()) {
@@ -263,6 +266,21 @@ int cmdJobs(const char *queue) {
     return 0;
 }
 
+// The jobs of every queue together (job ids are shared by all queues).
+unsigned long jobsEverywhere() {
+    std::vector<unsigned char> buf;
+    ULONG n = 0;
+    if (enumerate(buf, n, [](PVOID p, ULONG cb, PULONG r, PULONG t, PULONG need) {
+            return SplEnumQueue(nullptr, 3, p, cb, r, t, need, nullptr);
+        }) != NO_ERROR)
+        return 0;
+    unsigned long total = 0;
+    const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf.data());
+    for (ULONG i = 0; i < n; ++i)
+        total += q[i].cJobs;
+    return total;
+}
+
 // Why a document could not be spooled, from what the failed call left.
 void spoolFailure(const char *step, int err) {
     if (err == ENOSPC || err == EDQUOT)
@@ -272,8 +290,12 @@ void spoolFailure(const char *step, int err) {
                 strerror(err));
     else if (err == EFBIG)
         fprintf(stderr, "vxspl: the job could not be spooled (%s): the file is larger than the queue takes\n", step);
+    else if (jobsEverywhere() >= 65535)
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): no job id is free (all 65535 are taken)\n",
+                step);
     else
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue is full, or no job id is free\n", step);
+        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue holds as many jobs as it takes\n",
+                step);
     char why[1024];
     if (CalyxSplLastError(why, sizeof why) > 0)
         fprintf(stderr, "vxspl: %s\n", why);
@@ -436,6 +458,8 @@ int main(int argc, char **argv) {
     std::string doc, user;
     bool hold = false;
     ULONG job = 0;
+    ULONG every = 0;
+    std::string printQueue;
     if (cmd == "queues" || cmd == "printers" || cmd == "drivers" || cmd == "ports" || cmd == "reset") {
         if (n != 1)
             return badArg(cmd, "takes no argument ('" + args[1] + "' is one too many)");
@@ -479,9 +503,25 @@ int main(int argc, char **argv) {
         }
     } else if (cmd == "printer" || cmd == "bidi-answer") {
         // checked by the Prt part
+    } else if (cmd == "print") {
+        for (size_t i = 1; i < n; ++i) {
+            if (args[i] == "--every") {
+                if (i + 1 >= n)
+                    return badArg(cmd, "--every needs a number of milliseconds");
+                if (!parseJob(args[i + 1].c_str(), every) || every == 0)
+                    return badArg(cmd, "--every: '" + args[i + 1] + "' is not a number from 1 to 4294967295");
+                ++i;
+            } else if (args[i].rfind("-", 0) == 0) {
+                return badArg(cmd, "unknown option '" + args[i] + "'");
+            } else if (printQueue.empty()) {
+                printQueue = args[i];
+            } else {
+                return badArg(cmd, "'" + args[i] + "' is one argument too many");
+            }
+        }
     } else if (cmd == "lpt") {
-        if (n < 2 || args[1].empty())
-            return badArg(cmd, "needs a port name (LPT1 to LPT3)");
+        if (n < 2)
+            return badArg(cmd, "needs a port (LPT1 to LPT3)");
         if (n > 2 && args[2] != "set")
             return badArg(cmd, "unknown word '" + args[2] + "' (only set KEY VALUE may follow the port)");
         if (n != 2 && n != 5)
@@ -501,6 +541,9 @@ int main(int argc, char **argv) {
                 static_cast<unsigned long>(rc));
         return 1;
     }
+    // SIGINT and SIGTERM (vxspl print --every runs until stopped) close the
+    // store on the way out.
+    CalyxCatchEndSignals();
     int status = 0;
     if (cmd == "printer" || cmd == "bidi-answer") {
         std::vector<char *> words;
@@ -531,6 +574,20 @@ int main(int argc, char **argv) {
         status = rc == NO_ERROR ? 0 : failed(cmd == "hold" ? "SplHoldJob" : "SplReleaseJob", rc);
         if (status == 0)
             printf("job %lu %s\n", static_cast<unsigned long>(job), cmd == "hold" ? "held" : "released");
+    } else if (cmd == "print") {
+        // A pass; with --every, a pass every so often, as a daemon would.
+        for (;;) {
+            ULONG printed = 0;
+            rc = CalyxSplPrintPass(printQueue.empty() ? nullptr : printQueue.c_str(), &printed);
+            status = rc == NO_ERROR ? 0 : failed("CalyxSplPrintPass", rc);
+            if (status == 0 && (every == 0 || printed != 0)) {
+                printf("%lu printed\n", static_cast<unsigned long>(printed));
+                fflush(stdout);
+            }
+            if (every == 0 || status != 0)
+                break;
+            usleep(static_cast<useconds_t>(every) * 1000);
+        }
     } else if (cmd == "reset") {
         rc = CalyxSplReset();
         status = rc == NO_ERROR ? 0 : failed("CalyxSplReset", rc);

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QThread>
+#include <QThreadPool>
 #include <QVBoxLayout>
 #include <QTextDocument>
 #include <QWheelEvent>
@@ -288,6 +289,10 @@ public:
     QtFace(int *pargc, char **argv) {
         if (!QApplication::instance())
             app_ = new QApplication(*pargc, argv);
+        // The raster engine would start a thread per processor to fill
+        // the first frame's larger areas (scroll bars, the log): starting
+        // them costs more than the fills they share.
+        QThreadPool::globalInstance()->setMaxThreadCount(1);
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
         QApplication::setWindowIcon(programIcon());
     }

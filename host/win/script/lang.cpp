@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 namespace calyx::script {
@@ -60,7 +61,9 @@ bool checkDblclick(const std::vector<std::string> &a, std::string &why) {
         return false;
     }
     uint64_t v;
-    return dialog || (idArg(a[0], why) && NumberArg(a[1], kMaxIndex, "a number", v, why));
+    if (!dialog && !idArg(a[0], why))
+        return false;
+    return dialog || NumberArg(a[1], kMaxIndex, "a number", v, why);
 }
 
 bool checkAnswer(const std::vector<std::string> &a, std::string &why) {
@@ -133,8 +136,8 @@ const std::vector<StepRow> &StepTable() {
         {"check", "ID", checkCheck, &Runner::check},
         {"uncheck", "ID", checkUncheck, &Runner::check},
         {"select", "ID N...", checkSelect, &Runner::select},
-        {"press", "ID", checkPress, &Runner::press},
         {"dblclick", "ID N [right], dialog [right]", checkDblclick, &Runner::dblclick},
+        {"press", "ID", checkPress, &Runner::press},
         {"answer", "ok|cancel|yes|no", checkAnswer, &Runner::answer},
         {"close", "", checkClose, &Runner::close},
         {"wait", "[MS]", checkWait, &Runner::wait},
@@ -255,9 +258,8 @@ bool ParseLine(int lineNo, std::string_view line, Step &out, bool &empty, std::s
 }
 
 // Each step is stored as the varint distance from the previous step's
-// line, then its trimmed source and a NUL (which no line holds).
-void Program::Reserve(size_t bytes) { data_.reserve(data_.size() + bytes + bytes / 8 + 64); }
-
+// line, then its trimmed source and a NUL (which no line holds); a step
+// never straddles two chunks.
 bool Program::AddLine(int lineNo, std::string_view line, std::string &why) {
     Step s;
     bool empty = false;
@@ -265,11 +267,24 @@ bool Program::AddLine(int lineNo, std::string_view line, std::string &why) {
         return false;
     if (empty)
         return true;
-    putVarint(data_, static_cast<uint32_t>(lineNo - lastLine_));
+    std::string rec;
+    putVarint(rec, static_cast<uint32_t>(lineNo - lastLine_));
+    rec += s.source;
+    rec += '\0';
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < rec.size()) {
+        chunks_.emplace_back();
+        chunks_.back().reserve(std::max(kChunk, rec.size()));
+    }
+    chunks_.back() += rec;
     lastLine_ = lineNo;
-    data_ += s.source;
-    data_ += '\0';
     return true;
+}
+
+size_t Program::Bytes() const {
+    size_t n = 0;
+    for (const auto &c : chunks_)
+        n += c.capacity();
+    return n;
 }
 
 bool Program::AddText(std::string_view text, int firstLine, int &nextLine, int &badLine, std::string &why) {
@@ -292,28 +307,30 @@ bool Program::AddText(std::string_view text, int firstLine, int &nextLine, int &
 }
 
 bool Program::Next(Step &s) {
-    if (pos_ >= data_.size())
+    while (!chunks_.empty() && pos_ >= chunks_.front().size()) {
+        if (chunks_.size() == 1)
+            return false; // the last chunk: later steps may still go into it
+        chunks_.pop_front(); // every step of it was taken: its room goes back
+        pos_ = 0;
+    }
+    if (chunks_.empty())
         return false;
+    const std::string &data = chunks_.front();
     uint32_t delta = 0;
-    for (int shift = 0; pos_ < data_.size(); shift += 7) {
-        unsigned char b = static_cast<unsigned char>(data_[pos_++]);
+    for (int shift = 0; pos_ < data.size(); shift += 7) {
+        unsigned char b = static_cast<unsigned char>(data[pos_++]);
         delta |= static_cast<uint32_t>(b & 0x7F) << shift;
         if (!(b & 0x80))
             break;
     }
-    size_t end = data_.find('\0', pos_);
-    std::string_view src(data_.data() + pos_, end - pos_);
+    size_t end = data.find('\0', pos_);
+    std::string_view src(data.data() + pos_, end - pos_);
     int line = stepLine_ + static_cast<int>(delta);
     stepLine_ = line;
     bool empty = false;
     std::string why;
     ParseLine(line, src, s, empty, why); // it parsed when it was added
     pos_ = end + 1;
-    if (pos_ >= data_.size()) {
-        // Everything was taken: the room goes back.
-        std::string().swap(data_);
-        pos_ = 0;
-    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,8 +31,8 @@ public:
     virtual void set(const Step &s) = 0;
     virtual void check(const Step &s) = 0;   // check and uncheck
     virtual void select(const Step &s) = 0;
-    virtual void press(const Step &s) = 0;
     virtual void dblclick(const Step &s) = 0;
+    virtual void press(const Step &s) = 0;
     virtual void answer(const Step &s) = 0;
     virtual void close(const Step &s) = 0;
     virtual void wait(const Step &s) = 0;
@@ -77,26 +78,27 @@ bool NumberArg(const std::string &word, uint64_t max, const char *what, uint64_t
 
 // The steps of a script, kept compact (each as its line number and its
 // trimmed source, parsed again when it runs) so that a script takes about
-// its own size in memory.  Lines are added as they are read, steps are
-// taken in order.
+// its own size in memory: in chunks of 1 MiB that are never moved, and
+// freed as their steps are taken.  Lines are added as they are read,
+// steps are taken in order.
 class Program {
 public:
-    // Reserves room for a script of about this many bytes.
-    void Reserve(size_t bytes);
     // Adds one line (without its newline): false with the reason when it
     // does not parse (nothing is added then).
     bool AddLine(int lineNo, std::string_view line, std::string &why);
     // Adds several lines (split at "\n"), the first numbered firstLine: false
     // with the bad line's number and the reason (lines before it stay).
     bool AddText(std::string_view text, int firstLine, int &nextLine, int &badLine, std::string &why);
-    bool Empty() const { return pos_ >= data_.size(); }
+    bool Empty() const { return chunks_.empty() || (chunks_.size() == 1 && pos_ >= chunks_.front().size()); }
     // Takes the next step: false when none is left.
     bool Next(Step &s);
-    size_t Bytes() const { return data_.capacity(); }
+    // The bytes the stored steps hold (their chunks' room).
+    size_t Bytes() const;
 
 private:
-    std::string data_;
-    size_t pos_ = 0;
+    static constexpr size_t kChunk = 1024 * 1024;
+    std::deque<std::string> chunks_;
+    size_t pos_ = 0; // in the first chunk
     int lastLine_ = 0; // of the last step added
     int stepLine_ = 0; // of the last step taken
 };

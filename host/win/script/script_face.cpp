@@ -472,15 +472,6 @@ public:
         userSelect(w, idx);
     }
 
-    void press(const Step &s) override {
-        Window *w = control(s, s.args[0]);
-        if (w->kind != Kind::PushButton)
-            fatal(s.line, "control " + s.args[0] + " is not a push button");
-        if (!w->enabled)
-            fatal(s.line, "button " + s.args[0] + " is disabled");
-        userClick(w);
-    }
-
     void dblclick(const Step &s) override {
         int button = s.args.back() == "right" ? 2 : 1;
         if (s.args[0] == "dialog") {
@@ -503,6 +494,15 @@ public:
             fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
                               std::to_string(w->items.size()) + ")");
         userDoubleClick(w, button, static_cast<int>(n));
+    }
+
+    void press(const Step &s) override {
+        Window *w = control(s, s.args[0]);
+        if (w->kind != Kind::PushButton)
+            fatal(s.line, "control " + s.args[0] + " is not a push button");
+        if (!w->enabled)
+            fatal(s.line, "button " + s.args[0] + " is disabled");
+        userClick(w);
     }
 
     void answer(const Step &s) override {
@@ -658,6 +658,27 @@ private:
             waitForPostUntil(until);
         }
     }
+    // The same for settling: it stops once the modal dialog that runs ends,
+    // so that its loop ends it (and the transcript says so) before anything
+    // posted after it is handled, as when no settling is done.  handled
+    // tells whether a message was handled; the answer whether the modal
+    // dialog ended.
+    static bool drainUntilModalEnds(bool &handled) {
+        Window *m = topModalDialog();
+        HWND modal = m ? m->hwnd : NULLHANDLE;
+        auto ended = [modal] {
+            if (modal == NULLHANDLE)
+                return false;
+            Window *d = find(modal);
+            return d == nullptr || d->dismissed;
+        };
+        while (!ended() && dispatchOne())
+            handled = true;
+        if (ended())
+            return true;
+        CalyxDrainMessages(); // nothing is left to handle: the settled windows are announced
+        return false;
+    }
 
     // Before each step of a script file: the workers the last steps started
     // run to their end and what they posted is handled, so that every run
@@ -667,12 +688,14 @@ private:
     // run; later steps wait only for workers started after them.  True when
     // messages were handled (the caller's loop looks again first).
     bool settle() {
-        bool any = drain();
+        bool handled = false;
+        if (drainUntilModalEnds(handled))
+            return true;
         ULONG live = CalyxLiveThreads();
         if (live < longRunners_)
             longRunners_ = live;
         if (live <= longRunners_)
-            return any;
+            return handled;
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSettleMs);
         for (;;) {
             live = CalyxLiveThreads();
@@ -686,9 +709,10 @@ private:
                 break;
             }
             waitForPostUntil(until);
-            any = drain() || any;
+            if (drainUntilModalEnds(handled))
+                return true;
         }
-        return drain() || any;
+        return drainUntilModalEnds(handled) || handled;
     }
 
     Window *firstFrame() {
@@ -833,8 +857,6 @@ bool installScriptPath(const char *path) {
             fprintf(stderr, "prnprobe: cannot read script %s: it is a directory\n", path);
             exit(2);
         }
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            sf->program().Reserve(static_cast<size_t>(st.st_size));
     }
     int bad = 0;
     std::string why;
