@@ -29,8 +29,8 @@ namespace {
 
 std::recursive_mutex g_lock;
 bool g_on = false;
-int g_userDepth = 0;    // window thread
-int g_programDepth = 0; // window thread
+thread_local int g_userDepth = 0;    // each thread its own (only the window thread records)
+thread_local int g_programDepth = 0;
 
 std::string quote(const std::string &s) {
     std::string out = "\"";

@@ -301,6 +301,8 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
             // A dialog opened and cancelled with its button, another with Esc.
             doing([] { menu(276); }),
             in(kInput, [] {
+                type(340, "9"); // the level typed over, then typed back
+                type(340, "6");
                 type(380, "NOSUCHQ");
                 click(2);
             }),
@@ -335,9 +337,12 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
     // What the tester did, as steps.
     for (const char *step : {"menu 276\nset 380 \"VXQUEUE1\"\npress 1\n", "menu 296\npress 1\n",
                              "check 716\nset 736 \"Set in the window\"\npress 1\n",
-                             "set 380 \"NOSUCHQ\"\npress 2\n", "menu 236\n# Esc: the dialog's Cancel button\npress 2\n",
+                             "menu 276\nset 380 \"NOSUCHQ\"\npress 2\n", "menu 236\n# Esc: the dialog's Cancel button\npress 2\n",
                              "menu 8335\npress 1\nwait\n", "\nclose\n"})
         EXPECT_TRUE(has(recorded, step)) << step << "\n--- in:\n" << recorded;
+    // A flag value is no address, and a word is no handle.
+    EXPECT_TRUE(has(recorded, "\nexpect window \"{Port driver will handle protocol(0x00000001)}\"\n")) << recorded;
+    EXPECT_TRUE(has(recorded, "\nexpect window \"{PRTPORT_CAPS_BIDI_ACTIVE(0x00000002)}\"\n")) << recorded;
     // Typing a character at a time gives one step.
     EXPECT_FALSE(has(recorded, "set 380 \"V\"")) << recorded;
     // What it showed, as expectations.

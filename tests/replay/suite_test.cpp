@@ -147,4 +147,24 @@ TEST_F(Suite, FoldersWithoutScriptsAndBadReportsStopBeforeAnythingRuns) {
     EXPECT_EQ(r.out, "");
 }
 
+TEST_F(Suite, RecordingOptionsGoWithTheWindow) {
+    put("a.pps", kAbout);
+    struct Case {
+        const char *opts, *says;
+    } cases[] = {
+        {"--record r.pps --script s/a.pps", "--record goes with the window, not with --script"},
+        {"--transcript t.txt --script s", "--transcript goes with the window, not with --script"},
+        {"--record-expect -platform offscreen", "--record-expect goes with --record FILE"},
+        {"--record", "--record needs a value"},
+    };
+    for (auto &c : cases) {
+        Result r = run(c.opts);
+        EXPECT_EQ(r.status, 2) << c.opts;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.opts << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.opts;
+    }
+    struct stat st;
+    EXPECT_NE(stat((dir_ + "/r.pps").c_str(), &st), 0) << "nothing recorded";
+}
+
 } // namespace
