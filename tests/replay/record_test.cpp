@@ -432,6 +432,61 @@ TEST_F(Session, ABoxAnsweredNoIsAnsweredNoInTheReplay) {
     expectReplayEqualsSession();
 }
 
+TEST_F(Session, DoubleClicksOnAListAndOnADialogReplayExactly) {
+    prepareRoots();
+    auto dclick = [](int item, bool rightOnDialog) {
+        auto *list = qobject_cast<QListWidget *>(control(9027));
+        ASSERT_NE(list, nullptr);
+        QRect r = list->visualItemRect(list->item(item));
+        // A person's double click: the first click selects, the second is the double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+        if (rightOnDialog)
+            QTest::mouseDClick(widgetOf(topDialog()), Qt::RightButton, Qt::NoModifier, QPoint(4, 4));
+        else
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, r.center());
+    };
+    run({"--record", script_, "--record-expect", "--transcript", transcript_},
+        {
+            // BIDI_Q_SW: the Flag's "?" lists its two values.
+            doing([] { menu(8336); }),
+            until([] {
+                if (!control(9036) || dialogUp(9026))
+                    return false;
+                click(9036);
+                return true;
+            }),
+            in(9026, [&] { dclick(1, false); }), // ZERO_FLAG by button 1 on the item
+            until([] {
+                auto *flag = qobject_cast<QLineEdit *>(control(9033));
+                if (dialogUp(9026) || !flag || flag->text() != QStringLiteral("0"))
+                    return false;
+                click(9036);
+                return true;
+            }),
+            in(9026, [&] { dclick(0, true); }), // FLAG_WAIT, then button 2 on the dialog
+            until([] {
+                auto *flag = qobject_cast<QLineEdit *>(control(9033));
+                if (dialogUp(9026) || !flag || flag->text() != QStringLiteral("1"))
+                    return false;
+                click(1);
+                return true;
+            }),
+            // The query's result window, closed from its title bar.
+            until([] {
+                Window *w = calyx::win::topOpenDialog(true);
+                if (!w || !widgetOf(w) || !w->announced)
+                    return false;
+                widgetOf(w)->close();
+                return true;
+            }),
+            until([] { return !calyx::win::topOpenDialog(true); }),
+        });
+    std::string recorded = slurp(script_);
+    EXPECT_TRUE(has(recorded, "press 9036\nselect 9027 1\ndblclick 9027 1\n")) << recorded;
+    EXPECT_TRUE(has(recorded, "press 9036\nselect 9027 0\ndblclick dialog right\n")) << recorded;
+    expectReplayEqualsSession();
+}
+
 // A recording that cannot be written says so at once, in a box; the window works on.
 void recordingRefused(Session *s, const std::string &path, std::vector<std::string> extra,
                       std::function<void(std::vector<std::string>, std::vector<Stage>)> run) {
