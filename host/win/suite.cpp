@@ -112,6 +112,10 @@ std::string meaning(const Ran &r) {
     return "status " + std::to_string(r.status);
 }
 
+volatile sig_atomic_t g_stopSignal = 0;
+
+void onEndSignal(int sig) { g_stopSignal = sig; }
+
 } // namespace
 
 // The scripts of a suite folder: its *.pps regular files (not those of
@@ -172,14 +176,17 @@ std::string RunSuite(const std::string &dir, const char *junit, std::string &chi
         }
         scratch = buf.data();
     }
-    // An end signal stops the suite after the script that runs (which
-    // gets it too, being of the same process group, and ends cleanly).
-    signal(SIGINT, SIG_IGN);
-    signal(SIGTERM, SIG_IGN);
-    signal(SIGHUP, SIG_IGN);
+    // An end signal stops the suite after the script that runs (which,
+    // of the same process group, gets it too and ends through its hooks);
+    // the suite then ends with 128 and the signal's number.
+    struct sigaction sa {};
+    sa.sa_handler = onEndSignal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &sa, nullptr);
 
     std::vector<Ran> ran;
-    for (size_t i = 0; i < files.size(); ++i) {
+    for (size_t i = 0; i < files.size() && !g_stopSignal; ++i) {
         const std::string &file = files[i];
         std::string report = scratch.empty() ? std::string() : scratch + "/" + std::to_string(i) + ".xml";
         printf("script %s\n", quoted(file).c_str());
@@ -262,7 +269,10 @@ std::string RunSuite(const std::string &dir, const char *junit, std::string &chi
     size_t held = 0;
     for (auto &r : ran)
         held += r.status == 0;
-    printf("suite %s: %zu scripts, %zu held", quoted(dir).c_str(), ran.size(), held);
+    if (g_stopSignal && ran.size() < files.size())
+        printf("suite %s stopped by signal %d (%s) after %zu of %zu scripts\n", quoted(dir).c_str(),
+               static_cast<int>(g_stopSignal), strsignal(g_stopSignal), ran.size(), files.size());
+    printf("suite %s: %zu script%s, %zu held", quoted(dir).c_str(), ran.size(), ran.size() == 1 ? "" : "s", held);
     if (held < ran.size())
         printf(", %zu failed", ran.size() - held);
     printf("\n");
@@ -293,6 +303,8 @@ std::string RunSuite(const std::string &dir, const char *junit, std::string &chi
             fprintf(stderr, "prnprobe: cannot write the JUnit report %s: %s\n", junit, strerror(errno));
         close(junitFd);
     }
+    if (g_stopSignal)
+        exit(128 + g_stopSignal);
     exit(status);
 }
 
