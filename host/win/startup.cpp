@@ -10,9 +10,7 @@
 
 #include <dlfcn.h>
 #include <ftw.h>
-#include <pthread.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
