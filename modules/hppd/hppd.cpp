@@ -3,7 +3,8 @@
 //
 // The driver owns the ports listed in its settings file C:\CALYX\HPPD.INI
 // (PARALLEL.INI): "PORT.KEY = value" lines, and "*.ICON", the driver's icon.
-// A fresh root gets VXNET1 for HPPD, LPT1 to LPT3 for PARALLEL.  Ports a
+// A fresh root gets LPT1 to LPT3, COM1, COM2 and VXNET1 for HPPD (the
+// factory ports come from the build), LPT1 to LPT3 for PARALLEL.  Ports a
 // program installs or removes through the driver (with its anchor block)
 // join or leave the spooler's port list too (calyx/splpdr.h); the spooler
 // calls without an anchor block and keeps its list itself.  SplPdSetPort called with an anchor block shows the

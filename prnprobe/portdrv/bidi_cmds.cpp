@@ -206,7 +206,7 @@ void ExplainBidi(PPDTEXT pText, ULONG rc, ULONG flTest) {
             PdTextAppend(pText, "%s", row.pszLine);
             return;
         }
-    PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", static_cast<long>(rc));
+    PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", PdLong(rc));
 }
 
 // ---------------------------------------------------------------------------
@@ -338,10 +338,10 @@ void RunQuery(HWND hwnd) {
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
     }
     PdTextAppend(&text, "pszPortName = %s\n", vszPortName);
-    PdTextAppend(&text, "cbInData = %ld\n", static_cast<long>(cbIn));
-    PdTextAppend(&text, "ulType = %ld\n", static_cast<long>(ulType));
+    PdTextAppend(&text, "cbInData = %ld\n", PdLong(cbIn));
+    PdTextAppend(&text, "ulType = %ld\n", PdLong(ulType));
     AppendName(&text, kQueryTypes, ulType);
-    PdTextAppend(&text, "ulCommand = %ld\n", static_cast<long>(ulCommand));
+    PdTextAppend(&text, "ulCommand = %ld\n", PdLong(ulCommand));
     AppendCommandName(&text, ulCommand, FALSE);
     if (rc != NO_ERROR)
         ExplainBidi(&text, rc, PD_Q);
@@ -383,9 +383,9 @@ void RunSet(HWND) {
     } else {
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
     }
-    PdTextAppend(&text, "ulType = %ld\n", static_cast<long>(ulType));
+    PdTextAppend(&text, "ulType = %ld\n", PdLong(ulType));
     AppendName(&text, kSetTypes, ulType);
-    PdTextAppend(&text, "ulCommand = %ld\n", static_cast<long>(ulCommand));
+    PdTextAppend(&text, "ulCommand = %ld\n", PdLong(ulCommand));
     AppendName(&text, kSetCommands, ulCommand);
     if (rc != NO_ERROR)
         ExplainBidi(&text, rc, PD_S);
@@ -427,13 +427,13 @@ void RunSendCmd(HWND hwnd) {
         PdTextRestart(&text);
         PdTextAppend(&text, "SplPdSendCmd CALL SUCCESSFULL\n");
     } else {
-        PdTextAppend(&text, "rc = %ld\n", static_cast<long>(rc));
+        PdTextAppend(&text, "rc = %ld\n", PdLong(rc));
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
     }
     PdTextAppend(&text, "pszPortName = %s\n", vszPortName);
-    PdTextAppend(&text, "flOptions = %ld\n", static_cast<long>(flOptions));
+    PdTextAppend(&text, "flOptions = %ld\n", PdLong(flOptions));
     AppendName(&text, kSendOptions, flOptions);
-    PdTextAppend(&text, "ulCommand = %ld\n", static_cast<long>(ulCommand));
+    PdTextAppend(&text, "ulCommand = %ld\n", PdLong(ulCommand));
     AppendCommandName(&text, ulCommand, TRUE);
     if (rc != NO_ERROR)
         ExplainBidi(&text, rc, PD_C);
@@ -461,7 +461,7 @@ template <size_t N>
 MRESULT PdRecordDialog(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2, long idOk, const PdRecordField (&fields)[N]) {
     if (msg == WM_INITDLG) {
         for (const PdRecordField &f : fields)
-            PdShowNumber(hwnd, f.id, static_cast<long>(*f.pulShown));
+            PdShowNumber(hwnd, f.id, PdLong(*f.pulShown));
     } else if (msg == WM_COMMAND && SHORT1FROMMP(mp1) == idOk) {
         for (const PdRecordField &f : fields)
             *f.pulStored = static_cast<ULONG>(PdReadNumber(hwnd, f.id));

@@ -88,17 +88,17 @@ void LoadFailureLines(PPDTEXT pText, PDLOADFAMILY family, APIRET rc, const char 
     switch (family) {
     case PD_LOAD_OPEN:
         PdTextAppend(pText, "DosLoadModule failure\n");
-        PdTextAppend(pText, "DosLoadModule rc = %ld\n", static_cast<long>(rc));
+        PdTextAppend(pText, "DosLoadModule rc = %ld\n", PdLong(rc));
         PdTextAppend(pText, "hmod = %X\n", static_cast<unsigned>(hPdrMod));
         break;
     case PD_LOAD_BOXED:
         PdTextAppend(pText, "DosLoadModule UNSUCCESSFULL\n");
-        PdTextAppend(pText, "rc = %ld\n", static_cast<long>(rc));
+        PdTextAppend(pText, "rc = %ld\n", PdLong(rc));
         PdTextAppend(pText, "hmod = %X\n", static_cast<unsigned>(hPdrMod & 0xFFFF));
         break;
     case PD_LOAD_INTEXT:
         PdTextAppend(pText, "DosLoadModule CALL FAILED\n");
-        PdTextAppend(pText, "rc = %ld\n", static_cast<long>(rc));
+        PdTextAppend(pText, "rc = %ld\n", PdLong(rc));
         PdTextAppend(pText, "hmod = %X\n", static_cast<unsigned>(hPdrMod & 0xFFFF));
         break;
     }
@@ -131,8 +131,8 @@ ULONG PdBindEntry(PPDTEXT pText, PDLOADFAMILY family, PCSZ pszPath, PCSZ pszName
     if (rc != NO_ERROR) {
         PdTextRestart(pText);
         PdTextAppend(pText, "DosQueryProcType failure\n");
-        PdTextAppend(pText, "DosQueryProcType for %s rc = %ld\n", pszName, static_cast<long>(rc));
-        PdTextAppend(pText, "ulprocType = %ld\n", static_cast<long>(ulprocType));
+        PdTextAppend(pText, "DosQueryProcType for %s rc = %ld\n", pszName, PdLong(rc));
+        PdTextAppend(pText, "ulprocType = %ld\n", PdLong(ulprocType));
         PdShowText(pText, "DosQueryProcType results");
         fl |= PD_BOUND_TYPEBOX;
         if (fStopAtBox)
@@ -144,7 +144,7 @@ ULONG PdBindEntry(PPDTEXT pText, PDLOADFAMILY family, PCSZ pszPath, PCSZ pszName
     if (rc != NO_ERROR) {
         PdTextRestart(pText);
         PdTextAppend(pText, "DosQueryProcAddr failure\n");
-        PdTextAppend(pText, "DosQueryProcAddr for %s rc = %ld\n", pszName, static_cast<long>(rc));
+        PdTextAppend(pText, "DosQueryProcAddr for %s rc = %ld\n", pszName, PdLong(rc));
         PdTextAppend(pText, "pfn = %lX\n", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(pfn)));
         PdShowText(pText, "DosQueryProcAddr results");
         fl |= PD_BOUND_ADDRBOX;

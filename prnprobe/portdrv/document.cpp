@@ -57,7 +57,7 @@ template <size_t N> void Explain(PPDTEXT pText, const RcText (&table)[N], ULONG 
             PdTextAppend(pText, "%s", row.pszLine);
             return;
         }
-    PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", static_cast<long>(rc));
+    PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", PdLong(rc));
 }
 
 // ---------------------------------------------------------------------------
@@ -127,7 +127,7 @@ void RunOpen(HWND hwnd) {
     OpenBlock *pBlock = static_cast<OpenBlock *>(calloc(1, sizeof(OpenBlock)));
     if (pBlock == nullptr) {
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
-        PdTextAppend(&text, "SplPdOpen rc = %ld\n", static_cast<long>(ERROR_NOT_ENOUGH_MEMORY));
+        PdTextAppend(&text, "SplPdOpen rc = %ld\n", PdLong(ERROR_NOT_ENOUGH_MEMORY));
         Explain(&text, kOpenRcs, ERROR_NOT_ENOUGH_MEMORY);
         PdShowText(&text, "SplPdOpen results");
         return;
@@ -163,10 +163,10 @@ void RunOpen(HWND hwnd) {
         PdTextAppend(&text, "SplPdOpen CALL SUCCESSFULL\n");
         PdTextAppend(&text, "pszPortName = %s\n", vszPortName);
         PdTextAppend(&text, "phDevice = %ld\n", static_cast<long>(hDrvFile));
-        PdTextAppend(&text, "DeviceFlags = %ld\n", static_cast<long>(flDevice));
+        PdTextAppend(&text, "DeviceFlags = %ld\n", PdLong(flDevice));
     } else {
         PdTextAppend(&text, "CALL UNSUCCESSFULL\n");
-        PdTextAppend(&text, "SplPdOpen rc = %ld\n", static_cast<long>(rc));
+        PdTextAppend(&text, "SplPdOpen rc = %ld\n", PdLong(rc));
         Explain(&text, kOpenRcs, rc);
     }
     PdShowText(&text, "SplPdOpen results");
@@ -202,7 +202,7 @@ void ShowHandleResult(PPDTEXT pText, ULONG rc, PCSZ pszSuccess, const RcText *pR
                 break;
             }
         if (i == cRcs)
-            PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", static_cast<long>(rc));
+            PdTextAppend(pText, "rc=%ld{INVALID RETURN CODE}\n", PdLong(rc));
     }
 }
 
@@ -234,8 +234,8 @@ void RunAbortDoc(HWND hwnd) {
     ShowHandleResult(&text, rc, "SplPdAbortDoc CALL SUCCESSFULL\n", kAbortRcs,
                      sizeof kAbortRcs / sizeof kAbortRcs[0]);
     if (rc == NO_ERROR) {
-        PdTextAppend(&text, "cbData = %ld\n", static_cast<long>(cbData));
-        PdTextAppend(&text, "ulFlags = %ld\n", static_cast<long>(ulFlags));
+        PdTextAppend(&text, "cbData = %ld\n", PdLong(cbData));
+        PdTextAppend(&text, "ulFlags = %ld\n", PdLong(ulFlags));
     }
     PdShowText(&text, "SplPdAbortDoc results");
 }
@@ -285,7 +285,7 @@ void RunNewPage(HWND hwnd) {
     ShowHandleResult(&text, rc, "SplPdNewPage CALL SUCCESSFULL\n", kHandleRcs,
                      sizeof kHandleRcs / sizeof kHandleRcs[0]);
     if (rc == NO_ERROR)
-        PdTextAppend(&text, "ulPageNumber = %ld\n", static_cast<long>(kPageNumber));
+        PdTextAppend(&text, "ulPageNumber = %ld\n", PdLong(kPageNumber));
     PdShowText(&text, "SplPdNewPage results");
 }
 

@@ -121,6 +121,10 @@ ULONG PdBind(PPDTEXT pText, PDLOADFAMILY family, PCSZ pszPath, PCSZ pszName, T &
 // ---------------------------------------------------------------------------
 // Field helpers.
 
+// A 32-bit value as "%ld" shows it: signed, so a -1 typed into a field
+// comes back as -1, not as 4294967295.
+inline long PdLong(ULONG ulValue) { return static_cast<long>(static_cast<LONG>(ulValue)); }
+
 // Shows a number in decimal through szTemp1.
 void PdShowNumber(HWND hwnd, ULONG idField, long lValue);
 // Reads a field (at most 39 characters) through szTemp1 with atoi rules.

@@ -79,7 +79,7 @@ void RunEnumPort(HWND hwnd) {
     APIRET rcAlloc = DosAllocMem(&pBuf, kEnumBufBytes, PAG_COMMIT | PAG_READ | PAG_WRITE);
     if (rcAlloc != NO_ERROR) {
         PdTextAppend(&text, "DosAllocMem unsuccessful\n");
-        PdTextAppend(&text, "DosAllocMem rc = %ld\n", static_cast<long>(rcAlloc));
+        PdTextAppend(&text, "DosAllocMem rc = %ld\n", PdLong(rcAlloc));
         PdShowText(&text, "DosAllocMem Error");
         return;
     }
@@ -89,10 +89,10 @@ void RunEnumPort(HWND hwnd) {
     PdTextRestart(&text);
     if (rc == NO_ERROR) {
         PdTextAppend(&text, "SplPdEnumPort CALL SUCCESSFULL\n");
-        PdTextAppend(&text, "cbBuf = %ld\n", static_cast<long>(cbBuf));
-        PdTextAppend(&text, "ulReturned = %ld\n", static_cast<long>(ulReturned));
-        PdTextAppend(&text, "ulTotal = %ld\n", static_cast<long>(ulTotal));
-        PdTextAppend(&text, "cbNeeded = %ld\n", static_cast<long>(cbNeeded));
+        PdTextAppend(&text, "cbBuf = %ld\n", PdLong(cbBuf));
+        PdTextAppend(&text, "ulReturned = %ld\n", PdLong(ulReturned));
+        PdTextAppend(&text, "ulTotal = %ld\n", PdLong(ulTotal));
+        PdTextAppend(&text, "cbNeeded = %ld\n", PdLong(cbNeeded));
         PdTextAppend(&text, "'PORTNAMES='\n");
         // No more entries than the block holds, whatever count came back.
         ULONG cShown = ulReturned;
@@ -114,11 +114,11 @@ void RunEnumPort(HWND hwnd) {
         if (pRow != nullptr)
             PdTextAppend(&text, "%s", pRow->pszLine);
         else
-            PdTextAppend(&text, "rc=%ld{INVALID RETURN CODE}\n", static_cast<long>(rc));
-        PdTextAppend(&text, "cbBuf = %ld\n", static_cast<long>(cbBuf));
-        PdTextAppend(&text, "ulReturned = %ld\n", static_cast<long>(ulReturned));
-        PdTextAppend(&text, "ulTotal = %ld\n", static_cast<long>(ulTotal));
-        PdTextAppend(&text, "cbNeeded = %ld\n", static_cast<long>(cbNeeded));
+            PdTextAppend(&text, "rc=%ld{INVALID RETURN CODE}\n", PdLong(rc));
+        PdTextAppend(&text, "cbBuf = %ld\n", PdLong(cbBuf));
+        PdTextAppend(&text, "ulReturned = %ld\n", PdLong(ulReturned));
+        PdTextAppend(&text, "ulTotal = %ld\n", PdLong(ulTotal));
+        PdTextAppend(&text, "cbNeeded = %ld\n", PdLong(cbNeeded));
     }
     PdShowText(&text, "SplPdEnumPort results");
     DosFreeMem(pBuf);
@@ -144,14 +144,14 @@ void RunPortIcon(HWND hwnd) {
     ULONG idIcon = 0;
     ULONG rc = pfnSplPdGetPortIcon(vhab, &idIcon);
     PdTextRestart(&text);
-    PdTextAppend(&text, "rc = %ld\n", static_cast<long>(rc));
+    PdTextAppend(&text, "rc = %ld\n", PdLong(rc));
     if (rc == 0) {
         PdTextAppend(&text, "No Icon available for this port driver\n");
     } else if (rc == 1) {
         PdTextAppend(&text, "Icon is available\n");
-        PdTextAppend(&text, "ID of the Icon = %ld\n", static_cast<long>(idIcon));
+        PdTextAppend(&text, "ID of the Icon = %ld\n", PdLong(idIcon));
     } else {
-        PdTextAppend(&text, "rc = %ld {INVALID RETURN CODE}\n", static_cast<long>(rc));
+        PdTextAppend(&text, "rc = %ld {INVALID RETURN CODE}\n", PdLong(rc));
     }
     PdShowText(&text, "SplPdGetPortIcon results");
 }
@@ -234,7 +234,7 @@ void RunPortTest(HWND hwnd, const PortTest &t) {
     }
 
     PdTextRestart(&text);
-    PdTextAppend(&text, "rc = %ld\n", static_cast<long>(rc));
+    PdTextAppend(&text, "rc = %ld\n", PdLong(rc));
     if (rc == NO_ERROR) {
         PdTextAppend(&text, "CALL SUCCESSFULL\n");
     } else {
@@ -288,7 +288,7 @@ void RunPortConfig(HWND hwnd) {
     ULONG rc = pfnSplPdGetPortConfig(vhab, vszPortName, 0, nullptr, pBuf, &cbBuf);
 
     PdTextRestart(&text);
-    PdTextAppend(&text, "rc = %ld\n", static_cast<long>(rc));
+    PdTextAppend(&text, "rc = %ld\n", PdLong(rc));
     if (rc == NO_ERROR) {
         const CONFIGINFOLIST *pList = reinterpret_cast<const CONFIGINFOLIST *>(pBuf);
         PdTextAppend(&text, "CALL SUCCESSFULL\n");

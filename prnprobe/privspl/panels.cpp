@@ -24,7 +24,8 @@ char szCapabilities[NAME_CHARS];
 
 const char kOrdinalLine[] = "ERROR_INVALID_ORDINAL (VXSPL.DLL does not export this API)\n";
 
-long L(ULONG v) { return static_cast<long>(v); }
+// A 32-bit value as "%ld" shows it: signed (a level typed as -1 reads -1).
+long L(ULONG v) { return static_cast<long>(static_cast<LONG>(v)); }
 
 // The list and display tests send 1 only for exactly "0x00000001"; the
 // query test sends the decimal value of the text.

@@ -23,7 +23,8 @@ char szValue[NAME_CHARS];
 
 const char kOrdinalLine[] = "ERROR_INVALID_ORDINAL (VXSPL.DLL does not export this API)\n";
 
-long L(ULONG v) { return static_cast<long>(v); }
+// A 32-bit value as "%ld" shows it: signed (a level typed as -1 reads -1).
+long L(ULONG v) { return static_cast<long>(static_cast<LONG>(v)); }
 unsigned long U(ULONG v) { return v; }
 
 // ---------------------------------------------------------------------------

@@ -65,6 +65,25 @@ TEST(PortDriverScript, ADocumentThroughEachDriverReachesItsPrinter) {
     }
 }
 
+// The program's defaults (HPPD.PDR, port LPT1) open a real port: the open
+// with every field left as proposed succeeds, and a write after the close
+// shows the driver's answer to the stale handle.
+TEST(PortDriverScript, OpenWithAllDefaultsReachesThePrinterOfLpt1) {
+    Root root;
+    Transcript t = root.Script("menu 4989\npress 8522\n"
+                               "menu 4992\npress 8573\n"
+                               "menu 4990\npress 8533\n"
+                               "menu 4992\npress 8573\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_TRUE(HasBoxLine(t, "SplPdOpen results", "SplPdOpen CALL SUCCESSFULL"));
+    EXPECT_TRUE(HasBoxLine(t, "SplPdOpen results", "pszPortName = LPT1"));
+    EXPECT_TRUE(HasBoxLine(t, "SplPdClose results", "SplPdClose CALL SUCCESSFULL"));
+    const Box *stale = LastBox(t, "SplPdWrite results");
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(stale->lines[0], "CALL UNSUCCESSFULL");
+    EXPECT_EQ(Slurp(root.Dir() + "/SPOOL/PRINTERS/LPT1.OUT"), "012345678901234567890");
+}
+
 TEST(PortDriverScript, AnAbortedDocumentDropsDataUntilTheReset) {
     Root root;
     Transcript t = root.Script("menu 4989\nset 8502 VXNET1\npress 8522\n"
@@ -119,7 +138,8 @@ TEST(PortDriverScript, PortsInstalledThroughADriverReachTheSpoolerAndSurviveARes
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "pszPortName = VXNET7"));
     EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "pszPortDesc = Office printer"));
-    EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "ulTotal = 2"));
+    // The six ports of a fresh HPPD settings file and the one installed.
+    EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "ulTotal = 7"));
     EXPECT_TRUE(HasBoxLine(t, "SplPdSetPort results", "flModified = 0"));
     EXPECT_EQ(Slurp(root.Dir() + "/CALYX/HPPD.INI"), ini);
 
@@ -192,16 +212,18 @@ TEST(PortDriverScript, TheParallelSettingsDialogChecksItsFields) {
 TEST(PortDriverScript, TheFirstDriverBoundAnswersForTheOtherPath) {
     Root root;
     // HPPD is bound first; the configuration test's PARALLEL path is then
-    // only kept, and HPPD does not own LPT1.
+    // only kept, and HPPD answers for LPT1 with its own four keys (not
+    // PARALLEL's seven, which add MODE, TIMEOUT and IOADDRESS).
     Transcript t = root.Script("menu 4918\npress 8623\n"
                                "menu 4999\npress 8645\n");
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "pszPortName = VXNET1"));
-    EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "ulTotal = 1"));
+    EXPECT_TRUE(HasBoxLine(t, "SplPdEnumPort results", "ulTotal = 6"));
     const Box *config = LastBox(t, "SplPdGetPortConfig results");
     ASSERT_NE(config, nullptr);
-    EXPECT_EQ(config->lines[0], "rc = 87");
-    EXPECT_EQ(config->lines.back(), "pszPortName = LPT1");
+    EXPECT_EQ(config->lines[0], "rc = 0");
+    EXPECT_TRUE(HasBoxLine(t, "SplPdGetPortConfig results", "ConfigInfoList.ulItems = 4"));
+    EXPECT_EQ(config->lines.back(), "LONGWAIT,PROTOCOL,SHORTWAIT,");
 }
 
 TEST(PortDriverScript, BidiCommandsGetTheRealDriversCodes) {

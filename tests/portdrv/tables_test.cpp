@@ -49,6 +49,8 @@ TEST_F(ExplanationTest, DocumentTestsExplainTheirOwnCodes) {
         {{4989, "SPLPDOPEN", open, 240, "ERROR_VC_DISCONNECTED (Unable to connect to the remote printer)"},
          "SplPdOpen results"},
         {{4989, "SPLPDOPEN", open, 6, "rc=6{INVALID RETURN CODE}"}, "SplPdOpen results"},
+        // A 32-bit code with the top bit set reads as "%ld" shows it: signed.
+        {{4989, "SPLPDOPEN", open, 0xFFFFFFFF, "rc=-1{INVALID RETURN CODE}"}, "SplPdOpen results"},
         {{4990, "SPLPDCLOSE", close, 6,
           "ERROR_INVALID_HANDLE (Invalid handle given. For all error codes except this, the SplPdClose must be "
           "reissued)."},
@@ -216,6 +218,12 @@ TEST_F(PortDriverTest, HandleTestsUseAndWriteBackTheHandleField) {
     ASSERT_NE(s.Last(), nullptr);
     EXPECT_EQ(s.Last()->lines, (std::vector<std::string>{"SplPdAbortDoc CALL SUCCESSFULL", "hDevice = 31",
                                                          "cbData = 5", "ulFlags = 0"}));
+    // A typed -1 goes to the driver as all bits set and comes back as -1.
+    s = Run(4991, "set 8548 -1\npress 8549\n");
+    EXPECT_EQ(LastCall(), "SPLPDABORTDOC h=31 data=null cb=0 flags=4294967295");
+    ASSERT_NE(s.Last(), nullptr);
+    EXPECT_EQ(s.Last()->lines, (std::vector<std::string>{"SplPdAbortDoc CALL SUCCESSFULL", "hDevice = 31",
+                                                         "cbData = 0", "ulFlags = -1"}));
     // The abort dialog starts at count 0 and flags 1 again.
     Run(4991, "expect field 8546 0\nexpect field 8548 1\npress 2\n");
     s = Run(4993, "set 8682 44\nset 8684 9\npress 8685\n");

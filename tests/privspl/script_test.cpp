@@ -141,6 +141,28 @@ TEST(PortScripts, SetPortSendsANumberForModeAndPriorityAndTextOtherwise) {
         << Joined(q);
 }
 
+TEST(PortScripts, TypedNegativeNumbersComeBackAsTyped) {
+    // The numbers go to the spooler as 32-bit values with every bit set and
+    // the reports show them as "%ld" shows a 32-bit value: signed.
+    Root root;
+    Transcript t = RunProgram(root, "menu 9933\nset 9926 -1\nset 9928 -2\nset 9930 x\npress 9931\n"
+                             "menu 9801\nset 9906 -1\npress 9907\n"
+                             "menu 297\nset 9609 LPT8\nset 9611 -1\npress 9606\nwait\n"
+                             "menu 9942\nset 9870 -1\npress 9873\n");
+    EXPECT_EQ(t.status, 0) << t.err << t.out;
+    ASSERT_EQ(t.boxes.size(), 4u) << t.out;
+    EXPECT_EQ(t.boxes[0].lines, (Lines{"CALL UNSUCCESSFUL", "SplSetPort rc = 124", "rc = 124 {INVALID RETURN CODE}",
+                                       "pszComputerName = ", "pszPortName = LPT1", "ulLevel = -1",
+                                       "ulParamNum = -2", "Value = x"}));
+    EXPECT_EQ(t.boxes[1].lines, (Lines{"SplQueryPort FirstCall rc=124 cbNeeded=0",
+                                       "ERROR_INVALID_LEVEL (ulLevel is not 2).", "pszComputerName = ",
+                                       "pszPortName = LPT1", "ulLevel = -1"}));
+    EXPECT_EQ(t.boxes[2].title, "SplCreatePort results");
+    EXPECT_EQ(t.boxes[2].lines[4], "ulVersion = -1");
+    EXPECT_EQ(t.boxes[3].title, "SplQueryControlPanel results");
+    EXPECT_EQ(t.boxes[3].lines[5], "flCapabilities = -1");
+}
+
 TEST(PortScripts, PathAndPortsOfAQueue) {
     Root root;
     Transcript t = RunProgram(root, "menu 9800\nset 9806 VXQUEUE1\npress 9809\n"
