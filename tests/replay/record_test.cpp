@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -119,7 +120,9 @@ void type(ULONG id, const char *text) {
 void click(ULONG id) {
     QWidget *w = control(id);
     ASSERT_NE(w, nullptr) << "no control " << id;
-    QTest::mouseClick(w, Qt::LeftButton);
+    // A box or a radio button takes a click on its mark, at its left.
+    bool mark = qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, mark ? QPoint(8, w->height() / 2) : w->rect().center());
 }
 
 void key(Qt::Key k) {
@@ -298,6 +301,16 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
                 return true;
             }),
             until([] { return settled()() && has(logText(), "SplSetQueue is sucessful."); }),
+            // DEVICE SplControl: a radio button clicked, then OK.
+            doing([] { menu(200); }),
+            until([] {
+                if (!control(1006))
+                    return false;
+                click(1006);
+                click(1);
+                return true;
+            }),
+            until([] { return settled()() && has(logText(), "The print job operation was performed."); }),
             // A dialog opened and cancelled with its button, another with Esc.
             doing([] { menu(276); }),
             in(kInput, [] {
@@ -337,7 +350,7 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
     // What the tester did, as steps.
     for (const char *step : {"menu 276\nset 380 \"VXQUEUE1\"\npress 1\n", "menu 296\npress 1\n",
                              "check 716\nset 736 \"Set in the window\"\npress 1\n",
-                             "menu 276\nset 380 \"NOSUCHQ\"\npress 2\n", "menu 236\n# Esc: the dialog's Cancel button\npress 2\n",
+                             "menu 200\ncheck 1006\npress 1\n", "menu 276\nset 380 \"NOSUCHQ\"\npress 2\n", "menu 236\n# Esc: the dialog's Cancel button\npress 2\n",
                              "menu 8335\npress 1\nwait\n", "\nclose\n"})
         EXPECT_TRUE(has(recorded, step)) << step << "\n--- in:\n" << recorded;
     // A flag value is no address, and a word is no handle.
