@@ -11,6 +11,7 @@
 #include <calyx/kernel.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,6 +164,8 @@ public:
             fail(strerror(errno));
             return false;
         }
+        struct stat st;
+        seekable_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
         std::string head = std::string("# prnprobe ") + version + ": a session recorded in the window" +
                            (expect ? ", with what it showed as expectations" : "") + "\n";
         if (fresh)
@@ -192,11 +195,15 @@ public:
             // Typing, or a selection made in several clicks: one step.
             held_->step = s.step;
             held_->drop = s.kind == Held::Set && s.value == held_->unchanged;
+            show();
             return;
         }
         flush();
         s.threads = CalyxStartedThreads();
         held_ = std::move(s);
+        if (seekable_)
+            heldAt_ = lseek(fd_, 0, SEEK_CUR);
+        show();
     }
 
     void note(const std::string &comment) {
@@ -209,10 +216,12 @@ public:
     void answer(const std::string &line) {
         if (fd_ < 0)
             return;
-        if (held_)
+        if (held_) {
             held_->before.push_back(line);
-        else
+            show();
+        } else {
             put(line + "\n");
+        }
     }
 
     // Writes the held step, its wait and the expectations of what it showed.
@@ -221,16 +230,48 @@ public:
             return;
         Held h = std::move(*held_);
         held_.reset();
+        std::string out = render(h);
+        if (CalyxStartedThreads() > h.threads)
+            out += "wait\n";
+        if (expect_)
+            out += expectations();
+        if (rewind())
+            put(out);
+    }
+
+    // The held step as it stands, on the file already where the file can
+    // be written over (a regular file): the recording is whole up to the
+    // tester's last step at every moment.
+    void show() {
+        if (!seekable_ || !held_ || fd_ < 0)
+            return;
+        std::string out = render(*held_);
+        if (rewind())
+            put(out);
+    }
+
+    // Back to where the held step begins; false when the file failed.
+    bool rewind() {
+        if (!seekable_ || heldAt_ < 0)
+            return fd_ >= 0;
+        if (ftruncate(fd_, heldAt_) != 0 || lseek(fd_, heldAt_, SEEK_SET) < 0) {
+            int e = errno;
+            ::close(fd_);
+            fd_ = -1;
+            held_.reset();
+            fail(strerror(e));
+            return false;
+        }
+        return true;
+    }
+
+    static std::string render(const Held &h) {
         std::string out;
         for (auto &b : h.before)
             out += b + "\n";
         if (!h.drop)
             out += h.step + "\n";
-        if (CalyxStartedThreads() > h.threads)
-            out += "wait\n";
-        if (expect_)
-            out += expectations();
-        put(out);
+        return out;
     }
 
     void finish(const char *why) {
@@ -363,6 +404,8 @@ private:
     std::string path_;
     bool expect_ = false;
     int fd_ = -1;
+    bool seekable_ = false;
+    off_t heldAt_ = -1; // where the held step begins in the file
     int tfd_ = -1;
     std::optional<Held> held_;
     std::string notice_;

@@ -427,14 +427,18 @@ TEST_F(Session, ABoxAnsweredNoIsAnsweredNoInTheReplay) {
                 click(1);
                 return true;
             }),
-            until([] {
+            until([&] {
                 QMessageBox *box = visibleBox<QMessageBox>("Should driver be unloaded globaly?");
                 if (!box)
                     return false;
+                // The recording is on the disk up to the tester's last step already.
+                std::string now = slurp(script_);
+                EXPECT_TRUE(now.size() > 8 && now.compare(now.size() - 8, 8, "press 1\n") == 0) << now;
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
                 return true;
             }),
             settled(),
+            until([&] { return has(slurp(script_), "answer no\npress 1\n"); }),
         });
     std::string recorded = slurp(script_);
     EXPECT_TRUE(has(recorded, "set 9032 \"VXQUEUE1\"\nanswer no\npress 1\nwait\n")) << recorded;
