@@ -182,7 +182,10 @@ protected:
 
     // Starts the host in the window with the options, runs the stages, closes the window.
     void run(std::vector<std::string> options, std::vector<Stage> stages) {
-        args_ = {"record_test", "--root", root_, "-platform", "offscreen"};
+        if (fresh_)
+            args_ = {"record_test", "--fresh", "-platform", "offscreen"};
+        else
+            args_ = {"record_test", "--root", root_, "-platform", "offscreen"};
         args_.insert(args_.end(), options.begin(), options.end());
         std::vector<char *> argv;
         for (auto &a : args_)
@@ -235,8 +238,8 @@ protected:
     };
     Replay replay() {
         std::string out = dir_ + "/replay.out", err = dir_ + "/replay.err";
-        int status = sh(std::string(PRNPROBE_BIN) + " --root " + replayRoot_ + " --script " + script_ + " > " +
-                        out + " 2> " + err);
+        std::string where = fresh_ ? std::string(" --fresh") : " --root " + replayRoot_;
+        int status = sh(std::string(PRNPROBE_BIN) + where + " --script " + script_ + " > " + out + " 2> " + err);
         return {status, slurp(out), slurp(err)};
     }
 
@@ -250,6 +253,7 @@ protected:
         EXPECT_EQ(withoutExpectations(r.out), slurp(transcript_)) << "--- the recording:\n" << recorded;
     }
 
+    bool fresh_ = false;
     std::vector<std::string> args_;
     std::string dir_, root_, replayRoot_, script_, transcript_;
 };
@@ -501,6 +505,27 @@ TEST_F(Session, DoubleClicksOnAListAndOnADialogReplayExactly) {
     std::string recorded = slurp(script_);
     EXPECT_TRUE(has(recorded, "press 9036\nselect 9027 1\ndblclick 9027 1\n")) << recorded;
     EXPECT_TRUE(has(recorded, "press 9036\nselect 9027 0\ndblclick dialog right\n")) << recorded;
+    expectReplayEqualsSession();
+}
+
+TEST_F(Session, ASessionOnAFreshDriveSaysSoAndReplaysOnAFreshOne) {
+    fresh_ = true;
+    run({"--record", script_, "--record-expect", "--transcript", transcript_},
+        {
+            doing([] { menu(3); }),
+            in(400, [] { key(Qt::Key_Return); }),
+            settled(),
+            doing([] { menu(276); }),
+            in(kInput, [] {
+                type(380, "VXQUEUE2");
+                click(1);
+            }),
+            until([] { return settled()() && has(logText(), "Queue info: name- VXQUEUE2"); }),
+        });
+    std::string recorded = slurp(script_);
+    EXPECT_TRUE(has(recorded, "\n# on a fresh drive C (factory defaults); replay: prnprobe --fresh --script FILE\n"))
+        << recorded;
+    EXPECT_TRUE(has(recorded, "menu 3\npress 1\nmenu 276\nset 380 \"VXQUEUE2\"\npress 1\n")) << recorded;
     expectReplayEqualsSession();
 }
 
