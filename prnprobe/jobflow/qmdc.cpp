@@ -108,11 +108,14 @@ void InitQmDcOpen(HWND hwnd) {
     if (DosAllocMem(&pBuf, cbBuf, PAG_COMMIT | PAG_READ | PAG_WRITE) != NO_ERROR)
         pBuf = nullptr;
 
+    // The logical address is only proposed here: the queue name is taken
+    // from the field on OK, so a cancelled open leaves it as typed.
+    char szAddress[NAME_CHARS];
     if (vszComputerName[0] == '\0') {
-        CopyText(vszQueueName, NAME_CHARS, vszNameEntry);
+        CopyText(szAddress, sizeof szAddress, vszNameEntry);
     } else {
         std::string address = std::string(vszComputerName) + "\\" + vszNameEntry;
-        CopyText(vszQueueName, NAME_CHARS, address.c_str());
+        CopyText(szAddress, sizeof szAddress, address.c_str());
     }
 
     ULONG cbNeeded = 0;
@@ -151,7 +154,7 @@ void InitQmDcOpen(HWND hwnd) {
     SetLimit(hwnd, DID_QO_DCTYPE, kDcTypeLimit);
     WinSetDlgItemText(hwnd, DID_QO_DCTYPE, "2");
     WinSetDlgItemText(hwnd, DID_QO_DATATYPE, "VX_Q_RAW");
-    WinSetDlgItemText(hwnd, DID_QO_LOGADDR, vszQueueName);
+    WinSetDlgItemText(hwnd, DID_QO_LOGADDR, szAddress);
     WinSetDlgItemText(hwnd, DID_QO_DRIVER, dos.pszDriverName ? dos.pszDriverName : "");
     char szDevice[33];
     snprintf(szDevice, sizeof szDevice, "%.32s", dos.pdriv->szDeviceName);
@@ -173,16 +176,12 @@ void CompleteQmDcOpen(HWND hwnd) {
     DEVOPENSTRUC &dos = pdos ? *pdos : local;
 
     // OK with no record held (the queue query failed and no open before it
-    // succeeded): the empty record carries the device name and is held.
-    if (pDrivData == nullptr) {
-        PDRIVDATA pdd = nullptr;
-        ULONG cbAlloc = 0;
-        if (AllocDrivData(sizeof(DRIVDATA), &pdd, &cbAlloc) == NO_ERROR) {
-            pdd->cb = sizeof(DRIVDATA);
-            HoldDrivData(pdd, cbAlloc);
-        }
-    }
-    dos.pdriv = pDrivData;
+    // succeeded): an empty record of this open carries the device name; it
+    // is not held, so the driver-data tests still find none.
+    DRIVDATA drivEmpty{};
+    drivEmpty.cb = sizeof(DRIVDATA);
+    PDRIVDATA pdriv = pDrivData != nullptr ? pDrivData : &drivEmpty;
+    dos.pdriv = pdriv;
 
     char szFields[sizeof kOpenFields / sizeof kOpenFields[0]][OPEN_FIELD_TEXT];
     for (size_t i = 0; i < sizeof kOpenFields / sizeof kOpenFields[0]; ++i) {
@@ -194,8 +193,7 @@ void CompleteQmDcOpen(HWND hwnd) {
     dos.pszLogAddress = vszQueueName;
     dos.pszDriverName = vszDriverName;
     // A device name longer than the record's 31 characters is cut.
-    if (pDrivData)
-        SetDeviceName(pDrivData, vszPrntDevName);
+    SetDeviceName(pdriv, vszPrntDevName);
 
     if (ulIndex == 451) {
         vhspl = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dos));
@@ -287,7 +285,8 @@ void InitSplQM(HWND hwnd) {
     if (TakesDocName(ulIndex))
         WinSetDlgItemText(hwnd, DID_QM_DOCNAME, vszDocName);
     if (TakesLength(ulIndex)) {
-        snprintf(szLengthGlobal, sizeof szLengthGlobal, "%u", ulWritelen);
+        // The same decimal form as the lines show (a typed -1 reads -1).
+        snprintf(szLengthGlobal, sizeof szLengthGlobal, "%d", static_cast<int>(ulWritelen));
         WinSetDlgItemText(hwnd, DID_QM_LENGTH, szLengthGlobal);
     }
     WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, DID_QM_HANDLE));

@@ -8,28 +8,29 @@ namespace {
 constexpr USHORT kName = 260;
 constexpr USHORT kNum = 10;
 
-// 4500: SplQmOpen/DevOpenDC.
+// 4500: SplQmOpen/DevOpenDC.  The entry fields get their limits when the
+// queue's answer fills them; after a failed query they keep the default.
 const DLGCONTROL kQmDcOpen[] = {
     {CTL_LABEL, -1, "DC Type(2=OD_QUEUED 6=OD_INFO)", 0, 0},
-    {CTL_ENTRY, DID_QO_DCTYPE, nullptr, kNum, 0},
+    {CTL_ENTRY, DID_QO_DCTYPE, nullptr, 0, 0},
     {CTL_LABEL, -1, "Logical Address:", 0, 0},
-    {CTL_ENTRY, DID_QO_LOGADDR, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_LOGADDR, nullptr, 0, 0},
     {CTL_LABEL, -1, "Driver Name:", 0, 0},
-    {CTL_ENTRY, DID_QO_DRIVER, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_DRIVER, nullptr, 0, 0},
     {CTL_LABEL, -1, "Device Name:", 0, 0},
-    {CTL_ENTRY, DID_QO_DEVNAME, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_DEVNAME, nullptr, 0, 0},
     {CTL_LABEL, -1, "Data Type:", 0, 0},
-    {CTL_ENTRY, DID_QO_DATATYPE, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_DATATYPE, nullptr, 0, 0},
     {CTL_LABEL, -1, "Comment:", 0, 0},
-    {CTL_ENTRY, DID_QO_COMMENT, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_COMMENT, nullptr, 0, 0},
     {CTL_LABEL, -1, "Queue-Processor Name:", 0, 0},
-    {CTL_ENTRY, DID_QO_QPROC, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_QPROC, nullptr, 0, 0},
     {CTL_LABEL, -1, "Queue-Processor Param:", 0, 0},
-    {CTL_ENTRY, DID_QO_QPROCPARMS, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_QPROCPARMS, nullptr, 0, 0},
     {CTL_LABEL, -1, "Spooler Parameters:", 0, 0},
-    {CTL_ENTRY, DID_QO_SPLPARMS, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_SPLPARMS, nullptr, 0, 0},
     {CTL_LABEL, -1, "Network Parameters:", 0, 0},
-    {CTL_ENTRY, DID_QO_NETPARMS, nullptr, kName, 0},
+    {CTL_ENTRY, DID_QO_NETPARMS, nullptr, 0, 0},
     {CTL_PUSHBUTTON, DID_JF_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, DID_JF_CANCEL, "Cancel", 0, 0},
 };
@@ -131,7 +132,7 @@ const DLGCONTROL kDrivStartDoc[] = {
     {CTL_LABEL, -1, "Doc Title", 0, 0},
     {CTL_ENTRY, DID_DD_FILE, nullptr, kName, 0},
     {CTL_LABEL, -1, "hDC", 0, 0},
-    {CTL_ENTRY, DID_DD_HDC, nullptr, 20, CTLS_READONLY},
+    {CTL_ENTRY, DID_DD_HDC, nullptr, 20, 0}, // shown; what is typed is not read
     BUTTONS,
 };
 

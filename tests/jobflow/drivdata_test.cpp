@@ -241,7 +241,9 @@ TEST(StartDocWithProperties, TheWorkingCopyBecomesTheJobsDriverData) {
     Root root;
     Transcript t = root.Script("menu 12000\nset 380 \"VXQUEUE1\"\npress 1\npress 1\n"
                                "menu 12002\nexpect field 9615 \"1001\"\nset 9614 \"With props\"\nset 9611 \"60\"\n"
-                               "set 9612 \"5\"\nset 9613 \"Props device\"\npress 1\n"
+                               "set 9612 \"5\"\nset 9613 \"Props device\"\n"
+                               // The context field is shown only: typing there changes nothing.
+                               "set 9615 \"77\"\npress 1\n"
                                "menu 12006\nset 8322 \"3\"\npress 1\nmenu 12003\npress 1\nmenu 12005\npress 1\n");
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_EQ(t.Failures(), 0u) << t.out;

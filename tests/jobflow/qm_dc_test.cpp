@@ -5,6 +5,8 @@
 
 #include <calyx/gpi.h>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace spltest;
@@ -111,6 +113,17 @@ TEST(QmFlow, ALengthOfZeroCannotBeAllocatedAndTheCallIsMadeAnyway) {
                        PMERR_INV_LENGTH_OR_COUNT)}))
         << t.out;
     EXPECT_TRUE(has({"PrtWrite DosAllocMem failed rc=87 cbBuf=0", "PrtWrite rc=6, Writelen=0 cbWritten=0"})) << t.out;
+}
+
+TEST(QmFlow, ANegativeLengthIsShownAsTypedInTheLinesAndTheNextField) {
+    Root root;
+    Transcript t = root.Script(Open(451) + Step(457, Len(0) + "set 8322 \"-1\"\n") +
+                               "menu 459\nexpect field 8322 \"-1\"\npress 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_EQ(t.Log(), (std::vector<std::string>{"SPLQmWrite DosAllocMem failed rc=8 cbBuf=-1",
+                                                 F("SplQmWrite fSuccess=0 LastError=%X ulWritelen=-1",
+                                                   PMERR_SPL_INV_PARM)}));
 }
 
 TEST(QmFlow, AFailedJobIdQueryStillReadsTheZeroFilledBuffer) {
@@ -234,17 +247,65 @@ TEST(QmOpen, TheOpenDialogProposesTheQueuesNamesAndAFailedQueryLeavesItEmpty) {
     EXPECT_EQ(t.Log(), (std::vector<std::string>{"SplQmOpen hSpl=1, WinGetLastError=0"}));
 }
 
+TEST(QmOpen, AnOpenWithoutDriverDataHoldsNone) {
+    Root root;
+    // Only a failed query: the open carries a record of its own, and the
+    // driver-data tests still find none held.
+    Transcript t = root.Script("menu 451\nset 380 \"NOSUCHQ\"\npress 1\nset 4505 \"VXQUEUE1\"\n"
+                               "set 4506 \"XKENULL\"\npress 1\nmenu 12013\npress 2\n"
+                               "menu 12010\nexpect field 370 \"Queue Name:\"\npress 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_NE(Find(t.logs[0], "SplQmOpen hSpl=1, WinGetLastError=0"), -1) << t.out;
+    ASSERT_EQ(t.boxes.size(), 2u);
+    EXPECT_EQ(t.boxes[1].lines, (std::vector<std::string>{"No DRIVDATA - must OpenDC First rc = 87 "}));
+    EXPECT_EQ(t.dialogs, (std::vector<ULONG>{300, 4500, 9620, 300}));
+}
+
 TEST(QmOpen, AComputerNameMakesTheLogicalAddressUncStyle) {
     Root root;
     // The query goes to the other computer and fails, so the address field
-    // stays empty; the address formed stays the shared queue name, which
-    // the next input dialog proposes.
-    Transcript t = root.Script("menu 451\nset 320 \"FARAWAY\"\nset 380 \"VXQUEUE1\"\npress 1\npress 2\n"
-                               "menu 451\nexpect field 380 \"FARAWAY\\\\VXQUEUE1\"\npress 2\n");
+    // stays empty.  The address is only proposed: a cancelled open leaves
+    // the shared queue name as the input dialog took it.
+    Transcript t = root.Script("menu 451\nset 320 \"FARAWAY\"\nset 380 \"VXQUEUE1\"\npress 1\n"
+                               "expect field 4505 \"\"\npress 2\n"
+                               "menu 451\nexpect field 380 \"VXQUEUE1\"\npress 2\n");
     ASSERT_EQ(t.status, 0) << t.err << t.out;
     EXPECT_EQ(t.Failures(), 0u) << t.out;
     ASSERT_EQ(t.boxes.size(), 1u);
     EXPECT_EQ(t.boxes[0].lines, (std::vector<std::string>{"SplQueryQueue failed, rc = 53 "}));
+}
+
+TEST(QmOpen, TheOwnComputersNameIsProposedBeforeTheQueueAndTakenOnlyOnOk) {
+    char host[256] = {};
+    ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+    Root root;
+    const std::string address = std::string(host) + "\\\\VXQUEUE1"; // one backslash, escaped for the script
+    Transcript t = root.Script(F("menu 451\nset 320 %s\nset 380 \"VXQUEUE1\"\npress 1\n", Q(host).c_str()) +
+                               "expect field 4505 \"" + address + "\"\npress 2\n"
+                               "menu 276\nexpect field 380 \"VXQUEUE1\"\npress 2\n" +
+                               F("menu 12000\nset 320 %s\nset 380 \"VXQUEUE1\"\npress 1\n", Q(host).c_str()) +
+                               "expect field 4505 \"" + address + "\"\npress 1\n"
+                               "menu 276\nexpect field 380 \"" + address + "\"\npress 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
+    EXPECT_TRUE(t.boxes.empty()) << t.out;
+}
+
+TEST(QmOpen, FieldsGetTheirLimitsOnlyFromASuccessfulQuery) {
+    Root root;
+    const std::string longText(100, 'x');
+    // After a failed query the fields keep the default limit of 32.
+    Transcript t = root.Script("menu 451\nset 380 \"NOSUCHQ\"\npress 1\n"
+                               "set 4510 \"" + longText + "\"\nexpect field 4510 \"" + std::string(32, 'x') + "\"\n"
+                               "set 4501 \"" + longText + "\"\nexpect field 4501 \"" + std::string(32, 'x') + "\"\n"
+                               "press 2\n"
+                               "menu 451\nset 380 \"VXQUEUE1\"\npress 1\n"
+                               "set 4510 \"" + longText + "\"\nexpect field 4510 \"" + longText + "\"\n"
+                               "set 4501 \"" + longText + "\"\nexpect field 4501 \"" + std::string(10, 'x') + "\"\n"
+                               "press 2\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    EXPECT_EQ(t.Failures(), 0u) << t.out;
 }
 
 TEST(Spooler, InitialiseEnableAndDisable) {
