@@ -126,11 +126,13 @@ const char *changing(const std::string &line) {
                                    std::regex::icase);
     static const std::regex address(R"(address\D{0,12}0x0*[1-9a-fA-F])", std::regex::icase);
     static const std::regex wide(R"(\b0[xX]([0-9a-fA-F]{8,16})\b)");
+    // A pointer printed in hexadecimal without 0x: 11 to 16 digits, not all letters.
+    static const std::regex pointer(R"(\b(?=[0-9a-fA-F]*[0-9])[0-9a-fA-F]{11,16}\b)");
     if (std::regex_search(line, time) || std::regex_search(line, date) || std::regex_search(line, stamp))
         return "a time";
     if (std::regex_search(line, job))
         return "a job id";
-    if (std::regex_search(line, address))
+    if (std::regex_search(line, address) || std::regex_search(line, pointer))
         return "an address";
     // A wide hexadecimal number beyond the flags' range: an address.
     for (std::sregex_iterator it(line.begin(), line.end(), wide), end; it != end; ++it)
