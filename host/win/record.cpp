@@ -458,8 +458,8 @@ void cancelled(Window *dlg, const char *how) {
         Window *newest = topOpenDialog(true);
         h.before.clear();
         if (newest && newest != dlg)
-            h.before.push_back("# the tester closed window " + describe(dlg) + "; a replay closes the newest, " +
-                               describe(newest));
+            h.before.push_back("# the tester closed an older window, " + describe(dlg) +
+                               "; a replay closes the newest one, " + describe(newest));
         rec().step(std::move(h));
         return;
     }

@@ -529,6 +529,42 @@ TEST_F(Session, ASessionOnAFreshDriveSaysSoAndReplaysOnAFreshOne) {
     expectReplayEqualsSession();
 }
 
+TEST_F(Session, ClosingAnOlderWindowThanTheNewestIsNoted) {
+    prepareRoots();
+    std::vector<Window *> windows;
+    auto query = [] {
+        return until([] {
+            Window *d = topDialog();
+            if (!d || !d->modal || !control(1))
+                return false;
+            click(1);
+            return true;
+        });
+    };
+    auto opened = [&](size_t n) {
+        return until([&, n] {
+            windows.clear();
+            for (Window *d : calyx::win::openDialogs())
+                if (!d->modal && !d->dismissed && d->announced)
+                    windows.push_back(d);
+            return windows.size() == n && CalyxLiveThreads() == 0;
+        });
+    };
+    run({"--record", script_},
+        {
+            doing([] { menu(8335); }), query(), opened(1),
+            doing([] { menu(8335); }), query(), opened(2),
+            doing([&] { widgetOf(windows[0])->close(); }), // the older one
+            opened(1),
+            doing([&] { widgetOf(windows[0])->close(); }),
+            opened(0),
+        });
+    std::string recorded = slurp(script_);
+    EXPECT_TRUE(has(recorded, "wait\n# the tester closed an older window, 10001 \"PrtQuery\"; a replay closes the "
+                              "newest one, 10001 \"PrtQuery\"\nclose\nclose\n"))
+        << recorded;
+}
+
 // A recording that cannot be written says so at once, in a box; the window works on.
 void recordingRefused(Session *s, const std::string &path, std::vector<std::string> extra,
                       std::function<void(std::vector<std::string>, std::vector<Stage>)> run) {
