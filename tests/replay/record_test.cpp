@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -563,6 +565,32 @@ TEST_F(Session, ClosingAnOlderWindowThanTheNewestIsNoted) {
     EXPECT_TRUE(has(recorded, "wait\n# the tester closed an older window, 10001 \"PrtQuery\"; a replay closes the "
                               "newest one, 10001 \"PrtQuery\"\nclose\nclose\n"))
         << recorded;
+}
+
+TEST_F(Session, ARecordingIntoAPipeIsWholeAtTheEnd) {
+    prepareRoots();
+    std::string fifo = dir_ + "/pipe", out = dir_ + "/piped.pps";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(sh("cat " + fifo + " > " + out + " &"), 0); // the reader, so that the open does not block
+    run({"--record", fifo},
+        {
+            doing([] { menu(3); }),
+            in(400, [] { click(1); }),
+            settled(),
+            doing([] { menu(276); }),
+            in(kInput, [] { click(2); }),
+            settled(),
+        });
+    std::string recorded;
+    for (int i = 0; i < 200 && !has(recorded, "end of the session"); ++i) {
+        usleep(10000);
+        recorded = slurp(out);
+    }
+    EXPECT_TRUE(has(recorded, "\nmenu 3\npress 1\nmenu 276\npress 2\n# the tester closed the main window")) << recorded;
+    // A reader still waiting (when the session never opened the pipe) gets its end.
+    int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0)
+        close(fd);
 }
 
 // A recording that cannot be written says so at once, in a box; the window works on.
