@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     if (vprn::npap::Encode(p) != std::vector<uint8_t>(data, data + size))
         abort();
-    vprn::Answer a;
+    vprn::BidiAnswer a;
     if (vprn::npap::DecodeAnswer(p.payload, a) && vprn::npap::EncodeAnswer(a) != p.payload)
         abort();
     return 0;

@@ -34,16 +34,6 @@ bool fileable(const std::string &device) {
     return device.empty() || (device.front() != ' ' && device.back() != ' ');
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool parse(const std::string &value, Crafted &out) {
     out = Crafted();
     size_t at = 0;
@@ -56,14 +46,10 @@ bool parse(const std::string &value, Crafted &out) {
         std::string k = item.substr(0, eq), v = eq == std::string::npos ? "" : item.substr(eq + 1);
         uint64_t n = 0;
         if (k == "hex") {
-            if (v.size() % 2 != 0)
+            Bytes bytes;
+            if (!DecodeHex(v, bytes))
                 return false;
-            for (size_t i = 0; i < v.size(); i += 2) {
-                int h = hexDigit(v[i]), l = hexDigit(v[i + 1]);
-                if (h < 0 || l < 0)
-                    return false;
-                out.bytes.push_back(static_cast<uint8_t>(h * 16 + l));
-            }
+            out.bytes.insert(out.bytes.end(), bytes.begin(), bytes.end());
         } else if (k == "rc" && ParseNumber(v, n)) {
             out.hasRc = true;
             out.rc = static_cast<uint32_t>(n);
@@ -118,7 +104,7 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxBidiAnswerSet(PCSZ pszDevice, ULONG ulComman
     std::string path = CraftedPath();
     if (path.empty())
         return ERROR_NOT_READY;
-    return ChangeKeyValues(path, kHeader, [&](KeyValues &kv) {
+    return ChangeKeyValues(path, {kHeader}, [&](KeyValues &kv) {
         kv[keyOf(device, ulCommand)] = value;
         return APIRET(NO_ERROR);
     });
@@ -132,7 +118,7 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxBidiAnswerClear(PCSZ pszDevice, ULONG ulComm
     if (path.empty())
         return ERROR_NOT_READY;
     bool found = false;
-    APIRET rc = ChangeKeyValues(path, kHeader, [&](KeyValues &kv) {
+    APIRET rc = ChangeKeyValues(path, {kHeader}, [&](KeyValues &kv) {
         found = kv.erase(keyOf(device, ulCommand)) != 0;
         return APIRET(NO_ERROR);
     });

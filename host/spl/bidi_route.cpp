@@ -36,32 +36,9 @@ std::mutex g_bindLock;
 std::map<std::string, std::unique_ptr<PortDriver>> g_drivers; // by upper-case module path
 std::set<std::string> g_initialized;                         // "ROOT|PATH|PORT"
 
+// A query the port's side answers: the printer's, and the port driver's own.
 bool isPortQuery(uint32_t c) {
-    switch (c) {
-    case BIDI_READ_PASSTHRU:
-    case BIDI_Q_PORT:
-    case BIDI_Q_SW:
-    case BIDI_Q_DEVICE:
-    case BIDI_Q_INTERPRETER:
-    case BIDI_Q_INPUTBINS:
-    case BIDI_Q_OUTPUTBINS:
-    case BIDI_Q_OPTIONS:
-    case BIDI_Q_FONTS:
-    case BIDI_Q_JOBS_COMPLETE:
-    case BIDI_Q_JOBS_QUEUED:
-    case BIDI_Q_STATUS:
-    case BIDI_WAIT_ALERT:
-    case BIDI_Q_JOBID:
-    case BIDI_Q_RESPONSE_FMT:
-    case BIDI_Q_PORTDRV:
-    case BIDI_Q_ALERT_LEVEL:
-    case BIDI_READ_ALERT:
-    case BIDI_Q_CONVERTER_INFO:
-    case BIDI_Q_STORAGE:
-        return true;
-    default:
-        return false;
-    }
+    return bidiwire::IsPrinterQuery(c) || c == BIDI_Q_PORTDRV || c == BIDI_Q_CONVERTER_INFO;
 }
 
 bool isPortSet(uint32_t c) {
@@ -312,7 +289,7 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
     Bytes out;
     uint32_t needed = 0;
     if (spooler) {
-        Answer a;
+        BidiAnswer a;
         rc = SpoolerQuery(device, ulCommand, in, a);
         SetLastRoute(route);
         if (rc != NO_ERROR) {

@@ -6,6 +6,9 @@
 #ifndef VXSPL_BIDI_ROUTE_H
 #define VXSPL_BIDI_ROUTE_H
 
+#include <bidiwire/answer.h>
+#include <bidiwire/keyvalues.h>
+
 #include <calyx/bidi.h>
 #include <calyx/portdrv.h>
 #include <calyx/protcnv.h>
@@ -52,73 +55,31 @@ namespace vxspl::bidi {
 using Bytes = std::vector<uint8_t>;
 
 // ---------------------------------------------------------------------------
-// Key = value files under the host root.
+// Key = value files under the host root and the answers packed into the
+// caller's buffer: the one copy in the BIDI wire library.
 
-using KeyValues = std::map<std::string, std::string>;
-std::string HostPath(const std::string &calyxPath);
-bool ReadKeyValues(const std::string &hostPath, KeyValues &kv);
-APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const char *header);
-// Reads, lets fn change and writes back (when fn answers 0), under a lock
-// shared with every process of the host.
-APIRET ChangeKeyValues(const std::string &hostPath, const char *header,
-                       const std::function<APIRET(KeyValues &)> &fn);
-bool ReadKeyValuesLocked(const std::string &hostPath, KeyValues &kv);
-bool ParseNumber(const std::string &text, uint64_t &value);
-std::string Upper(const std::string &s);
+using bidiwire::BidiAnswer;
+using bidiwire::ChangeKeyValues;
+using bidiwire::DecodeHex;
+using bidiwire::Fit;
+using bidiwire::FullSize;
+using bidiwire::HostPath;
+using bidiwire::InputWord;
+using bidiwire::KeyValues;
+using bidiwire::Pack;
+using bidiwire::ParseNumber;
+using bidiwire::Piece;
+using bidiwire::ReadKeyValues;
+using bidiwire::ReadKeyValuesLocked;
+using bidiwire::Writer;
+using bidiwire::WriteKeyValues;
+inline std::string Upper(const std::string &s) { return bidiwire::UpperName(s); }
 
 // The spooler's BIDI settings (port status, destination queue, separator
 // tray, synchronisation time, converters and panels added ...).
 std::string SettingsPath();
 std::string Setting(const std::string &key, const std::string &absent = std::string());
 APIRET ChangeSettings(const std::function<APIRET(KeyValues &)> &fn);
-
-// ---------------------------------------------------------------------------
-// Answers: fixed parts with open string fields, packed into the caller's
-// buffer as far as it holds them.
-
-struct Piece {
-    Bytes fixed;
-    std::vector<std::pair<size_t, std::string>> strings; // field offset, text ("" leaves 0)
-};
-
-struct Answer {
-    enum Kind { Raw, Single, List } kind = Raw;
-    Bytes raw;
-    Piece single;
-    // Lists: the head is cTotal and cReturned (8 bytes), or only the count
-    // of entries packed (4 bytes, headCount).
-    bool headCount = false;
-    uint32_t cTotal = 0;
-    std::vector<Piece> entries;
-    // String offsets counted from the start of each entry, in the low 16
-    // bits (GETPORTFROMQ), instead of from the start of the buffer.
-    bool entryRelative = false;
-};
-
-Bytes Pack(const Answer &a, size_t maxEntries = SIZE_MAX);
-size_t FullSize(const Answer &a);
-// 0 (all), ERROR_MORE_DATA (part of a list) or NERR_BufTooSmall (nothing);
-// *pcbNeeded the whole length.
-APIRET Fit(const Answer &a, uint32_t cb, Bytes &out, uint32_t *pcbNeeded);
-
-struct Writer {
-    Bytes b;
-    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void chars(const std::string &s, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
-    }
-};
-
-uint32_t InputWord(const Bytes &in, size_t index, uint32_t absent);
 
 // ---------------------------------------------------------------------------
 // Crafted answers.
@@ -194,7 +155,7 @@ APIRET AskPort(const std::string &port, uint32_t command, uint32_t type, const B
 
 bool IsSpoolerQuery(uint32_t command);
 bool IsSpoolerSet(uint32_t command);
-APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in, Answer &answer);
+APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in, BidiAnswer &answer);
 APIRET SpoolerSet(PCSZ pszComputer, const std::string &device, uint32_t command, const Bytes &in);
 
 void SetLastRoute(ULONG route);

@@ -100,9 +100,9 @@ std::string text(const Bytes &in) {
     return s.substr(0, s.find('\0'));
 }
 
-Answer rawText(const std::string &s) {
-    Answer a;
-    a.kind = Answer::Raw;
+BidiAnswer rawText(const std::string &s) {
+    BidiAnswer a;
+    a.kind = BidiAnswer::Raw;
     a.raw.assign(s.begin(), s.end());
     a.raw.push_back(0);
     return a;
@@ -125,7 +125,8 @@ void portAbilities(const std::string &port, std::string &deviceId, uint32_t &cap
         caps = InputWord(out, 0, 0);
         uint32_t off = InputWord(out, offsetof(PRTPORT, ulpszDeviceID) / 4, 0);
         if (off != 0 && off < out.size())
-            deviceId.assign(reinterpret_cast<const char *>(out.data() + off), strnlen(reinterpret_cast<const char *>(out.data() + off), out.size() - off));
+            deviceId.assign(reinterpret_cast<const char *>(out.data() + off),
+                            strnlen(reinterpret_cast<const char *>(out.data() + off), out.size() - off));
     }
     if (AskPort(port, BIDI_Q_SW, TYPE_CACHE_ONLY, {}, out) == NO_ERROR && out.size() >= sizeof(PRTSW))
         jobFlags = InputWord(out, 0, 0);
@@ -183,9 +184,9 @@ uint32_t printerPortStatus(const std::string &port) {
     return 0;
 }
 
-Answer drvEnum(const std::vector<std::pair<std::string, std::string>> &list) {
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer drvEnum(const std::vector<std::pair<std::string, std::string>> &list) {
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     a.headCount = true;
     for (const auto &[name, version] : list) {
         Writer w;
@@ -353,15 +354,15 @@ bool IsSpoolerSet(uint32_t c) {
     }
 }
 
-APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in, Answer &a) {
-    a = Answer();
+APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in, BidiAnswer &a) {
+    a = BidiAnswer();
     APIRET rc;
     switch (command) {
     case BIDI_Q_SPOOLER_VERSION: {
         Writer w;
         w.u32(kSpoolerMajor);
         w.u32(kSpoolerMinor);
-        a.kind = Answer::Single;
+        a.kind = BidiAnswer::Single;
         a.single.fixed = w.b;
         return NO_ERROR;
     }
@@ -395,7 +396,7 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         QueueFacts q;
         if ((rc = queueFacts(device, q)) != NO_ERROR)
             return rc;
-        a.kind = Answer::List;
+        a.kind = BidiAnswer::List;
         a.headCount = true;
         a.entryRelative = true;
         std::string computer = computerName();
@@ -452,7 +453,7 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         w.u32(0);
         w.u32(static_cast<uint32_t>(mode));
         w.u32(static_cast<uint32_t>(priority));
-        a.kind = Answer::Single;
+        a.kind = BidiAnswer::Single;
         a.single.fixed = w.b;
         a.single.strings = {{0, p.name}, {4, p.driver}, {8, Setting(Upper(p.name) + ".PROTCNV")}};
         return NO_ERROR;
@@ -505,7 +506,8 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
                         return std::string(s, strnlen(s, out.size() - off));
                     };
                     std::string bin = str(offsetof(PRTINPUTS, ulpszInput)), form = str(offsetof(PRTINPUTS, ulpszForm));
-                    trays.push_back({e[offsetof(PRTINPUTS, inputID)], "TRAY" + std::to_string(e[offsetof(PRTINPUTS, inputID)]),
+                    trays.push_back({e[offsetof(PRTINPUTS, inputID)],
+                                     "TRAY" + std::to_string(e[offsetof(PRTINPUTS, inputID)]),
                                      form.empty() ? bin : bin + " (" + form + ")"});
                 }
             }

@@ -125,12 +125,12 @@ const PropSet *propsFor(Store &s, const std::string &printer, const std::string 
 
 } // namespace
 
-extern "C" {
 
 // ---------------------------------------------------------------------------
 // Print devices.
 
-CALYX_EXPORT APIRET APIENTRY SplCreateDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplCreateDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf,
+                                                            ULONG cbBuf) {
     APIRET rc = CheckComputer(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -165,8 +165,8 @@ CALYX_EXPORT APIRET APIENTRY SplCreateDevice(PCSZ pszComputerName, ULONG ulLevel
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplSetDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel, PVOID pBuf,
-                                          ULONG cbBuf, ULONG ulParmNum) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplSetDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel,
+                                                         PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
     if (ulLevel != 3)
         return ERROR_INVALID_LEVEL;
     if (ulParmNum != 0 && ulParmNum != PRD_LOGADDR_PARMNUM && ulParmNum != PRD_COMMENT_PARMNUM &&
@@ -202,8 +202,8 @@ CALYX_EXPORT APIRET APIENTRY SplSetDevice(PCSZ pszComputerName, PCSZ pszPrintDev
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel,
-                                            PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel,
+                                                           PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     if (pcbNeeded == nullptr)
         return ERROR_INVALID_PARAMETER;
     APIRET rc = CheckComputer(pszComputerName);
@@ -227,7 +227,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintD
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { emitDevice(v, *d, ulLevel, false); });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulControl) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName,
+                                                             ULONG ulControl) {
     if (ulControl > PRD_RESTART)
         return ERROR_INVALID_PARAMETER;
     uint16_t deleted = 0;
@@ -262,7 +263,7 @@ CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrin
     return rc;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName) {
     return deviceChange(pszComputerName, pszPrintDeviceName, [&](Store &s, Device &d) -> APIRET {
         if (usedByQueue(s, d))
             return NERR_DestInvalidOp;
@@ -281,8 +282,9 @@ CALYX_EXPORT APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrint
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                           PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                          PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                                          PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -301,8 +303,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumDevice(PCSZ pszComputerName, ULONG ulLevel, 
 // ---------------------------------------------------------------------------
 // Printer drivers.
 
-CALYX_EXPORT APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName,
-                                            ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName, PCSZ pszDriverName,
+                                                           PCSZ pszPrinterName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                           PULONG pcbNeeded) {
     if (pcbNeeded == nullptr)
         return ERROR_INVALID_PARAMETER;
     APIRET rc = CheckComputer(pszComputerName);
@@ -345,8 +348,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName, PCSZ pszDriver
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplSetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName,
-                                          ULONG ulLevel, PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplSetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName,
+                                                         ULONG ulLevel, PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
     APIRET rc = CheckComputer(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -400,8 +403,9 @@ CALYX_EXPORT APIRET APIENTRY SplSetDriver(PCSZ pszComputerName, PCSZ pszDriverNa
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumDriver(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                           PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumDriver(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                          PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                                          PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -420,8 +424,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumDriver(PCSZ pszComputerName, ULONG ulLevel, 
 // ---------------------------------------------------------------------------
 // Ports, queue processors, printers.
 
-CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                         PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                        PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                                        PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -460,9 +465,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PV
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                                   PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
-                                                   PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf,
+                                                                  ULONG cbBuf, PULONG pcReturned, PULONG pcTotal,
+                                                                  PULONG pcbNeeded, PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -488,9 +493,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComputerName, ULONG u
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType, PVOID pBuf,
-                                            ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
-                                            PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType, PVOID pBuf,
+                                                           ULONG cbBuf, PULONG pcReturned, PULONG pcTotal,
+                                                           PULONG pcbNeeded, PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -528,5 +533,3 @@ CALYX_EXPORT APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, 
         v.put(&r, sizeof r);
     });
 }
-
-} // extern "C"

@@ -37,10 +37,9 @@ bool SpoolerDisabled(const std::string &spoolDir) {
 
 } // namespace vxspl
 
-extern "C" {
 
 // pszDirectory names the spool folder; null or empty is the root's own.
-CALYX_EXPORT APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, PVOID pReserved) {
     APIRET rc = checkArgs(pszComputerName, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -56,7 +55,7 @@ CALYX_EXPORT APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, 
     return NO_ERROR;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved) {
     APIRET rc = checkArgs(pszComputerName, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -71,4 +70,3 @@ CALYX_EXPORT APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved) {
     return NO_ERROR;
 }
 
-} // extern "C"

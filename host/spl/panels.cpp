@@ -112,8 +112,8 @@ APIRET readPanelCall(PCSZ pszComputer, PCSZ pszPort, PCSZ pszDeviceID, PanelCall
 
 } // namespace
 
-CALYX_EXPORT APIRET APIENTRY SplRegisterControlPanel(PCSZ pszName, PCSZ pszDllPath, ULONG ulFlags,
-                                                     PCSZ pszReserved, ULONG ulVersion) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplRegisterControlPanel(PCSZ pszName, PCSZ pszDllPath, ULONG ulFlags,
+                                                                    PCSZ pszReserved, ULONG ulVersion) {
     (void)pszReserved;
     if (ulFlags != 0)
         return ERROR_INVALID_PARAMETER;
@@ -149,9 +149,9 @@ CALYX_EXPORT APIRET APIENTRY SplRegisterControlPanel(PCSZ pszName, PCSZ pszDllPa
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplGetControlPanelList(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                                    ULONG flCapabilities, PSZ pszListOfPanels, ULONG cbBuf,
-                                                    PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplGetControlPanelList(PCSZ pszComputerName, PCSZ pszPortName,
+                                                                   PCSZ pszDeviceID, ULONG flCapabilities,
+                                                                   PSZ pszListOfPanels, ULONG cbBuf, PULONG pcbNeeded) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -186,8 +186,9 @@ CALYX_EXPORT APIRET APIENTRY SplGetControlPanelList(PCSZ pszComputerName, PCSZ p
     return WriteCaller(pszListOfPanels, list.c_str(), need) == NO_ERROR ? NO_ERROR : ERROR_INVALID_PARAMETER;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQueryControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                                  PCSZ pszControlPanel, ULONG flCapabilities, PULONG pulOptions) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryControlPanel(PCSZ pszComputerName, PCSZ pszPortName,
+                                                                 PCSZ pszDeviceID, PCSZ pszControlPanel,
+                                                                 ULONG flCapabilities, PULONG pulOptions) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -214,8 +215,9 @@ CALYX_EXPORT APIRET APIENTRY SplQueryControlPanel(PCSZ pszComputerName, PCSZ psz
     return rc;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDisplayControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                                    PCSZ pszControlPanel, HAB hab, ULONG flCapabilities) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDisplayControlPanel(PCSZ pszComputerName, PCSZ pszPortName,
+                                                                   PCSZ pszDeviceID, PCSZ pszControlPanel, HAB hab,
+                                                                   ULONG flCapabilities) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;

@@ -77,7 +77,7 @@ std::string UpperName(std::string s) {
 
 using namespace vxspl;
 
-extern "C" APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDriver, PCSZ pszPath) {
+CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDriver, PCSZ pszPath) {
     std::string port, driver, path;
     if (!ReadArg(pszPort, port) || !ReadArg(pszDriver, driver) || !ReadArg(pszPath, path) ||
         !ValidNewName(port, SPL_TEXT_MAX))
@@ -106,7 +106,7 @@ extern "C" APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDriver
     });
 }
 
-extern "C" APIRET APIENTRY CalyxSplPdrPortRemoved(PCSZ pszPort, PCSZ pszDriver) {
+CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortRemoved(PCSZ pszPort, PCSZ pszDriver) {
     std::string port, driver;
     if (!ReadArg(pszPort, port) || !ReadArg(pszDriver, driver))
         return ERROR_INVALID_PARAMETER;

@@ -245,8 +245,8 @@ PortSettings ReadPortSettings(const std::string &port) { return PortSettingsIn(R
 // ---------------------------------------------------------------------------
 // The entry points.
 
-CALYX_EXPORT APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszPortDriver,
-                                           ULONG ulVersion, PVOID pBuf, ULONG cbBuf) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszPortDriver,
+                                                          ULONG ulVersion, PVOID pBuf, ULONG cbBuf) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -300,7 +300,7 @@ CALYX_EXPORT APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortNam
     return NO_ERROR;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortName) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -339,8 +339,8 @@ CALYX_EXPORT APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortNam
     return rc;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf,
-                                          ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel,
+                                                         PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -368,8 +368,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf,
-                                        ULONG cbBuf, ULONG ulParmNum) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel,
+                                                       PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -456,8 +456,8 @@ CALYX_EXPORT APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, 
 
 // The folder of printer drivers for a queue: that of the queue's driver;
 // with no queue named, the folder of this machine's printer drivers.
-CALYX_EXPORT APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQueueName, ULONG ulLevel,
-                                          PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQueueName, ULONG ulLevel,
+                                                         PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -484,8 +484,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQu
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { v.put(path.c_str(), path.size() + 1); });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
-                                             ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel,
+                                                            PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     static_assert(offsetof(GETPORTFROMQ, aPorts) == 8, "the entries follow the count at 8");
     APIRET rc = checkLocal(pszComputerName);
     if (rc != NO_ERROR)

@@ -349,9 +349,8 @@ const char *DeviceStatusText(Store &s, const Device &d, const Job *pj) {
 
 } // namespace vxspl
 
-extern "C" {
 
-CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrinted) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrinted) {
     std::string queue;
     if (pszQueueName != nullptr && ReadCallerString(pszQueueName, SPL_TEXT_MAX, queue) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
@@ -401,6 +400,5 @@ CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrint
     return NO_ERROR;
 }
 
-CALYX_EXPORT VOID APIENTRY CalyxSplSetPrintHook(PFNCALYXPRINTHOOK pfn) { g_hook.store(pfn); }
+CALYX_EXTERN_C CALYX_EXPORT VOID APIENTRY CalyxSplSetPrintHook(PFNCALYXPRINTHOOK pfn) { g_hook.store(pfn); }
 
-} // extern "C"

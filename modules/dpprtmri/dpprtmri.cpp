@@ -31,4 +31,4 @@ const CALYXRESOURCES kResources = {
 
 } // namespace
 
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }

@@ -30,7 +30,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using vprn::Answer;
+using vprn::BidiAnswer;
 namespace npap = vprn::npap;
 
 constexpr ULONG kMaxInput = 65536;
@@ -100,7 +100,7 @@ ULONG waitOf(const std::string &port, const char *key, ULONG def) {
 // What the converter keeps per port (and host root) in this process.
 
 struct PortState {
-    std::map<std::string, Answer> cache;
+    std::map<std::string, BidiAnswer> cache;
     std::vector<uint16_t> initSeqs;           // BIDI_INIT_PROTCNV requests whose replies fill the cache
     std::map<uint16_t, std::string> late;     // timed-out queries: their replies still go to the cache
 };
@@ -147,7 +147,7 @@ void drain(const std::string &port) {
     PortState &ps = g_ports[key];
     for (const auto &bytes : replies) {
         npap::Packet p;
-        Answer a;
+        BidiAnswer a;
         if (!npap::Decode(bytes.data(), bytes.size(), p) || p.kind != npap::kReply || p.rc != NO_ERROR ||
             !npap::DecodeAnswer(p.payload, a))
             continue;
@@ -169,7 +169,7 @@ APIRET send(PFNSPLPDSENDCMD pfnSend, std::vector<char> &name, ULONG options, con
 // Sends a query and waits for its reply: 0 with the answer, the printer's
 // code, the send entry's code or ERROR_TIMEOUT.
 APIRET askPrinter(PFNSPLPDSENDCMD pfnSend, const std::string &port, ULONG type, ULONG command,
-                  const std::vector<uint8_t> &in, ULONG waitMs, bool toCache, Answer &answer) {
+                  const std::vector<uint8_t> &in, ULONG waitMs, bool toCache, BidiAnswer &answer) {
     std::vector<char> name(port.begin(), port.end());
     name.push_back(0);
     auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
@@ -227,16 +227,16 @@ APIRET askPrinter(PFNSPLPDSENDCMD pfnSend, const std::string &port, ULONG type, 
 }
 
 // The converter's own answer to BIDI_Q_CONVERTER_INFO.
-Answer converterInfo() {
-    vprn::Bytes b;
+BidiAnswer converterInfo() {
+    vprn::Writer b;
     b.u32(0x00010000); // ulBaseVersion 1.0
     b.u32(0);
     b.u32(0);
     b.u32(0); // no extension
     b.u32(0);
     b.u32(0);
-    Answer a;
-    a.kind = Answer::Single;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Single;
     a.single.fixed = b.b;
     a.single.strings = {{4, "LEXNPA"}, {8, "NPAP packet protocol converter"}};
     return a;
@@ -244,7 +244,7 @@ Answer converterInfo() {
 
 // Packs an answer into the caller's area as the size negotiation of every
 // BIDI query does.
-ULONG answerInto(const Answer &a, ULONG cbOut, PVOID pOutData, PULONG pcbOutData) {
+ULONG answerInto(const BidiAnswer &a, ULONG cbOut, PVOID pOutData, PULONG pcbOutData) {
     std::vector<uint8_t> out;
     uint32_t needed = 0;
     APIRET rc = vprn::Fit(a, cbOut, out, &needed);
@@ -317,7 +317,7 @@ ULONG APIENTRY SplProtSendCmd(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PF
         return answerInto(converterInfo(), cbOut, pOutData, pcbOutData);
 
     std::string key = cacheKey(ulCommand, in);
-    Answer answer;
+    BidiAnswer answer;
     bool have = false;
     {
         std::lock_guard<std::mutex> g(g_lock);
@@ -370,7 +370,7 @@ ULONG APIENTRY SplProtXlateCmd(PSZ pszPortName, ULONG ulType, PVOID pInData, ULO
     if (pAlertInfo != nullptr && !CalyxCopyChecked(pAlertInfo, &info, sizeof info))
         return ERROR_INVALID_PARAMETER;
 
-    Answer answer;
+    BidiAnswer answer;
     npap::Packet p;
     if (npap::Decode(reply, cbReply, p)) {
         // A reply packet: the printer's code, or its answer.
@@ -390,7 +390,7 @@ ULONG APIENTRY SplProtXlateCmd(PSZ pszPortName, ULONG ulType, PVOID pInData, ULO
         size_t n = 0;
         while (n < cbReply && reply[n] != 0)
             ++n;
-        answer.kind = Answer::Raw;
+        answer.kind = BidiAnswer::Raw;
         answer.raw.assign(reply, reply + n);
     }
     return answerInto(answer, cbOut, pOutData, pcbOutData);

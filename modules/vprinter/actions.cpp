@@ -306,7 +306,7 @@ APIRET Send(const std::string &port, uint32_t command, const std::vector<uint8_t
         return npap::Receive(port, in);
     if (!IsPrinterQuery(command))
         return Set(port, command, in);
-    Answer a;
+    BidiAnswer a;
     APIRET rc = Query(port, command, in, a);
     if (rc != NO_ERROR)
         return rc;

@@ -1,5 +1,5 @@
-// The virtual printer's answers to BIDI queries, and packing them into a
-// caller's buffer.
+// The virtual printer's answers to BIDI queries (the BIDI wire library
+// packs them into a caller's buffer).
 #include "state_keys.h"
 #include "vprinter.h"
 
@@ -9,138 +9,8 @@
 namespace vprn {
 
 // ---------------------------------------------------------------------------
-// Packing.
-
-namespace {
-
-void put32(std::vector<uint8_t> &b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-size_t stringBytes(const Piece &p) {
-    size_t n = 0;
-    for (const auto &[at, s] : p.strings)
-        if (!s.empty())
-            n += s.size() + 1;
-    return n;
-}
-
-// Appends the pieces' fixed parts at their places and their strings after
-// everything fixed; offsets count from the start of out.
-void packPieces(std::vector<uint8_t> &out, const std::vector<const Piece *> &pieces) {
-    std::vector<size_t> starts;
-    for (const Piece *p : pieces) {
-        starts.push_back(out.size());
-        out.insert(out.end(), p->fixed.begin(), p->fixed.end());
-    }
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        for (const auto &[at, s] : pieces[i]->strings) {
-            if (at + 4 > pieces[i]->fixed.size())
-                continue;
-            uint32_t off = 0;
-            if (!s.empty()) {
-                off = static_cast<uint32_t>(out.size());
-                out.insert(out.end(), s.begin(), s.end());
-                out.push_back(0);
-            }
-            put32(out, starts[i] + at, off);
-        }
-    }
-}
-
-} // namespace
-
-std::vector<uint8_t> Pack(const Answer &a, size_t maxEntries) {
-    std::vector<uint8_t> out;
-    switch (a.kind) {
-    case Answer::Raw:
-        return a.raw;
-    case Answer::Single:
-        packPieces(out, {&a.single});
-        return out;
-    case Answer::List: {
-        size_t n = std::min(maxEntries, a.entries.size());
-        out.resize(BIDI_LIST_HEAD_SIZE);
-        put32(out, 0, a.cTotal);
-        put32(out, 4, static_cast<uint32_t>(n));
-        std::vector<const Piece *> pieces;
-        for (size_t i = 0; i < n; ++i)
-            pieces.push_back(&a.entries[i]);
-        packPieces(out, pieces);
-        return out;
-    }
-    }
-    return out;
-}
-
-size_t FullSize(const Answer &a) {
-    switch (a.kind) {
-    case Answer::Raw:
-        return a.raw.size();
-    case Answer::Single:
-        return a.single.fixed.size() + stringBytes(a.single);
-    case Answer::List: {
-        size_t n = BIDI_LIST_HEAD_SIZE;
-        for (const auto &e : a.entries)
-            n += e.fixed.size() + stringBytes(e);
-        return n;
-    }
-    }
-    return 0;
-}
-
-APIRET Fit(const Answer &a, uint32_t cb, std::vector<uint8_t> &out, uint32_t *pcbNeeded) {
-    size_t full = FullSize(a);
-    *pcbNeeded = static_cast<uint32_t>(std::min<size_t>(full, 0xFFFFFFFFu));
-    out.clear();
-    if (full <= cb) {
-        out = Pack(a);
-        return NO_ERROR;
-    }
-    if (a.kind == Answer::List && cb >= BIDI_LIST_HEAD_SIZE) {
-        size_t used = BIDI_LIST_HEAD_SIZE, n = 0;
-        for (const auto &e : a.entries) {
-            size_t need = e.fixed.size() + stringBytes(e);
-            if (used + need > cb)
-                break;
-            used += need;
-            ++n;
-        }
-        out = Pack(a, n);
-        return ERROR_MORE_DATA;
-    }
-    return NERR_BufTooSmall;
-}
-
-// ---------------------------------------------------------------------------
-// Which commands the printer answers.
-
-bool IsPrinterQuery(uint32_t c) {
-    switch (c) {
-    case BIDI_READ_PASSTHRU:
-    case BIDI_Q_PORT:
-    case BIDI_Q_SW:
-    case BIDI_Q_DEVICE:
-    case BIDI_Q_INTERPRETER:
-    case BIDI_Q_INPUTBINS:
-    case BIDI_Q_OUTPUTBINS:
-    case BIDI_Q_OPTIONS:
-    case BIDI_Q_FONTS:
-    case BIDI_Q_JOBS_COMPLETE:
-    case BIDI_Q_JOBS_QUEUED:
-    case BIDI_Q_STATUS:
-    case BIDI_WAIT_ALERT:
-    case BIDI_Q_JOBID:
-    case BIDI_Q_RESPONSE_FMT:
-    case BIDI_Q_ALERT_LEVEL:
-    case BIDI_READ_ALERT:
-    case BIDI_Q_STORAGE:
-        return true;
-    default:
-        return false;
-    }
-}
+// Which answers change from one moment to the next (the queries the printer
+// answers are the BIDI wire library's IsPrinterQuery).
 
 bool IsVolatileQuery(uint32_t c) {
     switch (c) {
@@ -162,15 +32,7 @@ bool IsVolatileQuery(uint32_t c) {
 
 namespace {
 
-uint32_t inputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent) {
-    size_t at = index * 4;
-    if (in.size() < at + 4)
-        return absent;
-    return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
-           static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
-}
-
-Piece piece(const Bytes &b) {
+Piece piece(const Writer &b) {
     Piece p;
     p.fixed = b.b;
     return p;
@@ -178,7 +40,7 @@ Piece piece(const Bytes &b) {
 
 bool busy(const State &s) { return s.num("busy") != 0 || s.num("job.current") != 0; }
 
-Answer portAnswer(const State &s) {
+BidiAnswer portAnswer(const State &s) {
     uint32_t caps = s.num("port.caps");
     if (s.num("bidi") == 0)
         caps &= ~PRTPORT_CAPS_BIDI_ACTIVE;
@@ -189,7 +51,7 @@ Answer portAnswer(const State &s) {
         status |= PRTPORT_STAT_OFFLINE;
     if (busy(s))
         status |= PRTPORT_STAT_BUSY;
-    Bytes b;
+    Writer b;
     b.u32(caps);
     b.u32(s.num("port.protocol"));
     b.u32(s.num("port.type"));
@@ -201,25 +63,25 @@ Answer portAnswer(const State &s) {
     b.u32(s.num("port.maxsend"));
     b.u32(s.num("port.maxreceive"));
     b.u32(s.num("port.maxheld"));
-    Answer a;
-    a.kind = Answer::Single;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Single;
     a.single = piece(b);
     a.single.strings = {{12, s.str("port.protocolname")}, {16, s.str("port.deviceid")}};
     return a;
 }
 
-Answer swAnswer(const State &s) {
-    Bytes b;
+BidiAnswer swAnswer(const State &s) {
+    Writer b;
     b.u32(s.num("sw.job"));
     b.u32(s.num("sw.device"));
-    Answer a;
-    a.kind = Answer::Single;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Single;
     a.single = piece(b);
     return a;
 }
 
-Answer deviceAnswer(const State &s) {
-    Bytes b;
+BidiAnswer deviceAnswer(const State &s) {
+    Writer b;
     b.u16(s.num("device.majorrev"));
     b.u16(s.num("device.minorrev"));
     b.u16(s.num("device.logical"));
@@ -251,8 +113,8 @@ Answer deviceAnswer(const State &s) {
     b.u32(0);
     b.u32(0);
     b.u32(0);
-    Answer a;
-    a.kind = Answer::Single;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Single;
     a.single = piece(b);
     a.single.strings = {{48, s.str("device.name")}, {52, s.str("device.revision")}, {56, s.str("device.serial")}};
     return a;
@@ -265,15 +127,15 @@ bool interpreterExists(const State &s, uint32_t id) {
     return false;
 }
 
-Answer interpreterAnswer(const State &s, const std::vector<uint8_t> &in) {
-    uint32_t want = inputWord(in, 0, 0);
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer interpreterAnswer(const State &s, const std::vector<uint8_t> &in) {
+    uint32_t want = InputWord(in, 0, 0);
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     for (unsigned i : s.indices("interp")) {
         ++a.cTotal;
         if (want != 0 && s.num("interp", i, "lu") != want)
             continue;
-        Bytes b;
+        Writer b;
         b.u8(s.num("interp", i, "lu"));
         b.u8(0);
         b.u16(0);
@@ -301,15 +163,15 @@ bool binWanted(const State &s, const char *list, unsigned i, uint32_t interp, ui
     return bin == 0 || s.num(list, i, "id") == bin;
 }
 
-Answer inputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
-    uint32_t interp = inputWord(in, 0, 0), bin = inputWord(in, 1, 0);
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer inputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
+    uint32_t interp = InputWord(in, 0, 0), bin = InputWord(in, 1, 0);
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     for (unsigned i : s.indices("inbin")) {
         ++a.cTotal;
         if (!binWanted(s, "inbin", i, interp, bin))
             continue;
-        Bytes b;
+        Writer b;
         b.u8(s.num("inbin", i, "lu"));
         b.u8(0);
         b.u16(0);
@@ -335,15 +197,15 @@ Answer inputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
     return a;
 }
 
-Answer outputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
-    uint32_t interp = inputWord(in, 0, 0), bin = inputWord(in, 1, 0);
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer outputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
+    uint32_t interp = InputWord(in, 0, 0), bin = InputWord(in, 1, 0);
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     for (unsigned i : s.indices("outbin")) {
         ++a.cTotal;
         if (!binWanted(s, "outbin", i, interp, bin))
             continue;
-        Bytes b;
+        Writer b;
         b.u8(s.num("outbin", i, "lu"));
         b.u8(0);
         b.u16(0);
@@ -360,17 +222,17 @@ Answer outputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
     return a;
 }
 
-Answer fontsAnswer(const State &s, const std::vector<uint8_t> &in) {
-    uint32_t interp = inputWord(in, 0, 0), font = inputWord(in, 1, 0);
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer fontsAnswer(const State &s, const std::vector<uint8_t> &in) {
+    uint32_t interp = InputWord(in, 0, 0), font = InputWord(in, 1, 0);
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     for (unsigned i : s.indices("font")) {
         ++a.cTotal;
         if (interp != 0 && s.num("font", i, "interp") != interp)
             continue;
         if (font != 0 && s.num("font", i, "id") != font)
             continue;
-        Bytes b;
+        Writer b;
         b.u8(s.num("font", i, "interp"));
         b.u8(s.num("font", i, "reserved"));
         b.u16(s.num("font", i, "storagetypeid"));
@@ -388,7 +250,7 @@ Answer fontsAnswer(const State &s, const std::vector<uint8_t> &in) {
 
 Piece jobPiece(uint32_t interp, uint32_t status, uint32_t id, uint32_t time, uint32_t sheets,
                uint32_t impressions) {
-    Bytes b;
+    Writer b;
     b.u8(interp);
     b.u8(0);
     b.u16(status);
@@ -399,10 +261,10 @@ Piece jobPiece(uint32_t interp, uint32_t status, uint32_t id, uint32_t time, uin
     return piece(b);
 }
 
-Answer jobsAnswer(const State &s, const std::vector<uint8_t> &in, bool complete) {
-    uint32_t interp = inputWord(in, 0, 0), job = inputWord(in, 1, 0), max = inputWord(in, 2, 0);
-    Answer a;
-    a.kind = Answer::List;
+BidiAnswer jobsAnswer(const State &s, const std::vector<uint8_t> &in, bool complete) {
+    uint32_t interp = InputWord(in, 0, 0), job = InputWord(in, 1, 0), max = InputWord(in, 2, 0);
+    BidiAnswer a;
+    a.kind = BidiAnswer::List;
     auto add = [&](Piece p, uint32_t pinterp, uint32_t pid) {
         ++a.cTotal;
         if (interp != 0 && pinterp != interp)
@@ -438,14 +300,14 @@ Answer jobsAnswer(const State &s, const std::vector<uint8_t> &in, bool complete)
     return a;
 }
 
-APIRET storageAnswer(const State &s, const std::vector<uint8_t> &in, Answer &a) {
-    uint32_t type = inputWord(in, 0, 0);
-    a.kind = Answer::List;
+APIRET storageAnswer(const State &s, const std::vector<uint8_t> &in, BidiAnswer &a) {
+    uint32_t type = InputWord(in, 0, 0);
+    a.kind = BidiAnswer::List;
     for (unsigned i : s.indices("storage")) {
         ++a.cTotal;
         if (type != 0 && s.num("storage", i, "type") != type)
             continue;
-        Bytes b;
+        Writer b;
         b.u32(s.num("storage", i, "type"));
         b.u32(s.num("storage", i, "id"));
         b.u32(s.num("storage", i, "size"));
@@ -476,7 +338,7 @@ std::vector<unsigned> alertingBins(const State &s, const char *list) {
     return out;
 }
 
-void messageSection(Bytes &b, const State &s, const char *list, bool wanted) {
+void messageSection(Writer &b, const State &s, const char *list, bool wanted) {
     auto idx = s.indices(list);
     if (!wanted || idx.empty()) {
         b.u8(0);
@@ -494,15 +356,15 @@ void messageSection(Bytes &b, const State &s, const char *list, bool wanted) {
     }
 }
 
-Answer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
-    uint32_t want = inputWord(in, 0, 0xFF);
+BidiAnswer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
+    uint32_t want = InputWord(in, 0, 0xFF);
     auto inputs = alertingBins(s, "inbin");
     auto outputs = alertingBins(s, "outbin");
     bool supplyAlert = !s.indices("supplyalert").empty();
     for (unsigned i : s.indices("supply"))
         supplyAlert = supplyAlert || (s.num("supply", i, "status") & PRTSTATUS_ALERT_ACTIVE) != 0;
 
-    Bytes b;
+    Writer b;
     uint32_t printer = PRTSTATUS_PROTCNV_KNOWS;
     if (s.num("poweron") != 0)
         printer |= PRTSTATUS_POWER_ON_INIT;
@@ -556,8 +418,8 @@ Answer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
         b.u8(s.num("stat", stats[k], "code"));
         b.u32(s.num("stat", stats[k], "value"));
     }
-    Answer a;
-    a.kind = Answer::Raw;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Raw;
     a.raw = b.b;
     return a;
 }
@@ -570,8 +432,8 @@ int oldestAlert(const State &s, uint32_t mask) {
     return -1;
 }
 
-Answer alertAnswer(const State &s, unsigned i, const std::string &port) {
-    Bytes b;
+BidiAnswer alertAnswer(const State &s, unsigned i, const std::string &port) {
+    Writer b;
     b.u32(0);
     b.u32(s.num("alert", i, "category"));
     b.u32(s.num("alert", i, "type"));
@@ -581,46 +443,14 @@ Answer alertAnswer(const State &s, unsigned i, const std::string &port) {
     b.u32(s.num("alert", i, "value"));
     b.u32(s.num("alert", i, "job"));
     b.u32(0);
-    Answer a;
-    a.kind = Answer::Single;
+    BidiAnswer a;
+    a.kind = BidiAnswer::Single;
     a.single = piece(b);
     a.single.strings = {{0, UpperName(port)}, {24, s.str("alert", i, "message")}};
     return a;
 }
 
-bool decodeHex(const std::string &hex, std::vector<uint8_t> &out) {
-    out.clear();
-    auto val = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
-    if (hex.size() % 2 != 0)
-        return false;
-    for (size_t i = 0; i < hex.size(); i += 2) {
-        int h = val(hex[i]), l = val(hex[i + 1]);
-        if (h < 0 || l < 0)
-            return false;
-        out.push_back(static_cast<uint8_t>(h * 16 + l));
-    }
-    return true;
-}
-
 } // namespace
-
-std::string EncodeHex(const std::vector<uint8_t> &bytes) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
 
 // Holds a response for BIDI_READ_PASSTHRU (at most port.maxheld, at least 1).
 void HoldResponse(State &s, uint32_t command, const std::vector<uint8_t> &bytes) {
@@ -635,8 +465,8 @@ void HoldResponse(State &s, uint32_t command, const std::vector<uint8_t> &bytes)
     s.setStr("held", i, "hex", EncodeHex(bytes));
 }
 
-APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_t> &in, Answer &answer) {
-    answer = Answer();
+APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_t> &in, BidiAnswer &answer) {
+    answer = BidiAnswer();
     if (!IsPrinterQuery(command))
         return ERROR_INVALID_FUNCTION;
     if (command == BIDI_WAIT_ALERT || command == BIDI_READ_PASSTHRU) {
@@ -645,7 +475,7 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
             if (s.num("bidi") == 0)
                 return ERROR_BIDI_NO_SUPPORT;
             if (command == BIDI_WAIT_ALERT) {
-                int i = oldestAlert(s, inputWord(in, 0, 0xFFFFFFFF));
+                int i = oldestAlert(s, InputWord(in, 0, 0xFFFFFFFF));
                 if (i < 0)
                     return ERROR_INFO_NOT_AVAIL;
                 answer = alertAnswer(s, static_cast<unsigned>(i), port);
@@ -663,8 +493,8 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
                     return VXERR_SPL_INV_HSPL;
                 }
             }
-            answer.kind = Answer::Raw;
-            decodeHex(s.str("held", held.front(), "hex"), answer.raw);
+            answer.kind = BidiAnswer::Raw;
+            DecodeHex(s.str("held", held.front(), "hex"), answer.raw);
             s.eraseEntry("held", held.front());
             return NO_ERROR;
         });
@@ -708,30 +538,30 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
         uint32_t cur = s.num("job.current");
         if (cur == 0)
             return VXERR_SPL_INV_JOB_ID;
-        Bytes b;
+        Writer b;
         b.u32(s.num("job.interpreter"));
         b.u32(cur);
-        answer.kind = Answer::Single;
+        answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }
     case BIDI_Q_RESPONSE_FMT: {
-        Bytes b;
+        Writer b;
         b.u32(s.num("response.type"));
         b.u8(s.num("response.first"));
         b.u8(s.num("response.last"));
         b.u16(s.num("response.offset"));
         b.u16(s.num("response.width"));
         b.u16(s.num("response.reserved"));
-        answer.kind = Answer::Single;
+        answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }
     case BIDI_Q_ALERT_LEVEL: {
-        Bytes b;
+        Writer b;
         b.u32(s.num("alertlevel.category"));
         b.u32(s.num("alertlevel.type"));
-        answer.kind = Answer::Single;
+        answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }
@@ -739,10 +569,10 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
         int i = oldestAlert(s, 0xFFFFFFFF);
         if (i < 0)
             return ERROR_INFO_NOT_AVAIL;
-        Bytes b;
+        Writer b;
         b.u32(s.num("alert", static_cast<unsigned>(i), "category"));
         b.u32(s.num("alert", static_cast<unsigned>(i), "type"));
-        answer.kind = Answer::Single;
+        answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }

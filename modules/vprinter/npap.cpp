@@ -44,7 +44,7 @@ void queueReply(const std::string &port, const Packet &p, uint32_t delayMs) {
         q.pop_front();
 }
 
-Packet replyTo(const Packet &req, uint32_t command, APIRET rc, const Answer *a) {
+Packet replyTo(const Packet &req, uint32_t command, APIRET rc, const BidiAnswer *a) {
     Packet r;
     r.kind = kReply;
     r.seq = req.seq;
@@ -75,7 +75,7 @@ APIRET Receive(const std::string &port, const std::vector<uint8_t> &packet) {
         if (req.command == BIDI_INIT_PROTCNV) {
             // The converter starts: the printer describes itself.
             for (uint32_t c : {BIDI_Q_PORT, BIDI_Q_SW, BIDI_Q_DEVICE}) {
-                Answer a;
+                BidiAnswer a;
                 APIRET qrc = Query(port, c, {}, a);
                 queueReply(port, replyTo(req, c, qrc, &a), delay);
             }
@@ -88,7 +88,7 @@ APIRET Receive(const std::string &port, const std::vector<uint8_t> &packet) {
     // BIDI_READ_PASSTHRU, as a query sent raw does.
     if ((req.flags & kWantReply) == 0)
         return IsPrinterQuery(req.command) ? Send(port, req.command, req.payload) : ERROR_INVALID_FUNCTION;
-    Answer a;
+    BidiAnswer a;
     if (req.type == TYPE_WITHOUT_WRAPPER && (st.num("sw.job") & PRTSW_JOB_WRAPPER_REQUIRED) != 0)
         rc = ERROR_INFO_NOT_AVAIL;
     else if (!IsPrinterQuery(req.command))

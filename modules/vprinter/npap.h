@@ -45,8 +45,8 @@ bool LooksLikePacket(const uint8_t *data, size_t cb);
 
 // An answer as a reply carries it: its structure whole, so that the
 // receiver can pack it into whatever buffer its caller gives.
-std::vector<uint8_t> EncodeAnswer(const Answer &a);
-bool DecodeAnswer(const std::vector<uint8_t> &bytes, Answer &a);
+std::vector<uint8_t> EncodeAnswer(const BidiAnswer &a);
+bool DecodeAnswer(const std::vector<uint8_t> &bytes, BidiAnswer &a);
 
 // ---------------------------------------------------------------------------
 // The printer's side.

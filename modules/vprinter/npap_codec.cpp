@@ -143,19 +143,19 @@ bool Decode(const uint8_t *data, size_t cb, Packet &p) {
     return true;
 }
 
-std::vector<uint8_t> EncodeAnswer(const Answer &a) {
+std::vector<uint8_t> EncodeAnswer(const BidiAnswer &a) {
     std::vector<uint8_t> b;
     switch (a.kind) {
-    case Answer::Raw:
+    case BidiAnswer::Raw:
         b.push_back(0);
         put32(b, static_cast<uint32_t>(a.raw.size()));
         b.insert(b.end(), a.raw.begin(), a.raw.end());
         break;
-    case Answer::Single:
+    case BidiAnswer::Single:
         b.push_back(1);
         putPiece(b, a.single);
         break;
-    case Answer::List:
+    case BidiAnswer::List:
         b.push_back(2);
         put32(b, a.cTotal);
         put32(b, static_cast<uint32_t>(a.entries.size()));
@@ -166,21 +166,21 @@ std::vector<uint8_t> EncodeAnswer(const Answer &a) {
     return b;
 }
 
-bool DecodeAnswer(const std::vector<uint8_t> &bytes, Answer &a) {
+bool DecodeAnswer(const std::vector<uint8_t> &bytes, BidiAnswer &a) {
     Reader r{bytes};
-    a = Answer{};
+    a = BidiAnswer{};
     switch (r.u8()) {
     case 0:
-        a.kind = Answer::Raw;
+        a.kind = BidiAnswer::Raw;
         r.bytes(r.u32(), a.raw);
         break;
     case 1:
-        a.kind = Answer::Single;
+        a.kind = BidiAnswer::Single;
         if (!getPiece(r, a.single))
             return false;
         break;
     case 2: {
-        a.kind = Answer::List;
+        a.kind = BidiAnswer::List;
         a.cTotal = r.u32();
         uint32_t n = r.u32();
         if (!r.ok || n > kMaxPayload)

@@ -179,14 +179,6 @@ bool ValidPortName(const std::string &port) {
     return true;
 }
 
-std::string UpperName(const std::string &name) {
-    std::string u = name;
-    for (auto &c : u)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return u;
-}
-
 uint32_t State::num(const std::string &key) const {
     auto it = kv.find(key);
     std::string text;

@@ -38,7 +38,8 @@ void QueueAlert(State &s, uint32_t type, uint32_t severity, uint32_t value, uint
 
 // Held responses for BIDI_READ_PASSTHRU (at most port.maxheld).
 void HoldResponse(State &s, uint32_t command, const std::vector<uint8_t> &bytes);
-std::string EncodeHex(const std::vector<uint8_t> &bytes);
+using bidiwire::DecodeHex;
+using bidiwire::EncodeHex;
 
 } // namespace vprn
 

@@ -8,13 +8,16 @@
 // next request; a change is written back whole, through a temporary file
 // and a rename.
 //
-// The printer answers BIDI requests as Answer records: the fixed bytes of
+// The printer answers BIDI requests as BidiAnswer records: the fixed bytes of
 // the answer structure (or of each list entry) with their string fields
 // still open, so that whoever hands the answer to a caller can pack as many
 // entries as the caller's buffer holds.  The port driver (HPPD.PDR) and a
 // protocol converter talk to the printer through this interface only.
 #ifndef VPRINTER_VPRINTER_H
 #define VPRINTER_VPRINTER_H
+
+#include <bidiwire/answer.h>
+#include <bidiwire/keyvalues.h>
 
 #include <calyx/bidi.h>
 #include <calyx/types.h>
@@ -28,48 +31,19 @@
 namespace vprn {
 
 // ---------------------------------------------------------------------------
-// Key = value files.
+// Key = value files and numbers: the BIDI wire library's.
 
-using KeyValues = std::map<std::string, std::string>;
-
-// Host path of a Calyx path ("C:\\SPOOL\\PRINTERS\\LPT1.TXT"); empty when the
-// host root is not set or the path cannot be mapped.
-std::string HostPath(const std::string &calyxPath);
-
-// Reads a key = value file: blank lines and lines starting with '#' or ';'
-// are skipped; the key and the value are trimmed of blanks.  A file that is
-// absent reads as empty (answers false).
-bool ReadKeyValues(const std::string &hostPath, KeyValues &kv);
-// The same, saying why a file was not read: it is absent (Missing), or it
-// is not a regular file, or larger than kMaxStateFile, or unreadable
-// (Refused, with the reason in notes).  Malformed lines are skipped with a
-// note naming their line; lines gets the line of each key.
-enum class ReadStatus { Read, Missing, Refused };
-constexpr size_t kMaxStateFile = 1024 * 1024;
-ReadStatus ReadKeyValuesChecked(const std::string &hostPath, KeyValues &kv, std::vector<std::string> *notes,
-                                std::map<std::string, int> *lines);
-// Writes the file whole through a temporary file and a rename; the header
-// lines (each written after "# ") come first.  Answers 0 or an error code.
-APIRET WriteKeyValues(const std::string &hostPath, const KeyValues &kv, const std::vector<std::string> &header);
-
-// An exclusive (or shared) lock on <hostPath>.LCK, held while the object
-// lives.  Serialises the read-modify-write of a state file between threads
-// and processes.
-class FileLock {
-public:
-    FileLock(const std::string &hostPath, bool exclusive);
-    ~FileLock();
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-    bool held() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
-
-// Numbers in files and on command lines: decimal, or hexadecimal after 0x.
-bool ParseNumber(const std::string &text, uint64_t &value);
-std::string HexText(uint32_t value);
+using bidiwire::FileLock;
+using bidiwire::HexText;
+using bidiwire::HostPath;
+using bidiwire::KeyValues;
+using bidiwire::ParseNumber;
+using bidiwire::ReadKeyValuesChecked;
+using bidiwire::ReadStatus;
+using bidiwire::kMaxStateFile;
+using bidiwire::ReadKeyValues;
+using bidiwire::UpperName;
+using bidiwire::WriteKeyValues;
 
 // ---------------------------------------------------------------------------
 // Printer state.
@@ -77,7 +51,6 @@ std::string HexText(uint32_t value);
 // A port name is 1 to 32 letters, digits or one of "_-$#"; anything else
 // (paths, blanks, dots) names no port.
 bool ValidPortName(const std::string &port);
-std::string UpperName(const std::string &name);
 
 class State {
 public:
@@ -143,56 +116,20 @@ const char *AlertKindNames();
 APIRET SetJobList(const std::string &port, const std::string &which, const std::string &ids);
 
 // ---------------------------------------------------------------------------
-// Answers.
+// Answers: the BIDI wire library's answer records (the fixed bytes of the
+// answer structure, or of each list entry, with their string fields still
+// open), their packing into a caller's buffer and the writer of fixed parts.
 
-// One structure of an answer: its fixed bytes, and the string fields in it
-// (byte offset of the 32-bit field, the text) that packing fills with the
-// string's offset from the start of the packed buffer ("" leaves 0).
-struct Piece {
-    std::vector<uint8_t> fixed;
-    std::vector<std::pair<size_t, std::string>> strings;
-};
-
-struct Answer {
-    enum Kind { Raw, Single, List } kind = Raw;
-    std::vector<uint8_t> raw;   // Raw: the bytes as they stand
-    Piece single;               // Single: one structure and its strings
-    uint32_t cTotal = 0;        // List: the count of entries that exist
-    std::vector<Piece> entries; // List: the entries matching the request
-};
-
-// Packs the answer: a list with at most maxEntries entries (cReturned is
-// the number packed); strings follow the fixed parts in order.
-std::vector<uint8_t> Pack(const Answer &answer, size_t maxEntries = SIZE_MAX);
-size_t FullSize(const Answer &answer);
-
-// How an answer went into a caller's buffer of cb bytes (the size
-// negotiation of every BIDI query): all of it (0), part of a list (234,
-// ERROR_MORE_DATA) or nothing (2123, NERR_BufTooSmall); *pcbNeeded is the
-// full length in every case.
-APIRET Fit(const Answer &answer, uint32_t cb, std::vector<uint8_t> &out, uint32_t *pcbNeeded);
-
-// Little-endian writer for fixed parts.
-struct Bytes {
-    std::vector<uint8_t> b;
-    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void chars(const std::string &s, size_t n) {
-        for (size_t i = 0; i < n; ++i)
-            u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
-    }
-    size_t size() const { return b.size(); }
-};
+using bidiwire::BidiAnswer;
+using bidiwire::Fit;
+using bidiwire::FullSize;
+using bidiwire::InputWord;
+using bidiwire::Pack;
+using bidiwire::Piece;
+using bidiwire::Writer;
 
 // Is the command one the printer answers (a port query)?
-bool IsPrinterQuery(uint32_t command);
+using bidiwire::IsPrinterQuery;
 // Does the answer change from one moment to the next (status, jobs,
 // alerts, pass-through data), so that only TYPE_CACHE_ONLY reads it from a
 // cache?
@@ -203,7 +140,7 @@ bool IsVolatileQuery(uint32_t command);
 // code (VXERR_SPL_INV_JOB_ID for BIDI_Q_JOBID without a job, ...).
 // BIDI_WAIT_ALERT and BIDI_READ_PASSTHRU take what they answer out of the
 // printer (the alert, the held response), so they change the state.
-APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_t> &in, Answer &answer);
+APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_t> &in, BidiAnswer &answer);
 // A set command at the printer (BIDI_STARTJOB ... BIDI_DEL_PORT without the
 // port-driver-only ones).
 APIRET Set(const std::string &port, uint32_t command, const std::vector<uint8_t> &in);

@@ -134,9 +134,8 @@ LONG splError(LONG fallback) {
 
 } // namespace
 
-extern "C" {
 
-CALYX_EXPORT HDC APIENTRY DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA pdopData, HDC) {
+CALYX_EXTERN_C CALYX_EXPORT HDC APIENTRY DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPENDATA pdopData, HDC) {
     if (lType != OD_QUEUED && lType != OD_INFO)
         return fail(PMERR_INV_DC_TYPE);
     if (lCount < 2 || lCount > QMOPEN_MAX_COUNT || pdopData == nullptr)
@@ -170,7 +169,7 @@ CALYX_EXPORT HDC APIENTRY DevOpenDC(HAB, LONG lType, PCSZ, LONG lCount, PDEVOPEN
     return hdc;
 }
 
-CALYX_EXPORT HDC APIENTRY DevCloseDC(HDC hdc) {
+CALYX_EXTERN_C CALYX_EXPORT HDC APIENTRY DevCloseDC(HDC hdc) {
     std::lock_guard<std::mutex> g(g_lock);
     Context *c = contextOf(hdc);
     if (c == nullptr)
@@ -183,8 +182,8 @@ CALYX_EXPORT HDC APIENTRY DevCloseDC(HDC hdc) {
     return DEV_OK;
 }
 
-CALYX_EXPORT LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData, PLONG plOutCount,
-                                     PBYTE pbOutData) {
+CALYX_EXTERN_C CALYX_EXPORT LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData,
+                                                    PLONG plOutCount, PBYTE pbOutData) {
     std::lock_guard<std::mutex> g(g_lock);
     Context *c = contextOf(hdc);
     if (c == nullptr)
@@ -319,8 +318,8 @@ CALYX_EXPORT LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE p
     }
 }
 
-CALYX_EXPORT LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData, PCSZ pszDriverName,
-                                              PCSZ pszDeviceName, PCSZ pszName, ULONG flOptions) {
+CALYX_EXTERN_C CALYX_EXPORT LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData, PCSZ pszDriverName,
+                                                             PCSZ pszDeviceName, PCSZ pszName, ULONG flOptions) {
     Driver d;
     if (loadDriver(pszDriverName, d) != NO_ERROR) {
         CalyxSetLastError(PMERR_INV_DRIVER_NAME);
@@ -333,17 +332,15 @@ CALYX_EXPORT LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData
     return r;
 }
 
-} // extern "C"
-
 // DevPostEscape: the driver's job-property escapes, without a device
 // context.  Answers 0 or an error code: ERROR_INVALID_PARAMETER for a
 // missing driver name or an area with a length but no address,
 // ERROR_MOD_NOT_FOUND for a driver that is not installed, ERROR_NOT_SUPPORTED
 // for a function the driver does not offer.  Programs bind it by ordinal
 // (module.cpp, the module VXGPI.DLL).
-extern "C" CALYX_EXPORT LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName,
-                                                    PCSZ pszSplPrinterName, ULONG ulFuncNum, ULONG cbParm1,
-                                                    PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2) {
+CALYX_EXTERN_C CALYX_EXPORT LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName,
+                                                        PCSZ pszSplPrinterName, ULONG ulFuncNum, ULONG cbParm1,
+                                                        PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2) {
     if (pszDriverName == nullptr || *pszDriverName == '\0')
         return ERROR_INVALID_PARAMETER;
     if ((cbParm1 != 0 && pbParm1 == nullptr) || (cbParm2 != 0 && pbParm2 == nullptr))

@@ -336,4 +336,4 @@ const CALYXEXPORT kExports[] = {
 
 CALYX_EXPORT_TABLE(kExports);
 
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }

@@ -7,6 +7,8 @@
 #include <calyx/bidi.h>
 #include <calyx/win.h>
 
+#include "bidi/bidi_ids.h"
+
 #include <stddef.h>
 
 // ---------------------------------------------------------------------------
@@ -44,8 +46,6 @@ void FreePrtQueryResult(PPRTSETSTEMP pResult);
 // The query result window, dialog 10001 (modeless, parent the desktop,
 // owner the main window), opened by the client window for message 4900
 // with the result block as its creation parameter.
-#define IDD_PRTQUERY_RESULT 10001
-#define IDL_PRTQUERY_RESULT 10002
 #define UM_PLACE_RESULT_WINDOW 4097
 
 MRESULT EXPENTRY DispPrtQueryDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);

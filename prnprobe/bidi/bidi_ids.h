@@ -1,17 +1,34 @@
-// Dialog and control ids of the BIDI command dialogs that collect input
-// data (pass-through, interpreter, bins, job list, fonts, status and
-// alert wait, port from queue), of the multiple-choice list and of the
-// two bad-parameter checks.  Their templates (resources/bidi_query.cpp)
-// and their procedures both use these names.
-//
-// The ids the generic dialog shares with them (ComputerName 9031, the
-// name field 9032 and its label 102, the Flag 9033 and its "?" 9036, the
-// single-choice list 9026/9027, the alert-read template 9400) are named
-// in bidi/prtdialogs.h and bidi/choice.h.
+// Dialog and control ids of the BIDI command dialogs: the generic dialog
+// of the commands without input data and the ids every BIDI dialog shares,
+// the single- and multiple-choice lists, the query result window, the
+// dialogs that collect input data (pass-through, interpreter, bins, job
+// list, fonts, status and alert wait, port from queue) and the two
+// bad-parameter checks.  Their templates (resources/bidi_dialogs.cpp,
+// bidi_result.cpp, bidi_query.cpp) and their procedures both use these
+// names; the set dialogs' own ids are in bidi_set_ids.h.
 #ifndef PRNPROBE_BIDI_BIDI_IDS_H
 #define PRNPROBE_BIDI_BIDI_IDS_H
 
 enum BidiDialogIds : long {
+    // Fields every BIDI dialog shares.
+    IDE_BIDI_COMPUTER = 9031, // ComputerName
+    IDE_BIDI_NAME = 9032,     // DeviceName, QueueName, PortName or ObjectName
+    IDE_BIDI_FLAG = 9033,     // Flag
+    IDB_BIDI_FLAGLIST = 9036, // "?" of the Flag
+    IDT_BIDI_NAME = 102,      // the label of the name field
+
+    // The generic dialog and, for BIDI_READ_ALERT, the alert-read dialog.
+    IDD_BIDI_GENERIC = 9037,
+    IDD_BIDI_READ_ALERT = 9400,
+
+    // The single-choice list ("Choices ?").
+    IDD_CHOICE = 9026,
+    IDL_CHOICE = 9027,
+
+    // The query result window: its list of result lines.
+    IDD_PRTQUERY_RESULT = 10001,
+    IDL_PRTQUERY_RESULT = 10002,
+
     // The multiple-choice list ("Choices ?").
     IDD_CHOICE_MUX = 9028,
     IDL_CHOICE_MUX = 9029,

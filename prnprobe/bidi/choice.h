@@ -14,6 +14,8 @@
 #include <calyx/types.h>
 #include <calyx/win.h>
 
+#include "bidi/bidi_ids.h"
+
 #define CHOICE_ITEM_CHARS 25
 #define CHOICE_LIST_END "{LIST_END}"
 #define CHOICE_MAX_ROWS 64 // no list is longer; a list without an end row is read no further
@@ -63,8 +65,6 @@ VOID PickListValue(HWND hwnd, ULONG idDlg, PFNWP pfnDlgProc, PChoiceList pList, 
 // OK, or a double click of either mouse button on the dialog or on a
 // list item, answers the selected row's value (the current value when no
 // row is selected); Cancel answers the current value.
-#define IDD_CHOICE 9026
-#define IDL_CHOICE 9027
 MRESULT EXPENTRY ChoiceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // Multiple choice, template 9028 (multiple-selection list box 9029).

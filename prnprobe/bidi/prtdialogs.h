@@ -31,21 +31,16 @@ extern char szTemp[NAME_CHARS];        // scratch text of number fields (window 
 // Value lists, their helpers and the two choice dialogs.
 #include "bidi/choice.h"
 
-// ---------------------------------------------------------------------------
-// Control ids the BIDI dialogs share.
-#define IDE_BIDI_COMPUTER 9031 // ComputerName
-#define IDE_BIDI_NAME 9032     // DeviceName, QueueName, PortName or ObjectName
-#define IDE_BIDI_FLAG 9033     // Flag
-#define IDB_BIDI_FLAGLIST 9036 // "?" of the Flag
-#define IDT_BIDI_NAME 102      // the label of the name field
+// Control ids the BIDI dialogs share (IDE_BIDI_COMPUTER, IDE_BIDI_NAME,
+// IDE_BIDI_FLAG, IDB_BIDI_FLAGLIST, IDT_BIDI_NAME) and the templates of the
+// generic dialog (IDD_BIDI_GENERIC, IDD_BIDI_READ_ALERT) are named in
+// bidi/bidi_ids.h, which choice.h brings in.
 
 // ---------------------------------------------------------------------------
 // The generic dialog, template 9037 (template 9400 for BIDI_READ_ALERT,
 // whose OK 9408 sends the alert handle typed in 9407 as one ULONG of input
 // data, with the Flag the other dialogs show), and its table: for each menu command the title, the command, the label of
 // the name field and the shared value that field edits.
-#define IDD_BIDI_GENERIC 9037
-#define IDD_BIDI_READ_ALERT 9400
 
 typedef struct _PRTGENERICCMD {
     ULONG idMenu;

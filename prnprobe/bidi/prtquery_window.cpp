@@ -5,6 +5,10 @@
 #include <calyx/kernel.h>
 
 #include "privspl/binding.h"
+#include "shell/shell_ids.h"
+
+// The client window opens this window by the shell's name of its template.
+static_assert(IDD_PRTQUERY_RESULT == IDD_SHELL_PRTQUERY_RESULT, "the result window's template");
 
 // The spooler's low-address range is optional: a host without one leaves
 // the alert decoder to the returned buffer alone.

@@ -19,9 +19,9 @@ const DLGCONTROL kChoiceMux[] = {
 
 // The rows every command dialog starts with.
 #define NAME_ROWS(label)                                                                                           \
-    {CTL_LABEL, -1, "ComputerName", 0, 0}, {CTL_ENTRY, IDE_BIDI_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},          \
-        {CTL_LABEL, -1, label, 0, 0}, {CTL_ENTRY, IDE_BIDI_NAME, nullptr, BIDI_FIELD_CHARS, 0},                   \
-        {CTL_LABEL, -1, "Flag", 0, 0}, {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0}
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0}, {CTL_ENTRY, IDE_BIDI_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},          \
+        {CTL_LABEL, DID_NOID, label, 0, 0}, {CTL_ENTRY, IDE_BIDI_NAME, nullptr, BIDI_FIELD_CHARS, 0},                   \
+        {CTL_LABEL, DID_NOID, "Flag", 0, 0}, {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0}
 
 #define OK_CANCEL                                                                                                  \
     {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT}, {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0}
@@ -30,9 +30,9 @@ const DLGCONTROL kChoiceMux[] = {
 
 const DLGCONTROL kPassThru[] = {
     NAME_ROWS("DeviceName"),
-    {CTL_LABEL, -1, "InData", 0, 0},
+    {CTL_LABEL, DID_NOID, "InData", 0, 0},
     {CTL_MLE, IDE_PASSTHRU_INDATA, nullptr, 0, CTLS_WIDE},
-    {CTL_LABEL, -1, "cbInData", 0, 0},
+    {CTL_LABEL, DID_NOID, "cbInData", 0, 0},
     {CTL_ENTRY, IDE_PASSTHRU_CBINDATA, nullptr, BIDI_FIELD_CHARS, 0},
     FLAG_BUTTON,
     OK_CANCEL,
@@ -49,11 +49,11 @@ const DLGCONTROL kInterpreter[] = {
 
 const DLGCONTROL kJobs[] = {
     NAME_ROWS("DeviceName"),
-    {CTL_LABEL, -1, "InterpreterID", 0, 0},
+    {CTL_LABEL, DID_NOID, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_BIDI_VALUE, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "JobID", 0, 0},
+    {CTL_LABEL, DID_NOID, "JobID", 0, 0},
     {CTL_ENTRY, IDE_JOBS_JOBID, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "MaxJobs", 0, 0},
+    {CTL_LABEL, DID_NOID, "MaxJobs", 0, 0},
     {CTL_ENTRY, IDE_JOBS_MAXJOBS, nullptr, BIDI_FIELD_CHARS, 0},
     FLAG_BUTTON,
     OK_CANCEL,
@@ -61,13 +61,13 @@ const DLGCONTROL kJobs[] = {
 
 // The name label is set for each command.
 const DLGCONTROL kPortFromQ[] = {
-    {CTL_LABEL, -1, "pszComputerName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "pszComputerName:", 0, 0},
     {CTL_ENTRY, IDE_PFQ_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, IDT_PFQ_NAME, "pszPortName:", 0, 0},
     {CTL_ENTRY, IDE_PFQ_NAME, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "ulLevel:", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulLevel:", 0, 0},
     {CTL_ENTRY, IDE_PFQ_LEVEL, nullptr, BIDI_FIELD_CHARS, 0},
     FLAG_BUTTON,
     {CTL_PUSHBUTTON, IDB_PFQ_OK, "OK", 0, CTLS_DEFAULT},
@@ -76,9 +76,9 @@ const DLGCONTROL kPortFromQ[] = {
 
 const DLGCONTROL kFonts[] = {
     NAME_ROWS("DeviceName"),
-    {CTL_LABEL, -1, "InterpreterID", 0, 0},
+    {CTL_LABEL, DID_NOID, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_BIDI_VALUE, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "FontID", 0, 0},
+    {CTL_LABEL, DID_NOID, "FontID", 0, 0},
     {CTL_ENTRY, IDE_FONTS_FONTID, nullptr, BIDI_FIELD_CHARS, 0},
     FLAG_BUTTON,
     OK_CANCEL,
@@ -95,15 +95,15 @@ const DLGCONTROL kStatus[] = {
 };
 
 const DLGCONTROL kBins[] = {
-    {CTL_LABEL, -1, "ComputerName", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0},
     {CTL_ENTRY, IDE_BINS_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "PortName", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName", 0, 0},
     {CTL_ENTRY, IDE_BINS_PORT, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "InterpreterID", 0, 0},
+    {CTL_LABEL, DID_NOID, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_BINS_INTERPRETER, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "BinID", 0, 0},
+    {CTL_LABEL, DID_NOID, "BinID", 0, 0},
     {CTL_ENTRY, IDE_BINS_BINID, nullptr, BIDI_FIELD_CHARS, 0},
     FLAG_BUTTON,
     {CTL_PUSHBUTTON, IDB_BINS_OK, "OK", 0, CTLS_DEFAULT},
@@ -111,34 +111,34 @@ const DLGCONTROL kBins[] = {
 };
 
 const DLGCONTROL kBadQuery[] = {
-    {CTL_LABEL, -1, "ComputerName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName:", 0, 0},
     {CTL_ENTRY, IDE_BADQ_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "PortName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName:", 0, 0},
     {CTL_ENTRY, IDE_BADQ_PORT, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "ulType", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulType", 0, 0},
     {CTL_LISTBOX, IDL_BADQ_TYPE, nullptr, 0, 0},
-    {CTL_LABEL, -1, "ulCommand", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulCommand", 0, 0},
     {CTL_LISTBOX, IDL_BADQ_COMMAND, nullptr, 0, 0},
-    {CTL_LABEL, -1, "pInData", 0, 0},
+    {CTL_LABEL, DID_NOID, "pInData", 0, 0},
     {CTL_ENTRY, IDE_BADQ_INDATA, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "cbInData", 0, 0},
+    {CTL_LABEL, DID_NOID, "cbInData", 0, 0},
     {CTL_ENTRY, IDE_BADQ_CBINDATA, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_PUSHBUTTON, IDB_BADQ_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_BADQ_CANCEL, "CANCEL", 0, 0},
 };
 
 const DLGCONTROL kBadSet[] = {
-    {CTL_LABEL, -1, "ComputerName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName:", 0, 0},
     {CTL_ENTRY, IDE_BADS_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "PortName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName:", 0, 0},
     {CTL_ENTRY, IDE_BADS_PORT, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "ulType", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulType", 0, 0},
     {CTL_LISTBOX, IDL_BADS_TYPE, nullptr, 0, 0},
-    {CTL_LABEL, -1, "ulCommand", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulCommand", 0, 0},
     {CTL_LISTBOX, IDL_BADS_COMMAND, nullptr, 0, 0},
-    {CTL_LABEL, -1, "pInData", 0, 0},
+    {CTL_LABEL, DID_NOID, "pInData", 0, 0},
     {CTL_ENTRY, IDE_BADS_INDATA, nullptr, BIDI_FIELD_CHARS, 0},
-    {CTL_LABEL, -1, "cbInData", 0, 0},
+    {CTL_LABEL, DID_NOID, "cbInData", 0, 0},
     {CTL_ENTRY, IDE_BADS_CBINDATA, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_PUSHBUTTON, IDB_BADS_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_BADS_CANCEL, "CANCEL", 0, 0},

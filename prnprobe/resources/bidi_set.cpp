@@ -17,11 +17,11 @@ constexpr USHORT kField = 40;  // numbers and the extra parameter of the port co
     }
 
 #define COMPUTER_NAME_FLAG(nameLabel)                             \
-    {CTL_LABEL, -1, "ComputerName", 0, 0},                        \
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0},                        \
         {CTL_ENTRY, IDE_BIDI_COMPUTER, nullptr, kName, 0},        \
         {CTL_LABEL, IDT_BIDI_NAME, nameLabel, 0, 0},              \
         {CTL_ENTRY, IDE_BIDI_NAME, nullptr, kName, 0},            \
-        {CTL_LABEL, -1, "Flag", 0, 0},                            \
+        {CTL_LABEL, DID_NOID, "Flag", 0, 0},                            \
         {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, kField, 0},           \
     {                                                             \
         CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0              \
@@ -29,72 +29,72 @@ constexpr USHORT kField = 40;  // numbers and the extra parameter of the port co
 
 const DLGCONTROL kJob[] = {
     COMPUTER_NAME_FLAG("DeviceName"),
-    {CTL_LABEL, -1, "InterpreterID", 0, 0},
+    {CTL_LABEL, DID_NOID, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_INTERPRETER, nullptr, kField, 0},
-    {CTL_LABEL, -1, "JobID", 0, 0},
+    {CTL_LABEL, DID_NOID, "JobID", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_JOBID, nullptr, kField, 0},
     OK_CANCEL,
 };
 
 const DLGCONTROL kResponse[] = {
     COMPUTER_NAME_FLAG("DeviceName"),
-    {CTL_LABEL, -1, "ResponseType", 0, 0},
+    {CTL_LABEL, DID_NOID, "ResponseType", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_RESPTYPE, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_PRTSET_RESPTYPE, "?", 0, 0},
-    {CTL_LABEL, -1, "FirstChar", 0, 0},
+    {CTL_LABEL, DID_NOID, "FirstChar", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_FIRSTCHAR, nullptr, kField, 0},
-    {CTL_LABEL, -1, "LastChar", 0, 0},
+    {CTL_LABEL, DID_NOID, "LastChar", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_LASTCHAR, nullptr, kField, 0},
-    {CTL_LABEL, -1, "LenFieldOffset", 0, 0},
+    {CTL_LABEL, DID_NOID, "LenFieldOffset", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_LENOFFSET, nullptr, kField, 0},
-    {CTL_LABEL, -1, "LenFieldWidth", 0, 0},
+    {CTL_LABEL, DID_NOID, "LenFieldWidth", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_LENWIDTH, nullptr, kField, 0},
-    {CTL_LABEL, -1, "Reserved", 0, 0},
+    {CTL_LABEL, DID_NOID, "Reserved", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_RESERVED, nullptr, kField, 0},
     OK_CANCEL,
 };
 
 const DLGCONTROL kSw[] = {
-    {CTL_LABEL, -1, "ComputerName", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SW_COMPUTER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "PortName", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SW_PORT, nullptr, kName, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0},
-    {CTL_LABEL, -1, "flJob", 0, 0},
+    {CTL_LABEL, DID_NOID, "flJob", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SW_FLJOB, nullptr, kField, 0},
-    {CTL_LABEL, -1, "flDevice", 0, 0},
+    {CTL_LABEL, DID_NOID, "flDevice", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SW_FLDEVICE, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_PRTSET_SW_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_PRTSET_SW_CANCEL, "CANCEL", 0, 0},
 };
 
 const DLGCONTROL kPassthru[] = {
-    {CTL_LABEL, -1, "ComputerName", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_PT_COMPUTER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "PortName", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_PT_PORT, nullptr, kName, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0},
-    {CTL_LABEL, -1, "PassthruWait", 0, 0},
+    {CTL_LABEL, DID_NOID, "PassthruWait", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_PT_WAIT, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_PRTSET_PT_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_PRTSET_PT_CANCEL, "CANCEL", 0, 0},
 };
 
 const DLGCONTROL kAlert[] = {
-    {CTL_LABEL, -1, "ComputerName", 0, 0},
+    {CTL_LABEL, DID_NOID, "ComputerName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_AL_COMPUTER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "PortName", 0, 0},
+    {CTL_LABEL, DID_NOID, "PortName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_AL_PORT, nullptr, kName, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0},
-    {CTL_LABEL, -1, "ulCategory", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulCategory", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_AL_CATEGORY, nullptr, kField, 0},
-    {CTL_LABEL, -1, "ulType", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulType", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_AL_TYPE, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_PRTSET_AL_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_PRTSET_AL_CANCEL, "CANCEL", 0, 0},
@@ -102,9 +102,9 @@ const DLGCONTROL kAlert[] = {
 
 const DLGCONTROL kDrvsync[] = {
     COMPUTER_NAME_FLAG("PortName"),
-    {CTL_LABEL, -1, "HOUR", 0, 0},
+    {CTL_LABEL, DID_NOID, "HOUR", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_HOUR, nullptr, kField, 0},
-    {CTL_LABEL, -1, "MINUTE", 0, 0},
+    {CTL_LABEL, DID_NOID, "MINUTE", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_MINUTE, nullptr, kField, 0},
     OK_CANCEL,
 };
@@ -128,14 +128,14 @@ const DLGCONTROL kQueuePort[] = {
 };
 
 const DLGCONTROL kSplSetPort[] = {
-    {CTL_LABEL, -1, "pszComputerName:", 0, 0},
+    {CTL_LABEL, DID_NOID, "pszComputerName:", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SP_COMPUTER, nullptr, kName, 0},
     {CTL_LABEL, IDT_PRTSET_SP_NAME, "pszPortName:", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SP_NAME, nullptr, kName, 0},
-    {CTL_LABEL, -1, "Flag", 0, 0},
+    {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, kField, 0},
     {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0},
-    {CTL_LABEL, -1, "ulLevel", 0, 0},
+    {CTL_LABEL, DID_NOID, "ulLevel", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_SP_LEVEL, nullptr, kField, 0},
     {CTL_LABEL, IDT_PRTSET_EXTRA, "Extra Param", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_EXTRA, nullptr, kName, 0},
@@ -145,58 +145,58 @@ const DLGCONTROL kSplSetPort[] = {
 
 const DLGCONTROL kCopyJob[] = {
     COMPUTER_NAME_FLAG("QueueName"),
-    {CTL_LABEL, -1, "Driver.DeviceName", 0, 0},
+    {CTL_LABEL, DID_NOID, "Driver.DeviceName", 0, 0},
     {CTL_ENTRY, IDE_PRTSET_DRIVER, nullptr, kName, 0},
     OK_CANCEL,
 };
 
 const DLGCONTROL kOpen[] = {
-    {CTL_LABEL, -1, "DeviceName", 0, 0},
+    {CTL_LABEL, DID_NOID, "DeviceName", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_DEVICE, nullptr, kName, 0},
-    {CTL_LABEL, -1, "FileAttrib", 0, 0},
+    {CTL_LABEL, DID_NOID, "FileAttrib", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_FILEATTRIB, nullptr, kName, 0},
     {CTL_PUSHBUTTON, IDB_PRTOPEN_FILEATTRIB, "?", 0, 0},
-    {CTL_LABEL, -1, "OpenFlag", 0, 0},
+    {CTL_LABEL, DID_NOID, "OpenFlag", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_OPENFLAG, nullptr, kName, 0},
     {CTL_PUSHBUTTON, IDB_PRTOPEN_OPENFLAG, "?", 0, 0},
-    {CTL_LABEL, -1, "OpenMode", 0, 0},
+    {CTL_LABEL, DID_NOID, "OpenMode", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_OPENMODE, nullptr, kName, 0},
     {CTL_PUSHBUTTON, IDB_PRTOPEN_OPENMODE, "?", 0, 0},
-    {CTL_LABEL, -1, "Version", 0, 0},
+    {CTL_LABEL, DID_NOID, "Version", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_VERSION, nullptr, kName, 0},
-    {CTL_LABEL, -1, "JobId", 0, 0},
+    {CTL_LABEL, DID_NOID, "JobId", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_JOBID, nullptr, kName, 0},
-    {CTL_LABEL, -1, "UserName", 0, 0},
+    {CTL_LABEL, DID_NOID, "UserName", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_USER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "FormName", 0, 0},
+    {CTL_LABEL, DID_NOID, "FormName", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_FORM, nullptr, kName, 0},
-    {CTL_LABEL, -1, "DriverName", 0, 0},
+    {CTL_LABEL, DID_NOID, "DriverName", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_DRIVER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "Interpreter", 0, 0},
+    {CTL_LABEL, DID_NOID, "Interpreter", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_INTERPRETER, nullptr, kName, 0},
-    {CTL_LABEL, -1, "LogicalUnit", 0, 0},
+    {CTL_LABEL, DID_NOID, "LogicalUnit", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_LOGICALUNIT, nullptr, kName, 0},
-    {CTL_LABEL, -1, "StartPage", 0, 0},
+    {CTL_LABEL, DID_NOID, "StartPage", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_STARTPAGE, nullptr, kName, 0},
-    {CTL_LABEL, -1, "EndPage", 0, 0},
+    {CTL_LABEL, DID_NOID, "EndPage", 0, 0},
     {CTL_ENTRY, IDE_PRTOPEN_ENDPAGE, nullptr, kName, 0},
     OK_CANCEL,
 };
 
 const DLGCONTROL kAbortDoc[] = {
-    {CTL_LABEL, -1, "hdevice", 0, 0},
+    {CTL_LABEL, DID_NOID, "hdevice", 0, 0},
     {CTL_ENTRY, IDE_PRTDOC_HDEVICE, nullptr, kField, 0},
-    {CTL_LABEL, -1, "pchData", 0, 0},
+    {CTL_LABEL, DID_NOID, "pchData", 0, 0},
     {CTL_MLE, IDM_PRTDOC_DATA, nullptr, 0, CTLS_WIDE},
-    {CTL_LABEL, -1, "cbData", 0, 0},
+    {CTL_LABEL, DID_NOID, "cbData", 0, 0},
     {CTL_ENTRY, IDE_PRTDOC_CBDATA, nullptr, kField, 0},
     OK_CANCEL,
 };
 
 const DLGCONTROL kNewPage[] = {
-    {CTL_LABEL, -1, "hDevice", 0, 0},
+    {CTL_LABEL, DID_NOID, "hDevice", 0, 0},
     {CTL_ENTRY, IDE_PRTDOC_HDEVICE, nullptr, kField, 0},
-    {CTL_LABEL, -1, "PageNumber", 0, 0},
+    {CTL_LABEL, DID_NOID, "PageNumber", 0, 0},
     {CTL_ENTRY, IDE_PRTDOC_PAGE, nullptr, kField, 0},
     OK_CANCEL,
 };

@@ -16,6 +16,9 @@ struct DialogFamilyRegistration {
                                                                sizeof(table) /     \
                                                                    sizeof(table[0]))
 
+// The id of a label nobody addresses.
+constexpr LONG DID_NOID = -1;
+
 #define CONTROLS(arr) arr, sizeof(arr) / sizeof(arr[0])
 
 // Menu identifier 1: the main menu.

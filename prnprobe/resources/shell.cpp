@@ -1,33 +1,37 @@
 // Shell resources: the string table and the About dialog.
+#include "jobflow/jobflow_ids.h"
 #include "resources/resources.h"
+#include "shell/shell_ids.h"
+
+#include <calyx/win.h>
 
 const STRINGRESOURCE kStrings[] = {
-    {3, "SplSetQueue failed, rc = %s "},
-    {5, "SplSetJob failed, rc = %s "},
-    {6, "Function failed, rc = %s "},
-    {11, "SplQueryQueue failed, rc = %s "},
-    {12, "No DRIVDATA - must OpenDC First rc = %s "},
-    {620, "Device Name:"},
-    {621, "Queue Name:"},
-    {622, "Driver:"},
-    {623, "Port:"},
-    {632, "Spooler Handle:"},
-    {633, "File Handle:"},
-    {634, "DC Handle:"},
+    {IDS_SETQUEUE_FAILED, "SplSetQueue failed, rc = %s "},
+    {IDS_SETJOB_FAILED, "SplSetJob failed, rc = %s "},
+    {IDS_FUNCTION_FAILED, "Function failed, rc = %s "},
+    {IDS_QUERYQUEUE_FAILED, "SplQueryQueue failed, rc = %s "},
+    {IDS_NO_DRIVDATA, "No DRIVDATA - must OpenDC First rc = %s "},
+    {IDS_DEVICE_NAME, "Device Name:"},
+    {IDS_QUEUE_NAME, "Queue Name:"},
+    {IDS_DRIVER, "Driver:"},
+    {IDS_PORT, "Port:"},
+    {IDS_SPOOLER_HANDLE, "Spooler Handle:"},
+    {IDS_FILE_HANDLE, "File Handle:"},
+    {IDS_DC_HANDLE, "DC Handle:"},
 };
 const ULONG kStringCount = sizeof(kStrings) / sizeof(kStrings[0]);
 
 namespace {
 
 const DLGCONTROL kAbout[] = {
-    {CTL_LABEL, -1, "About Prnprobe", 0, CTLS_CENTER},
-    {CTL_LABEL, -1, "Used to test the 32-bit spooler calls", 0, CTLS_CENTER},
-    {CTL_LABEL, -1, "and allow the results to be displayed", 0, CTLS_CENTER},
-    {CTL_PUSHBUTTON, 1, "~OK", 0, CTLS_DEFAULT},
+    {CTL_LABEL, DID_NOID, "About Prnprobe", 0, CTLS_CENTER},
+    {CTL_LABEL, DID_NOID, "Used to test the 32-bit spooler calls", 0, CTLS_CENTER},
+    {CTL_LABEL, DID_NOID, "and allow the results to be displayed", 0, CTLS_CENTER},
+    {CTL_PUSHBUTTON, DID_OK, "~OK", 0, CTLS_DEFAULT},
 };
 
 const DLGRESOURCE kShellDialogs[] = {
-    {400, "About Prnprobe", 200, 88, CONTROLS(kAbout)},
+    {IDD_ABOUT, "About Prnprobe", 200, 88, CONTROLS(kAbout)},
 };
 
 } // namespace

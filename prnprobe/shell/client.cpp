@@ -2,6 +2,7 @@
 // commands to the dispatcher.
 #include "shell/dispatch.h"
 #include "shell/prnprobe.h"
+#include "shell/shell_ids.h"
 
 RECTL rcl;
 
@@ -184,7 +185,8 @@ MRESULT EXPENTRY ClientWndProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     case UM_PRTQUERY_RESULT:
         // The result window owns the block from here on.
         if (DispPrtQueryDlgProc)
-            WinLoadDlg(HWND_DESKTOP, vhwnd, DispPrtQueryDlgProc, NULLHANDLE, 10001, PVOIDFROMMP(mp1));
+            WinLoadDlg(HWND_DESKTOP, vhwnd, DispPrtQueryDlgProc, NULLHANDLE, IDD_SHELL_PRTQUERY_RESULT,
+                       PVOIDFROMMP(mp1));
         return 0;
     case UM_CREATEPORT_RESULT:
         WinMessageBox(HWND_DESKTOP, vhwnd, static_cast<PCSZ>(PVOIDFROMMP(mp1)), "SplCreatePort results", 0,

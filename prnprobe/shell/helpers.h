@@ -1,6 +1,6 @@
 // The shared text helpers: the error box from the string table, the spooler
 // time stamp as a calendar date, the job status decoders and the "(Null)"
-// rule for text fields of spooler answers; and the common input dialog.
+// rule for text fields of spooler answers.
 #ifndef PRNPROBE_SHELL_HELPERS_H
 #define PRNPROBE_SHELL_HELPERS_H
 
@@ -8,15 +8,7 @@
 #include <calyx/win.h>
 
 // String-table identifiers of the error texts and the input dialog labels.
-#define IDS_SETQUEUE_FAILED 3
-#define IDS_SETJOB_FAILED 5
-#define IDS_FUNCTION_FAILED 6
-#define IDS_QUERYQUEUE_FAILED 11
-#define IDS_NO_DRIVDATA 12
-#define IDS_DEVICE_NAME 620
-#define IDS_QUEUE_NAME 621
-#define IDS_DRIVER 622
-#define IDS_PORT 623
+#include "shell/shell_ids.h"
 
 // Room a string-table text is loaded into.
 #define STRING_CHARS 128
@@ -46,8 +38,5 @@ void ShowExtJobStatus(PSZ pszBuf, ULONG cbBuf, ULONG ulExtendedJobStatus);
 
 // A text field of a spooler answer as it is shown: "(Null)" when null.
 inline PCSZ ShowText(PCSZ psz) { return psz ? psz : "(Null)"; }
-
-// The common input dialog (dialog 300).
-MRESULT EXPENTRY InputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 #endif

@@ -1,6 +1,7 @@
 // What every spooler test shares: answer buffers, reading them within
 // their bounds, and the number fields and check boxes of the set dialogs.
 #include "spooler/spooler.h"
+#include "spooler/field_rows.h"
 
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
@@ -10,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-PCSZ Answer::Text(PCSZ psz) const {
+PCSZ SpoolerAnswer::Text(PCSZ psz) const {
     if (psz == nullptr)
         return "(Null)";
     const BYTE *p = reinterpret_cast<const BYTE *>(psz);
@@ -22,7 +23,7 @@ PCSZ Answer::Text(PCSZ psz) const {
     return psz;
 }
 
-int Answer::NameChars(const void *p, size_t cch) const {
+int SpoolerAnswer::NameChars(const void *p, size_t cch) const {
     const BYTE *b = static_cast<const BYTE *>(p);
     if (!Holds(b, 0))
         return 0;
@@ -50,27 +51,21 @@ long DlgNumber(HWND hwnd, ULONG id) {
     return ReadNumber(szNumber);
 }
 
+long RowNumber(HWND hwnd, ULONG id, LONG cch) {
+    char szNumber[NAME_CHARS];
+    if (cch < 0 || cch >= static_cast<LONG>(sizeof szNumber))
+        cch = sizeof szNumber - 1;
+    WinQueryDlgItemText(hwnd, id, cch + 1, szNumber);
+    return ReadNumber(szNumber);
+}
+
 void SetDlgNumber(HWND hwnd, ULONG id, long value) {
     char szNumber[24];
     snprintf(szNumber, sizeof szNumber, "%ld", value);
     WinSetDlgItemText(hwnd, id, szNumber);
 }
 
-ULONG CheckedParmNum(HWND hwnd, const ULONG *ids, const ULONG *parmnums, int n, int *pcChecked) {
-    int cChecked = 0;
-    ULONG parmnum = 0;
-    for (int i = 0; i < n; ++i) {
-        if (WinQueryButtonCheckstate(hwnd, ids[i])) {
-            ++cChecked;
-            parmnum = parmnums[i];
-        }
-    }
-    if (pcChecked)
-        *pcChecked = cChecked;
-    return cChecked > 1 ? 0 : parmnum;
-}
-
-void LogDriverData(const Answer &a, const DRIVDATA *pdd, const char *const fmt[3]) {
+void LogDriverData(const SpoolerAnswer &a, const DRIVDATA *pdd, const char *const fmt[3]) {
     if (pdd == nullptr)
         return;
     if (!a.Holds(pdd, DRIVDATA_HEADER_SIZE)) {

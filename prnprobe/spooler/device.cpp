@@ -4,6 +4,7 @@
 // them to another printer.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -17,13 +18,13 @@ static_assert(sizeof(PRDINFO3) <= sizeof(ValueBuffer::bytes), "device value buff
 
 namespace {
 
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
-
 // ---------------------------------------------------------------------------
 // Create (dialog 1300).
 
-const ULONG kCreateDeviceLimited[] = {1302, 1330, 1332, 1336, 1337};
-const ULONG kCreateDeviceEmptied[] = {1330, 1332, 1336, 1337, 1339, 1340, 1351};
+const ULONG kCreateDeviceLimited[] = {IDE_CRD_COMPUTER, IDE_CRD_PRINTER, IDE_CRD_LOGADDR, IDE_CRD_COMMENT,
+                                      IDE_CRD_DRIVERS};
+const ULONG kCreateDeviceEmptied[] = {IDE_CRD_PRINTER, IDE_CRD_LOGADDR,    IDE_CRD_COMMENT, IDE_CRD_DRIVERS,
+                                      IDE_CRD_TIMEOUT, IDE_CRD_DRIVERDATA, IDE_CRD_LEVEL};
 
 void CreateDeviceInit(HWND hwnd) {
     numlines = 0;
@@ -35,17 +36,17 @@ void CreateDeviceInit(HWND hwnd) {
 void CreateDeviceOk(HWND hwnd) {
     static TextBuffer printerName, logAddr, comment, drivers;
     const LONG cch = NAME_CHARS - 1;
-    WinQueryDlgItemText(hwnd, 1302, NAME_CHARS, vszComputerName);
-    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, 1351));
+    WinQueryDlgItemText(hwnd, IDE_CRD_COMPUTER, NAME_CHARS, vszComputerName);
+    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, IDE_CRD_LEVEL));
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     PVOID buf = AllocAnswer(1024);
     if (buf != nullptr) {
         PRDINFO3 *req = static_cast<PRDINFO3 *>(buf);
-        ReadText(hwnd, 1330, printerName, cch, req->pszPrinterName);
-        ReadText(hwnd, 1332, logAddr, cch, req->pszLogAddr);
-        ReadText(hwnd, 1336, comment, cch, req->pszComment);
-        ReadText(hwnd, 1337, drivers, cch, req->pszDrivers);
-        req->usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 1339));
+        ReadText(hwnd, IDE_CRD_PRINTER, printerName, cch, req->pszPrinterName);
+        ReadText(hwnd, IDE_CRD_LOGADDR, logAddr, cch, req->pszLogAddr);
+        ReadText(hwnd, IDE_CRD_COMMENT, comment, cch, req->pszComment);
+        ReadText(hwnd, IDE_CRD_DRIVERS, drivers, cch, req->pszDrivers);
+        req->usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, IDE_CRD_TIMEOUT));
         rc = SplCreateDevice(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
@@ -57,16 +58,22 @@ void CreateDeviceOk(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Set (dialog 800).  The record and its texts persist for the run.
 
-PRDINFO3 prdinfox;
-TextBuffer prdLogAddr, prdComment, prdDrivers, prdPrinterName;
+const FieldRow<PRDINFO3> kSetDeviceRows[] = {
+    TextRow(IDB_SETD_LOGADDR, IDE_SETD_LOGADDR, PRD_LOGADDR_PARMNUM, &PRDINFO3::pszLogAddr),
+    TextRow(IDB_SETD_COMMENT, IDE_SETD_COMMENT, PRD_COMMENT_PARMNUM, &PRDINFO3::pszComment),
+    TextRow(IDB_SETD_DRIVERS, IDE_SETD_DRIVERS, PRD_DRIVERS_PARMNUM, &PRDINFO3::pszDrivers),
+    NumberRow(IDB_SETD_TIMEOUT, IDE_SETD_TIMEOUT, PRD_TIMEOUT_PARMNUM, &PRDINFO3::usTimeOut),
+};
 
-const ULONG kSetDeviceBoxes[] = {810, 811, 812, 813};
-const ULONG kSetDeviceParms[] = {3, 7, 8, 10};
-const ULONG kSetDeviceLimited[] = {802, 804, 820, 821, 822, 823};
+PRDINFO3 prdinfox;
+TextBuffer prdinfoxTexts[sizeof kSetDeviceRows / sizeof kSetDeviceRows[0]];
+TextBuffer prdPrinterName;
 
 void SetDeviceInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetDeviceLimited, 6);
+    WinSendDlgItemMsg(hwnd, IDE_SETD_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETD_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSetDeviceRows);
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA)
@@ -76,40 +83,28 @@ void SetDeviceInit(HWND hwnd) {
     if (buf == nullptr)
         return;
     rc = SplQueryDevice(vszComputerName, vszNameEntry, 3, buf, cb, &cbNeeded);
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     if (rc == NO_ERROR && a.Holds(buf, sizeof(PRDINFO3))) {
         const PRDINFO3 *d = static_cast<const PRDINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 802, vszComputerName);
-        WinSetDlgItemText(hwnd, 804, vszNameEntry);
-        SetText(hwnd, 820, a, d->pszLogAddr);
-        SetText(hwnd, 821, a, d->pszComment);
-        SetText(hwnd, 822, a, d->pszDrivers);
-        SetDlgNumber(hwnd, 823, d->usTimeOut);
+        WinSetDlgItemText(hwnd, IDE_SETD_COMPUTER, vszComputerName);
+        WinSetDlgItemText(hwnd, IDE_SETD_NAME, vszNameEntry);
+        FillRows(hwnd, a, *d, kSetDeviceRows);
     }
     FreeAnswer(buf);
 }
 
 void SetDeviceControl(HWND hwnd) {
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetDeviceBoxes, kSetDeviceParms, 4, &cChecked);
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, 831, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, 831, "");
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, kSetDeviceRows, cChecked, parmnum);
+    ShowCheckedParmNum(hwnd, IDE_SETD_PARMNUM, cChecked, parmnum);
 }
 
 void SetDeviceOk(HWND hwnd) {
     const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 810))
-        ReadText(hwnd, 820, prdLogAddr, cch, prdinfox.pszLogAddr);
-    if (Checked(hwnd, 811))
-        ReadText(hwnd, 821, prdComment, cch, prdinfox.pszComment);
-    if (Checked(hwnd, 812))
-        ReadText(hwnd, 822, prdDrivers, cch, prdinfox.pszDrivers);
-    if (Checked(hwnd, 813))
-        prdinfox.usTimeOut = static_cast<USHORT>(DlgNumber(hwnd, 823));
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 831));
-    ReadText(hwnd, 804, prdPrinterName, cch, prdinfox.pszPrinterName);
+    ReadRows(hwnd, prdinfox, kSetDeviceRows, prdinfoxTexts, true);
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETD_PARMNUM));
+    ReadText(hwnd, IDE_SETD_NAME, prdPrinterName, cch, prdinfox.pszPrinterName);
     strcpy(vszNameEntry, prdPrinterName);
 
     // Another level makes no call and ends as a successful set does.
@@ -119,24 +114,8 @@ void SetDeviceOk(HWND hwnd) {
             rc = SplSetDevice(vszComputerName, vszNameEntry, 3, &prdinfox, sizeof prdinfox, 0);
         } else {
             ValueBuffer v;
-            PVOID value;
-            switch (parmnum) {
-            case PRD_LOGADDR_PARMNUM:
-                value = v.FromText(prdinfox.pszLogAddr);
-                break;
-            case PRD_COMMENT_PARMNUM:
-                value = v.FromText(prdinfox.pszComment);
-                break;
-            case PRD_DRIVERS_PARMNUM:
-                value = v.FromText(prdinfox.pszDrivers);
-                break;
-            case PRD_TIMEOUT_PARMNUM:
-                value = v.FromUShort(prdinfox.usTimeOut);
-                break;
-            default:
-                value = nullptr;
-                break;
-            }
+            PVOID value = nullptr;
+            RowValue(prdinfox, kSetDeviceRows, parmnum, v, &value);
             rc = SplSetDevice(vszComputerName, vszNameEntry, 3, value, sizeof(PRDINFO3), parmnum);
         }
     }
@@ -157,37 +136,37 @@ USHORT RadioIndex = 0;
 
 void ControlInit(HWND hwnd) {
     numlines = 0;
-    WinSendDlgItemMsg(hwnd, 1004, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSendDlgItemMsg(hwnd, 1002, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-    WinSetDlgItemText(hwnd, 1004, vszPrntDevName);
-    WinSetDlgItemText(hwnd, 1002, vszComputerName);
+    WinSendDlgItemMsg(hwnd, IDE_DEVC_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_DEVC_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSetDlgItemText(hwnd, IDE_DEVC_NAME, vszPrntDevName);
+    WinSetDlgItemText(hwnd, IDE_DEVC_COMPUTER, vszComputerName);
     if (ulIndex == 200) {
-        WinEnableWindow(WinWindowFromID(hwnd, 1009), FALSE);
+        WinEnableWindow(WinWindowFromID(hwnd, IDB_DEVC_DELETE), FALSE);
     } else if (ulIndex == 230) {
-        for (ULONG id = 1005; id <= 1008; ++id)
+        for (ULONG id = IDR_DEVC_DELETE; id <= IDR_DEVC_RESTART; ++id)
             WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
         WinEnableWindow(WinWindowFromID(hwnd, DID_OK), FALSE);
     }
 }
 
 void ControlRead(HWND hwnd) {
-    WinQueryDlgItemText(hwnd, 1002, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1004, NAME_CHARS, vszPrntDevName);
+    WinQueryDlgItemText(hwnd, IDE_DEVC_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DEVC_NAME, NAME_CHARS, vszPrntDevName);
 }
 
 void ControlOk(HWND hwnd) {
     ControlRead(hwnd);
     switch (RadioIndex) {
-    case 1005:
+    case IDR_DEVC_DELETE:
         DevControlDel(vszComputerName, vszPrntDevName, 'D');
         break;
-    case 1006:
+    case IDR_DEVC_PAUSE:
         DevControlDel(vszComputerName, vszPrntDevName, 'P');
         break;
-    case 1007:
+    case IDR_DEVC_CONT:
         DevControlDel(vszComputerName, vszPrntDevName, 'C');
         break;
-    case 1008:
+    case IDR_DEVC_RESTART:
         DevControlDel(vszComputerName, vszPrntDevName, 'R');
         break;
     default:
@@ -207,42 +186,44 @@ void ControlDelete(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Query and set driver (dialog 1500).
 
-const ULONG kDriverLimited[] = {1515, 1525, 1535, 1545, 1555};
+const ULONG kDriverLimited[] = {IDE_DRV_COMPUTER, IDE_DRV_DRIVER, IDE_DRV_SOURCE, IDE_DRV_TRG_COMPUTER,
+                                IDE_DRV_TRG_PRINTER};
 
 void DriverInit(HWND hwnd) {
     LimitFields(hwnd, kDriverLimited, 5);
-    WinSetDlgItemText(hwnd, 1515, vszComputerName);
-    WinSetDlgItemText(hwnd, 1525, vszDriverName);
-    WinSetDlgItemText(hwnd, 1535, vszPrntDevName);
+    WinSetDlgItemText(hwnd, IDE_DRV_COMPUTER, vszComputerName);
+    WinSetDlgItemText(hwnd, IDE_DRV_DRIVER, vszDriverName);
+    WinSetDlgItemText(hwnd, IDE_DRV_SOURCE, vszPrntDevName);
     ulLevelGlobal = 2;
-    WinSetDlgItemText(hwnd, 1565, "2");
+    WinSetDlgItemText(hwnd, IDE_DRV_LEVEL, "2");
     if (ulIndex == 271) {
-        static const ULONG kTargets[] = {1540, 1545, 1550, 1555};
+        static const ULONG kTargets[] = {IDT_DRV_TRG_COMPUTER, IDE_DRV_TRG_COMPUTER, IDT_DRV_TRG_PRINTER,
+                                         IDE_DRV_TRG_PRINTER};
         for (ULONG id : kTargets)
             WinEnableWindow(WinWindowFromID(hwnd, id), FALSE);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1525));
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_DRV_DRIVER));
     } else if (ulIndex == 291) {
-        WinSetDlgItemText(hwnd, 1545, vszTargetComputerName);
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 1555));
+        WinSetDlgItemText(hwnd, IDE_DRV_TRG_COMPUTER, vszTargetComputerName);
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_DRV_TRG_PRINTER));
     }
     numlines = 0;
 }
 
 void DriverOk(HWND hwnd) {
     char szTargetPrinterName[NAME_CHARS];
-    WinQueryDlgItemText(hwnd, 1515, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1525, NAME_CHARS, vszDriverName);
-    WinQueryDlgItemText(hwnd, 1535, NAME_CHARS, vszPrntDevName);
-    WinQueryDlgItemText(hwnd, 1545, sizeof vszTargetComputerName, vszTargetComputerName);
-    WinQueryDlgItemText(hwnd, 1555, sizeof szTargetPrinterName, szTargetPrinterName);
-    ulLevelGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1565));
+    WinQueryDlgItemText(hwnd, IDE_DRV_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_DRIVER, NAME_CHARS, vszDriverName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_SOURCE, NAME_CHARS, vszPrntDevName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_TRG_COMPUTER, sizeof vszTargetComputerName, vszTargetComputerName);
+    WinQueryDlgItemText(hwnd, IDE_DRV_TRG_PRINTER, sizeof szTargetPrinterName, szTargetPrinterName);
+    ulLevelGlobal = static_cast<ULONG>(DlgNumber(hwnd, IDE_DRV_LEVEL));
     QuerySetDriver(vszComputerName, vszDriverName, vszPrntDevName, vszTargetComputerName, szTargetPrinterName,
                    ulLevelGlobal, ulIndex == 291 ? 2 : 1);
     WinDismissDlg(hwnd, 0);
     LogPublish();
 }
 
-void DriverProps(const Answer &a, const PRDRIVINFO2 *d) {
+void DriverProps(const SpoolerAnswer &a, const PRDRIVINFO2 *d) {
     const BYTE *first = reinterpret_cast<const BYTE *>(d + 1);
     ULONG n = a.Fit(static_cast<size_t>(first - a.base), sizeof(DRIVPROPS), d->cDriverProps);
     const DRIVPROPS *props = reinterpret_cast<const DRIVPROPS *>(first);
@@ -291,7 +272,7 @@ MRESULT EXPENTRY SplSetDeviceDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         SetDeviceInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             SetDeviceControl(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -315,7 +296,7 @@ MRESULT EXPENTRY DevControlDelDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         return MRFROMLONG(FALSE);
     case WM_CONTROL: {
         USHORT id = SHORT1FROMMP(mp1);
-        if (SHORT2FROMMP(mp1) == 1 && id >= 1005 && id <= 1008)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED && id >= IDR_DEVC_DELETE && id <= IDR_DEVC_RESTART)
             RadioIndex = id;
         return MRFROMLONG(0);
     }
@@ -324,7 +305,7 @@ MRESULT EXPENTRY DevControlDelDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM m
         case DID_OK:
             ControlOk(hwnd);
             return MRFROMLONG(0);
-        case 1009:
+        case IDB_DEVC_DELETE:
             ControlDelete(hwnd);
             return MRFROMLONG(0);
         case DID_CANCEL:
@@ -409,7 +390,7 @@ int QueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevelD) {
         return 1;
     rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, buf, cb, &cbNeeded);
     LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelD) {
     case 0: // the printer name itself
         LogPrintf("Name is %.*s", a.NameChars(buf, cb), static_cast<const char *>(buf));
@@ -453,7 +434,7 @@ int QuerySetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName
         buf = AllocAnswer(cb);
         if (buf != nullptr) {
             rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, buf, cb, &cbNeeded);
-            Answer a{static_cast<const BYTE *>(buf), cb};
+            SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
             if (rc == NO_ERROR) {
                 LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
                 if (a.Holds(buf, sizeof(PRDRIVINFO2))) {

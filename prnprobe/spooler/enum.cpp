@@ -19,15 +19,15 @@ long L(ULONG v) { return static_cast<long>(v); }
 
 void EnumInputOk(HWND hwnd) {
     ULONG ulfsType = 0;
-    if (WinQueryButtonCheckstate(hwnd, 501))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_QUEUE))
         ulfsType += SPL_PR_QUEUE;
-    if (WinQueryButtonCheckstate(hwnd, 502))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_DIRECT))
         ulfsType += SPL_PR_DIRECT_DEVICE;
-    if (WinQueryButtonCheckstate(hwnd, 503))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_QUEUED))
         ulfsType += SPL_PR_QUEUED_DEVICE;
-    if (WinQueryButtonCheckstate(hwnd, 504))
+    if (WinQueryButtonCheckstate(hwnd, IDB_ENUM_LOCAL))
         ulfsType += SPL_PR_LOCAL_ONLY;
-    WinQueryDlgItemText(hwnd, 507, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_ENUM_COMPUTER, NAME_CHARS, vszComputerName);
     UtilEnumPrnt(vszComputerName, ulfsType);
     WinDismissDlg(hwnd, 0);
     LogPublish();
@@ -43,7 +43,7 @@ const char *const kEnumDriverDataLines4[3] = {"  pDriverData->cb          - %ld"
                                               "  pDriverData->lVersion    - %ld",
                                               "  pDriverData->szDeviceName- %s"};
 
-void QueueRecord3(const Answer &a, const PRQINFO3 &q) {
+void QueueRecord3(const SpoolerAnswer &a, const PRQINFO3 &q) {
     LogPrintf("Queue info: name - %s", a.Text(q.pszName));
     LogPrintf("  priority - %d  starttime - %d  endtime - %d fsType - %X", q.uPriority, q.uStartTime,
               q.uUntilTime, static_cast<unsigned>(q.fsType));
@@ -57,7 +57,7 @@ void QueueRecord3(const Answer &a, const PRQINFO3 &q) {
     LogDriverData(a, q.pDriverData, kEnumDriverDataLines3);
 }
 
-void QueueRecord4(const Answer &a, const PRQINFO3 &q) {
+void QueueRecord4(const SpoolerAnswer &a, const PRQINFO3 &q) {
     LogPrintf("Queue info:     name       - %s", a.Text(q.pszName));
     LogPrintf("  priority - %d  starttime - %d  endtime - %d fsRenderLocal - %X", q.uPriority, q.uStartTime,
               q.uUntilTime, static_cast<unsigned>(q.fsType));
@@ -72,7 +72,7 @@ void QueueRecord4(const Answer &a, const PRQINFO3 &q) {
     LogPrintf("Job count in this queue is %d", q.cJobs);
 }
 
-void QueueJob2(const Answer &a, const PRJINFO2 &j) {
+void QueueJob2(const SpoolerAnswer &a, const PRJINFO2 &j) {
     DATETIME dt = {};
     PrnprobeConvertTime(j.ulSubmitted, &dt);
     LogPrintf("Job ID      = %d", j.uJobId);
@@ -87,7 +87,7 @@ void QueueJob2(const Answer &a, const PRJINFO2 &j) {
     LogPrintf("  Document    = %s", a.Text(j.pszDocument));
 }
 
-void QueueLines(const Answer &a, ULONG ulLevel, ULONG cReturned) {
+void QueueLines(const SpoolerAnswer &a, ULONG ulLevel, ULONG cReturned) {
     const BYTE *p = a.base;
     switch (ulLevel) {
     case 3:
@@ -164,12 +164,12 @@ void EnumQueues(PCSZ pszComputerName, ULONG ulLevel) {
     LogPrintf("SplEnumQueue ulErr=%ld, cTotal=%ld, cReturned=%ld, cbNeeded=%ld", Rc(rc), L(cTotal), L(cReturned),
               L(cbNeeded));
     if (rc == NO_ERROR)
-        QueueLines(Answer{static_cast<const BYTE *>(buf), cb}, ulLevel, cReturned);
+        QueueLines(SpoolerAnswer{static_cast<const BYTE *>(buf), cb}, ulLevel, cReturned);
     FreeAnswer(buf);
 }
 
 // Fixed-width name records, one a line: "%s" and the blanks after it.
-void NameRecords(const Answer &a, size_t cchRecord, ULONG cReturned, const char *blanks) {
+void NameRecords(const SpoolerAnswer &a, size_t cchRecord, ULONG cReturned, const char *blanks) {
     ULONG n = a.Fit(0, cchRecord, cReturned);
     for (ULONG i = 0; i < n; ++i) {
         const char *rec = reinterpret_cast<const char *>(a.base) + i * cchRecord;
@@ -195,7 +195,7 @@ void EnumDevices(PCSZ pszComputerName, ULONG ulLevel) {
         FreeAnswer(buf);
         return;
     }
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevel) {
     case 0:
         LogPrintf("Port names: ");
@@ -249,7 +249,7 @@ void EnumPorts(PCSZ pszComputerName, ULONG ulLevel) {
         FreeAnswer(buf);
         return;
     }
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevel) {
     case 0:
         LogPrintf("Port names:");
@@ -280,9 +280,9 @@ void EnumPorts(PCSZ pszComputerName, ULONG ulLevel) {
 MRESULT EXPENTRY EnumInputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
-        WinSendDlgItemMsg(hwnd, 507, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
-        WinSetDlgItemText(hwnd, 507, "");
-        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, 507));
+        WinSendDlgItemMsg(hwnd, IDE_ENUM_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+        WinSetDlgItemText(hwnd, IDE_ENUM_COMPUTER, "");
+        WinSetFocus(HWND_DESKTOP, WinWindowFromID(hwnd, IDE_ENUM_COMPUTER));
         numlines = 0;
         return MRFROMLONG(TRUE);
     case WM_COMMAND:
@@ -310,7 +310,7 @@ int UtilEnumPrnt(PCSZ pszComputerName, ULONG ulfsType) {
         rc = SplEnumPrinter(pszComputerName, 0, ulfsType, buf, cb, &cReturned, &cTotal, &cbNeeded, nullptr);
         LogPrintf("SplEnumPrinter = %ld, Queue count returned = %ld", Rc(rc), L(cReturned));
         LogPrintf("Total count = %ld, Bytes needed = %ld", L(cTotal), L(cbNeeded));
-        Answer a{static_cast<const BYTE *>(buf), cb};
+        SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
         ULONG n = a.Fit(0, sizeof(PRINTERINFO), cReturned);
         for (ULONG i = 0; i < n; ++i) {
             const PRINTERINFO &p = static_cast<const PRINTERINFO *>(buf)[i];
@@ -347,7 +347,7 @@ int Enum_Queueproc(PCSZ pszComputerName, ULONG ulLevel) {
               L(cReturned), L(cbNeeded));
     if (rc == NO_ERROR) {
         // The entries are taken as 13-character name records whatever the level.
-        Answer a{static_cast<const BYTE *>(buf), cb};
+        SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
         ULONG n = a.Fit(0, QPNLEN + 1, cReturned);
         for (ULONG i = 0; i < n; ++i) {
             const char *rec = static_cast<const char *>(buf) + i * (QPNLEN + 1);
@@ -360,7 +360,7 @@ int Enum_Queueproc(PCSZ pszComputerName, ULONG ulLevel) {
 
 namespace {
 
-void DriverNames(const Answer &a, ULONG cReturned) {
+void DriverNames(const SpoolerAnswer &a, ULONG cReturned) {
     ULONG n = a.Fit(0, DRIVNLEN + 1, cReturned);
     for (ULONG i = 0; i < n; ++i) {
         const char *rec = reinterpret_cast<const char *>(a.base) + i * (DRIVNLEN + 1);
@@ -386,7 +386,7 @@ int Enum_Driver(PCSZ pszComputerName, ULONG ulLevel) {
             if (rc == ERROR_MORE_DATA)
                 cbNeeded = 65535;
             else
-                DriverNames(Answer{static_cast<const BYTE *>(buf), kDefaultEnumSize}, cReturned);
+                DriverNames(SpoolerAnswer{static_cast<const BYTE *>(buf), kDefaultEnumSize}, cReturned);
             FreeAnswer(buf);
         }
     }
@@ -398,7 +398,7 @@ int Enum_Driver(PCSZ pszComputerName, ULONG ulLevel) {
     LogPrintf("SplEnumDriver=%ld, Total=%ld, Returned=%ld, Bytes Needed=%ld", Rc(rc), L(cTotal), L(cReturned),
               L(cbNeeded));
     if (rc == NO_ERROR)
-        DriverNames(Answer{static_cast<const BYTE *>(buf), cb}, cReturned);
+        DriverNames(SpoolerAnswer{static_cast<const BYTE *>(buf), cb}, cReturned);
     FreeAnswer(buf);
     return 1;
 }

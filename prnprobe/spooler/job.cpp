@@ -4,6 +4,7 @@
 // for its spool file name.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ void LogSubmitted(const char *fmt, ULONG ulSubmitted) {
 }
 
 // The lines levels 2, 3 and 4 of a job start with.
-template <class J> void JobHeadLines(const Answer &a, const J &j) {
+template <class J> void JobHeadLines(const SpoolerAnswer &a, const J &j) {
     LogPrintf("Job ID      = %d", j.uJobId);
     LogPrintf("  Job Priority= %d", j.uPriority);
     LogPrintf("  User Name   = %s", a.Text(j.pszUserName));
@@ -54,16 +55,16 @@ const char *const kJobDriverDataLines[3] = {"  pDriverData->cb           - %ld",
 // ---------------------------------------------------------------------------
 // Copy (dialog 1400).
 
-const ULONG kCopyFields[] = {1415, 1425, 1435, 1445};
+const ULONG kCopyFields[] = {IDE_CPJ_SRC_COMPUTER, IDE_CPJ_SRC_QUEUE, IDE_CPJ_TRG_COMPUTER, IDE_CPJ_TRG_QUEUE};
 
 void CopyJobOk(HWND hwnd) {
     char szTrgComputerName[NAME_CHARS];
     char szTrgQueueName[NAME_CHARS];
-    WinQueryDlgItemText(hwnd, 1415, NAME_CHARS, vszComputerName);
-    WinQueryDlgItemText(hwnd, 1425, NAME_CHARS, vszQueueName);
-    WinQueryDlgItemText(hwnd, 1435, sizeof szTrgComputerName, szTrgComputerName);
-    WinQueryDlgItemText(hwnd, 1445, sizeof szTrgQueueName, szTrgQueueName);
-    ulJobIdGlobal = static_cast<ULONG>(DlgNumber(hwnd, 1455));
+    WinQueryDlgItemText(hwnd, IDE_CPJ_SRC_COMPUTER, NAME_CHARS, vszComputerName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_SRC_QUEUE, NAME_CHARS, vszQueueName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_TRG_COMPUTER, sizeof szTrgComputerName, szTrgComputerName);
+    WinQueryDlgItemText(hwnd, IDE_CPJ_TRG_QUEUE, sizeof szTrgQueueName, szTrgQueueName);
+    ulJobIdGlobal = static_cast<ULONG>(DlgNumber(hwnd, IDE_CPJ_JOBID));
     UtilCopyJob(vszComputerName, vszQueueName, ulJobIdGlobal, szTrgComputerName, szTrgQueueName);
     WinDismissDlg(hwnd, 0);
     LogPublish();
@@ -73,18 +74,26 @@ void CopyJobOk(HWND hwnd) {
 // Set at level 3 (dialog 900).  The record and its texts persist for the
 // run; only the fields of checked boxes are overwritten.
 
+// The rows in the order of their boxes; a row's parameter number is what
+// a one-parameter set sends when its box is the only one checked.
+const FieldRow<PRJINFO3> kSetJobRows[] = {
+    TextRow(IDB_SETJ_NOTIFYNAME, IDE_SETJ_NOTIFYNAME, PRJ_NOTIFYNAME_PARMNUM, &PRJINFO3::pszNotifyName),
+    TextRow(IDB_SETJ_DATATYPE, IDE_SETJ_DATATYPE, PRJ_DATATYPE_PARMNUM, &PRJINFO3::pszDataType),
+    TextRow(IDB_SETJ_PARMS, IDE_SETJ_PARMS, PRJ_PARMS_PARMNUM, &PRJINFO3::pszParms),
+    NumberRow(IDB_SETJ_POSITION, IDE_SETJ_POSITION, PRJ_POSITION_PARMNUM, &PRJINFO3::uPosition),
+    TextRow(IDB_SETJ_COMMENT, IDE_SETJ_COMMENT, PRJ_COMMENT_PARMNUM, &PRJINFO3::pszComment),
+    TextRow(IDB_SETJ_DOCUMENT, IDE_SETJ_DOCUMENT, PRJ_DOCUMENT_PARMNUM, &PRJINFO3::pszDocument),
+    TextRow(IDB_SETJ_STATUSCOMMENT, IDE_SETJ_STATUSCOMMENT, PRJ_STATUSCOMMENT_PARMNUM, &PRJINFO3::pszStatus),
+    NumberRow(IDB_SETJ_PRIORITY, IDE_SETJ_PRIORITY, PRJ_PRIORITY_PARMNUM, &PRJINFO3::uPriority),
+    TextRow(IDB_SETJ_PROCPARMS, IDE_SETJ_PROCPARMS, PRJ_PROCPARMS_PARMNUM, &PRJINFO3::pszQProcParms),
+};
+
 PRJINFO3 prjinfo3;
-TextBuffer prjNotifyName, prjDataType, prjParms, prjComment, prjDocument, prjStatus, prjQProcParms;
-
-const ULONG kSetJobBoxes[] = {910, 911, 912, 913, 914, 915, 9914, 916, 917};
-const ULONG kSetJobParms[] = {3, 4, 5, 6, 11, 12, 13, 14, 16};
-const ULONG kSetJobLimited[] = {902, 920, 921, 922, 923, 924, 925, 926, 927, 9924};
-
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+TextBuffer prjinfo3Texts[sizeof kSetJobRows / sizeof kSetJobRows[0]];
 
 // The two-call job query of a set dialog: the answer, or null when the
 // first call did not answer NERR_BufTooSmall or the second failed.
-PVOID QueryJobForSet(ULONG ulLevel, Answer &a) {
+PVOID QueryJobForSet(ULONG ulLevel, SpoolerAnswer &a) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryJob(vszComputerName, vszQueueName, ulJobIdGlobal, ulLevel, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall)
@@ -104,98 +113,40 @@ PVOID QueryJobForSet(ULONG ulLevel, Answer &a) {
 
 void SetJobInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetJobLimited, sizeof kSetJobLimited / sizeof kSetJobLimited[0]);
-    Answer a;
+    WinSendDlgItemMsg(hwnd, IDE_SETJ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSetJobRows);
+    SpoolerAnswer a;
     PVOID buf = QueryJobForSet(3, a);
     if (buf == nullptr)
         return;
     if (a.Holds(buf, sizeof(PRJINFO3))) {
         const PRJINFO3 *j = static_cast<const PRJINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 902, vszComputerName);
-        SetDlgNumber(hwnd, 904, static_cast<long>(ulJobIdGlobal));
-        SetText(hwnd, 920, a, j->pszNotifyName);
-        SetText(hwnd, 921, a, j->pszDataType);
-        SetText(hwnd, 922, a, j->pszParms);
-        SetDlgNumber(hwnd, 923, j->uPosition);
-        SetText(hwnd, 924, a, j->pszComment);
-        SetText(hwnd, 925, a, j->pszDocument);
-        SetText(hwnd, 9924, a, j->pszStatus);
-        SetDlgNumber(hwnd, 926, j->uPriority);
-        SetText(hwnd, 927, a, j->pszQProcParms);
-        WinSetDlgItemText(hwnd, 931, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETJ_COMPUTER, vszComputerName);
+        SetDlgNumber(hwnd, IDE_SETJ_JOBID, static_cast<long>(ulJobIdGlobal));
+        FillRows(hwnd, a, *j, kSetJobRows);
+        WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
 void SetJobControl(HWND hwnd) {
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetJobBoxes, kSetJobParms, 9, &cChecked);
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, 931, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, 931, "");
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, kSetJobRows, cChecked, parmnum);
+    ShowCheckedParmNum(hwnd, IDE_SETJ_PARMNUM, cChecked, parmnum);
 }
 
 void SetJobOk(HWND hwnd) {
-    const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 910))
-        ReadText(hwnd, 920, prjNotifyName, cch, prjinfo3.pszNotifyName);
-    if (Checked(hwnd, 911))
-        ReadText(hwnd, 921, prjDataType, cch, prjinfo3.pszDataType);
-    if (Checked(hwnd, 912))
-        ReadText(hwnd, 922, prjParms, cch, prjinfo3.pszParms);
-    if (Checked(hwnd, 913))
-        prjinfo3.uPosition = static_cast<USHORT>(DlgNumber(hwnd, 923));
-    if (Checked(hwnd, 914))
-        ReadText(hwnd, 924, prjComment, cch, prjinfo3.pszComment);
-    if (Checked(hwnd, 915))
-        ReadText(hwnd, 925, prjDocument, cch, prjinfo3.pszDocument);
-    if (Checked(hwnd, 9914))
-        ReadText(hwnd, 9924, prjStatus, cch, prjinfo3.pszStatus);
-    if (Checked(hwnd, 916))
-        prjinfo3.uPriority = static_cast<USHORT>(DlgNumber(hwnd, 926));
-    if (Checked(hwnd, 917))
-        ReadText(hwnd, 927, prjQProcParms, cch, prjinfo3.pszQProcParms);
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 931));
+    ReadRows(hwnd, prjinfo3, kSetJobRows, prjinfo3Texts, true);
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETJ_PARMNUM));
 
     APIRET rc;
     if (parmnum == 0) {
         rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, &prjinfo3, sizeof prjinfo3, 0);
     } else {
         ValueBuffer v;
-        PVOID value;
-        switch (parmnum) {
-        case PRJ_NOTIFYNAME_PARMNUM:
-            value = v.FromText(prjinfo3.pszNotifyName);
-            break;
-        case PRJ_DATATYPE_PARMNUM:
-            value = v.FromText(prjinfo3.pszDataType);
-            break;
-        case PRJ_PARMS_PARMNUM:
-            value = v.FromText(prjinfo3.pszParms);
-            break;
-        case PRJ_COMMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszComment);
-            break;
-        case PRJ_DOCUMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszDocument);
-            break;
-        case PRJ_STATUSCOMMENT_PARMNUM:
-            value = v.FromText(prjinfo3.pszStatus);
-            break;
-        case PRJ_PROCPARMS_PARMNUM:
-            value = v.FromText(prjinfo3.pszQProcParms);
-            break;
-        case PRJ_POSITION_PARMNUM:
-            value = v.FromUShort(prjinfo3.uPosition);
-            break;
-        case PRJ_PRIORITY_PARMNUM:
-            value = v.FromUShort(prjinfo3.uPriority);
-            break;
-        default:
-            value = nullptr;
-            break;
-        }
+        PVOID value = nullptr;
+        RowValue(prjinfo3, kSetJobRows, parmnum, v, &value);
         rc = SplSetJob(vszComputerName, vszQueueName, ulJobIdGlobal, 3, value, 256, parmnum);
     }
     if (rc != NO_ERROR) {
@@ -212,80 +163,46 @@ void SetJobOk(HWND hwnd) {
 
 constexpr LONG kJob4Chars = 39;
 
+const FieldRow<PRJINFO4> kSetJob4Rows[] = {
+    NumberRow(0, IDE_SETJ4_JOBID, 0, &PRJINFO4::uJobId, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_PRIORITY, 0, &PRJINFO4::uPriority, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_POSITION, 0, &PRJINFO4::uPosition, kJob4Chars),
+    NumberRow(0, IDE_SETJ4_STATUS, 0, &PRJINFO4::fsStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_SUBMITTED, &PRJINFO4::ulSubmitted, kJob4Chars),
+    LongRow(IDE_SETJ4_SIZE, &PRJINFO4::ulSize, kJob4Chars),
+    TextRow(0, IDE_SETJ4_USERNAME, 0, &PRJINFO4::pszUserName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_COMMENT, 0, &PRJINFO4::pszComment, kJob4Chars),
+    TextRow(0, IDE_SETJ4_DOCUMENT, 0, &PRJINFO4::pszDocument, kJob4Chars),
+    TextRow(0, IDE_SETJ4_SPOOLFILE, 0, &PRJINFO4::pszSpoolFileName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_PORTNAME, 0, &PRJINFO4::pszPortName, kJob4Chars),
+    TextRow(0, IDE_SETJ4_STATUSTEXT, 0, &PRJINFO4::pszStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESSPOOLED, &PRJINFO4::ulPagesSpooled, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESSENT, &PRJINFO4::ulPagesSent, kJob4Chars),
+    LongRow(IDE_SETJ4_PAGESPRINTED, &PRJINFO4::ulPagesPrinted, kJob4Chars),
+    LongRow(IDE_SETJ4_TIMEPRINTED, &PRJINFO4::ulTimePrinted, kJob4Chars),
+    LongRow(IDE_SETJ4_EXTSTATUS, &PRJINFO4::ulExtendJobStatus, kJob4Chars),
+    LongRow(IDE_SETJ4_STARTPAGE, &PRJINFO4::ulStartPage, kJob4Chars),
+    LongRow(IDE_SETJ4_ENDPAGE, &PRJINFO4::ulEndPage, kJob4Chars),
+};
+
 void SetJob4Init(HWND hwnd) {
     numlines = 0;
-    Answer a;
+    SpoolerAnswer a;
     PVOID buf = QueryJobForSet(4, a);
     if (buf == nullptr)
         return;
-    if (a.Holds(buf, sizeof(PRJINFO4))) {
-        const PRJINFO4 *j = static_cast<const PRJINFO4 *>(buf);
-        char sz[16];
-        auto number = [&](ULONG id, long v) {
-            snprintf(sz, sizeof sz, "%d", static_cast<int>(v));
-            WinSetDlgItemText(hwnd, id, sz);
-        };
-        number(9042, j->uJobId);
-        number(9097, j->uPriority);
-        number(9099, j->uPosition);
-        number(9050, j->fsStatus);
-        number(9100, static_cast<long>(j->ulSubmitted));
-        number(9101, static_cast<long>(j->ulSize));
-        SetText(hwnd, 9098, a, j->pszUserName);
-        SetText(hwnd, 9102, a, j->pszComment);
-        SetText(hwnd, 9103, a, j->pszDocument);
-        SetText(hwnd, 9104, a, j->pszSpoolFileName);
-        SetText(hwnd, 9105, a, j->pszPortName);
-        SetText(hwnd, 9106, a, j->pszStatus);
-        number(9107, static_cast<long>(j->ulPagesSpooled));
-        number(9108, static_cast<long>(j->ulPagesSent));
-        number(9109, static_cast<long>(j->ulPagesPrinted));
-        number(9111, static_cast<long>(j->ulTimePrinted));
-        number(9112, static_cast<long>(j->ulExtendJobStatus));
-        number(9113, static_cast<long>(j->ulStartPage));
-        number(9114, static_cast<long>(j->ulEndPage));
-    }
+    if (a.Holds(buf, sizeof(PRJINFO4)))
+        FillRows(hwnd, a, *static_cast<const PRJINFO4 *>(buf), kSetJob4Rows);
     FreeAnswer(buf);
 }
 
-long Job4Number(HWND hwnd, ULONG id) {
-    char sz[kJob4Chars + 1];
-    WinQueryDlgItemText(hwnd, id, sizeof sz, sz);
-    return ReadNumber(sz);
-}
-
 void SetJob4Ok(HWND hwnd) {
-    typedef char Text40[kJob4Chars + 1];
-    static Text40 userName, comment, document, spoolFileName, portName, status;
+    static TextBuffer texts[sizeof kSetJob4Rows / sizeof kSetJob4Rows[0]];
     PRJINFO4 *rec = static_cast<PRJINFO4 *>(AllocAnswer(sizeof(PRJINFO4)));
     if (rec == nullptr) {
         LogPrintf("          DosAllocMem failed");
     } else {
-        rec->uJobId = static_cast<USHORT>(Job4Number(hwnd, 9042));
-        rec->uPriority = static_cast<USHORT>(Job4Number(hwnd, 9097));
-        rec->uPosition = static_cast<USHORT>(Job4Number(hwnd, 9099));
-        rec->fsStatus = static_cast<USHORT>(Job4Number(hwnd, 9050));
-        rec->ulSubmitted = static_cast<ULONG>(Job4Number(hwnd, 9100));
-        rec->ulSize = static_cast<ULONG>(Job4Number(hwnd, 9101));
-        WinQueryDlgItemText(hwnd, 9098, sizeof userName, userName);
-        WinQueryDlgItemText(hwnd, 9102, sizeof comment, comment);
-        WinQueryDlgItemText(hwnd, 9103, sizeof document, document);
-        WinQueryDlgItemText(hwnd, 9104, sizeof spoolFileName, spoolFileName);
-        WinQueryDlgItemText(hwnd, 9105, sizeof portName, portName);
-        WinQueryDlgItemText(hwnd, 9106, sizeof status, status);
-        rec->pszUserName = userName;
-        rec->pszComment = comment;
-        rec->pszDocument = document;
-        rec->pszSpoolFileName = spoolFileName;
-        rec->pszPortName = portName;
-        rec->pszStatus = status;
-        rec->ulPagesSpooled = static_cast<ULONG>(Job4Number(hwnd, 9107));
-        rec->ulPagesSent = static_cast<ULONG>(Job4Number(hwnd, 9108));
-        rec->ulPagesPrinted = static_cast<ULONG>(Job4Number(hwnd, 9109));
-        rec->ulTimePrinted = static_cast<ULONG>(Job4Number(hwnd, 9111));
-        rec->ulExtendJobStatus = static_cast<ULONG>(Job4Number(hwnd, 9112));
-        rec->ulStartPage = static_cast<ULONG>(Job4Number(hwnd, 9113));
-        rec->ulEndPage = static_cast<ULONG>(Job4Number(hwnd, 9114));
+        ReadRows(hwnd, *rec, kSetJob4Rows, texts, false);
         APIRET rc = SplSetJob(vszComputerName, vszQueueName, rec->uJobId, 4, rec, sizeof(PRJINFO4), 0);
         LogPrintf("SplSetJob rc = %d, ComputerName=%s, QueueName = %s", static_cast<int>(rc), vszComputerName,
                   vszQueueName);
@@ -327,7 +244,7 @@ MRESULT EXPENTRY SplSetJobDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
         SetJobInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             SetJobControl(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -436,7 +353,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
             LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
                       static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
             LogPrintf("Invalid Queue Name entered. Queues are:");
-            Answer a{static_cast<const BYTE *>(qbuf), cbq};
+            SpoolerAnswer a{static_cast<const BYTE *>(qbuf), cbq};
             const PSZ *names = static_cast<const PSZ *>(qbuf);
             ULONG n = a.Fit(0, sizeof(PSZ), cqReturned);
             for (ULONG i = 0; i < n; ++i)
@@ -453,7 +370,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
     rc = SplEnumJob(pszComputerName, pszQueueName, ulLevel, buf, cb, &cReturned, &cTotal, &cbNeeded, nullptr);
     LogPrintf("SplEnumJob Err = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
               static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevel) {
     case 4:
         DisplayJob4(a, static_cast<const PRJINFO4 *>(buf),
@@ -504,7 +421,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
         return 1;
     rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, buf, cb, &cbNeeded);
     LogPrintf("SplQueryJob Err=%ld, Needed=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelQ) {
     case 0:
         if (a.Holds(buf, sizeof(USHORT)))
@@ -552,7 +469,7 @@ int QueryJobFile(void) {
     return 1;
 }
 
-void DisplayJob4(const Answer &a, const PRJINFO4 *pprj4, USHORT cReturnedJob) {
+void DisplayJob4(const SpoolerAnswer &a, const PRJINFO4 *pprj4, USHORT cReturnedJob) {
     for (USHORT i = 0; i < cReturnedJob; ++i) {
         const PRJINFO4 &j = pprj4[i];
         if (!a.Holds(&j, sizeof j))

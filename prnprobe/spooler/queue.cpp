@@ -3,6 +3,7 @@
 // every level.
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
+#include "spooler/field_rows.h"
 #include "spooler/spooler.h"
 
 #include <cstdio>
@@ -11,42 +12,45 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Create (dialog 1100).
+// Create (dialog 1100): the fields of a level-6 record.
 
-const ULONG kCreateTexts[] = {1102, 1104, 1130, 1131, 1132, 1133, 1134, 1135,
-                              1136, 1137, 1138, 1139, 1141, 1142};
+const FieldRow<PRQINFO6> kCreateRows[] = {
+    TextRow(0, IDE_CRQ_NAME, 0, &PRQINFO6::pszName),
+    NumberRow(0, IDE_CRQ_PRIORITY, 0, &PRQINFO6::uPriority),
+    NumberRow(0, IDE_CRQ_STARTTIME, 0, &PRQINFO6::uStartTime),
+    NumberRow(0, IDE_CRQ_UNTILTIME, 0, &PRQINFO6::uUntilTime),
+    TextRow(0, IDE_CRQ_SEPARATOR, 0, &PRQINFO6::pszSepFile),
+    TextRow(0, IDE_CRQ_PROCESSOR, 0, &PRQINFO6::pszPrProc),
+    TextRow(0, IDE_CRQ_PARMS, 0, &PRQINFO6::pszParms),
+    TextRow(0, IDE_CRQ_COMMENT, 0, &PRQINFO6::pszComment),
+    NumberRow(0, IDE_CRQ_TYPE, 0, &PRQINFO6::fsType),
+    TextRow(0, IDE_CRQ_PRINTERS, 0, &PRQINFO6::pszPrinters),
+    TextRow(0, IDE_CRQ_DRIVERNAME, 0, &PRQINFO6::pszDriverName),
+    TextRow(0, IDE_CRQ_REMOTE_COMPUTER, 0, &PRQINFO6::pszRemoteComputerName),
+    TextRow(0, IDE_CRQ_REMOTE_QUEUE, 0, &PRQINFO6::pszRemoteQueueName),
+};
+constexpr size_t kCreateRowCount = sizeof kCreateRows / sizeof kCreateRows[0];
 
 void CreateQueueInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kCreateTexts, sizeof kCreateTexts / sizeof kCreateTexts[0]);
-    for (ULONG id : kCreateTexts)
-        WinSetDlgItemText(hwnd, id, "");
-    WinSetDlgItemText(hwnd, 1151, "");
+    WinSendDlgItemMsg(hwnd, IDE_CRQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kCreateRows);
+    WinSetDlgItemText(hwnd, IDE_CRQ_COMPUTER, "");
+    for (const FieldRow<PRQINFO6> &r : kCreateRows)
+        WinSetDlgItemText(hwnd, r.field, "");
+    WinSetDlgItemText(hwnd, IDE_CRQ_LEVEL, "");
 }
 
 void CreateQueueOk(HWND hwnd) {
-    static TextBuffer name, sepFile, prProc, parms, comment, printers, driverName, remoteComputer,
-        remoteQueue;
+    static TextBuffer texts[kCreateRowCount];
     PVOID buf = AllocAnswer(1024);
-    WinQueryDlgItemText(hwnd, 1102, NAME_CHARS, vszComputerName);
-    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, 1151));
+    WinQueryDlgItemText(hwnd, IDE_CRQ_COMPUTER, NAME_CHARS, vszComputerName);
+    ULONG ulLevel = static_cast<ULONG>(DlgNumber(hwnd, IDE_CRQ_LEVEL));
     APIRET rc = ERROR_NOT_ENOUGH_MEMORY;
     if (buf != nullptr) {
         PRQINFO6 *req = static_cast<PRQINFO6 *>(buf);
-        ReadText(hwnd, 1104, name, NAME_CHARS - 1, req->pszName);
-        req->uPriority = static_cast<USHORT>(DlgNumber(hwnd, 1130));
-        req->uStartTime = static_cast<USHORT>(DlgNumber(hwnd, 1131));
-        req->uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, 1132));
-        ReadText(hwnd, 1133, sepFile, NAME_CHARS - 1, req->pszSepFile);
-        ReadText(hwnd, 1134, prProc, NAME_CHARS - 1, req->pszPrProc);
-        ReadText(hwnd, 1135, parms, NAME_CHARS - 1, req->pszParms);
-        ReadText(hwnd, 1136, comment, NAME_CHARS - 1, req->pszComment);
-        req->fsType = static_cast<USHORT>(DlgNumber(hwnd, 1137));
-        ReadText(hwnd, 1138, printers, NAME_CHARS - 1, req->pszPrinters);
-        ReadText(hwnd, 1139, driverName, NAME_CHARS - 1, req->pszDriverName);
+        ReadRows(hwnd, *req, kCreateRows, texts, false);
         req->pDriverData = nullptr;
-        ReadText(hwnd, 1141, remoteComputer, NAME_CHARS - 1, req->pszRemoteComputerName);
-        ReadText(hwnd, 1142, remoteQueue, NAME_CHARS - 1, req->pszRemoteQueueName);
         rc = SplCreateQueue(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
@@ -58,36 +62,49 @@ void CreateQueueOk(HWND hwnd) {
 // ---------------------------------------------------------------------------
 // Set at levels 3 and 6 (dialog 700).  The records and their texts persist
 // for the run: a field whose box is not checked keeps its earlier value.
+// Box IDB_SETQ_DRIVERDATA has no field and no row: it never counts, and a
+// set of its parameter sends no value.  The remote names (level 6 only)
+// always go to the level-6 record.
 
-struct QueueTexts {
-    TextBuffer sepFile, prProc, parms, comment, printers, driverName;
+template <class R> struct QueueRows {
+    static constexpr FieldRow<R> rows[] = {
+        NumberRow(IDB_SETQ_PRIORITY, IDE_SETQ_PRIORITY, PRQ_PRIORITY_PARMNUM, &R::uPriority),
+        NumberRow(IDB_SETQ_STARTTIME, IDE_SETQ_STARTTIME, PRQ_STARTTIME_PARMNUM, &R::uStartTime),
+        NumberRow(IDB_SETQ_UNTILTIME, IDE_SETQ_UNTILTIME, PRQ_UNTILTIME_PARMNUM, &R::uUntilTime),
+        TextRow(IDB_SETQ_SEPARATOR, IDE_SETQ_SEPARATOR, PRQ_SEPARATOR_PARMNUM, &R::pszSepFile),
+        TextRow(IDB_SETQ_PROCESSOR, IDE_SETQ_PROCESSOR, PRQ_PROCESSOR_PARMNUM, &R::pszPrProc),
+        TextRow(IDB_SETQ_PARMS, IDE_SETQ_PARMS, PRQ_PARMS_PARMNUM, &R::pszParms),
+        TextRow(IDB_SETQ_COMMENT, IDE_SETQ_COMMENT, PRQ_COMMENT_PARMNUM, &R::pszComment),
+        NumberRow(IDB_SETQ_TYPE, IDE_SETQ_TYPE, PRQ_TYPE_PARMNUM, &R::fsType),
+        TextRow(IDB_SETQ_PRINTERS, IDE_SETQ_PRINTERS, PRQ_PRINTERS_PARMNUM, &R::pszPrinters),
+        TextRow(IDB_SETQ_DRIVERNAME, IDE_SETQ_DRIVERNAME, PRQ_DRIVERNAME_PARMNUM, &R::pszDriverName),
+    };
+    static constexpr size_t count = sizeof rows / sizeof rows[0];
+};
+
+const FieldRow<PRQINFO6> kQueueRemoteRows[] = {
+    TextRow(IDB_SETQ_REMOTE_COMPUTER, IDE_SETQ_REMOTE_COMPUTER, PRQ_REMOTE_COMPUTER_PARMNUM,
+            &PRQINFO6::pszRemoteComputerName),
+    TextRow(IDB_SETQ_REMOTE_QUEUE, IDE_SETQ_REMOTE_QUEUE, PRQ_REMOTE_QUEUE_PARMNUM, &PRQINFO6::pszRemoteQueueName),
 };
 
 PRQINFO3 prqinfo3;
 PRQINFO6 prqinfo6;
-QueueTexts prqinfo3Texts, prqinfo6Texts;
-TextBuffer prqinfo6RemoteComputer, prqinfo6RemoteQueue;
-
-const ULONG kSetQueueBoxes[] = {710, 711, 712, 713, 714, 715, 716, 717, 718, 719, 721, 722};
-const ULONG kSetQueueParms[] = {2, 3, 4, 5, 6, 8, 9, 10, 12, 13, 15, 16};
-const ULONG kSetQueueLimited[] = {702, 704, 730, 731, 732, 733, 734, 735, 736, 737, 738, 739, 741, 742};
-
-bool Checked(HWND hwnd, ULONG id) { return WinQueryButtonCheckstate(hwnd, id) != 0; }
+TextBuffer prqinfo3Texts[QueueRows<PRQINFO3>::count], prqinfo6Texts[QueueRows<PRQINFO6>::count];
+TextBuffer prqinfo6RemoteTexts[2];
 
 void ShowQueueParmNum(HWND hwnd) {
-    // Boxes 721 and 722 count at level 6 only; box 720 never does.
-    int n = ulLevelGlobal == 6 ? 12 : 10;
     int cChecked = 0;
-    ULONG parmnum = CheckedParmNum(hwnd, kSetQueueBoxes, kSetQueueParms, n, &cChecked);
-    if (cChecked >= 1)
-        SetDlgNumber(hwnd, 751, static_cast<long>(parmnum));
-    else
-        WinSetDlgItemText(hwnd, 751, "");
+    ULONG parmnum = 0;
+    CountCheckedRows(hwnd, QueueRows<PRQINFO3>::rows, cChecked, parmnum);
+    if (ulLevelGlobal == 6)
+        CountCheckedRows(hwnd, kQueueRemoteRows, cChecked, parmnum);
+    ShowCheckedParmNum(hwnd, IDE_SETQ_PARMNUM, cChecked, parmnum);
 }
 
 // The answer of the two-call query that a set dialog shows, or null when
 // the first call did not answer NERR_BufTooSmall (or the second failed).
-PVOID QueryForSet(ULONG ulLevel, Answer &a) {
+PVOID QueryForSet(ULONG ulLevel, SpoolerAnswer &a) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryQueue(vszComputerName, vszNameEntry, ulLevel, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall)
@@ -107,110 +124,48 @@ PVOID QueryForSet(ULONG ulLevel, Answer &a) {
 
 void SetQueueInit(HWND hwnd) {
     numlines = 0;
-    LimitFields(hwnd, kSetQueueLimited, sizeof kSetQueueLimited / sizeof kSetQueueLimited[0]);
-    Answer a;
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, QueueRows<PRQINFO3>::rows);
+    LimitRows(hwnd, kQueueRemoteRows);
+    SpoolerAnswer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
         return;
-    if (a.Holds(buf, ulLevelGlobal == 6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3))) {
+    bool level6 = ulLevelGlobal == 6;
+    if (a.Holds(buf, level6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3))) {
         const PRQINFO3 *q = static_cast<const PRQINFO3 *>(buf);
-        WinSetDlgItemText(hwnd, 702, vszComputerName);
-        SetText(hwnd, 704, a, q->pszName);
-        SetDlgNumber(hwnd, 730, q->uPriority);
-        SetDlgNumber(hwnd, 731, q->uStartTime);
-        SetDlgNumber(hwnd, 732, q->uUntilTime);
-        SetText(hwnd, 733, a, q->pszSepFile);
-        SetText(hwnd, 734, a, q->pszPrProc);
-        SetText(hwnd, 735, a, q->pszParms);
-        SetText(hwnd, 736, a, q->pszComment);
-        SetDlgNumber(hwnd, 737, q->fsType);
-        SetText(hwnd, 738, a, q->pszPrinters);
-        SetText(hwnd, 739, a, q->pszDriverName);
-        if (ulLevelGlobal == 6) {
-            const PRQINFO6 *q6 = static_cast<const PRQINFO6 *>(buf);
-            SetText(hwnd, 741, a, q6->pszRemoteComputerName);
-            SetText(hwnd, 742, a, q6->pszRemoteQueueName);
-        }
-        WinSetDlgItemText(hwnd, 751, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
+        SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
+        FillRows(hwnd, a, *q, QueueRows<PRQINFO3>::rows);
+        if (level6)
+            FillRows(hwnd, a, *static_cast<const PRQINFO6 *>(buf), kQueueRemoteRows);
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
-// Reads the checked boxes' fields into a level-3 or level-6 record.
-template <class R> void ReadCheckedQueue(HWND hwnd, R &rec, QueueTexts &t) {
-    const LONG cch = NAME_CHARS - 1;
-    if (Checked(hwnd, 710))
-        rec.uPriority = static_cast<USHORT>(DlgNumber(hwnd, 730));
-    if (Checked(hwnd, 711))
-        rec.uStartTime = static_cast<USHORT>(DlgNumber(hwnd, 731));
-    if (Checked(hwnd, 712))
-        rec.uUntilTime = static_cast<USHORT>(DlgNumber(hwnd, 732));
-    if (Checked(hwnd, 713))
-        ReadText(hwnd, 733, t.sepFile, cch, rec.pszSepFile);
-    if (Checked(hwnd, 714))
-        ReadText(hwnd, 734, t.prProc, cch, rec.pszPrProc);
-    if (Checked(hwnd, 715))
-        ReadText(hwnd, 735, t.parms, cch, rec.pszParms);
-    if (Checked(hwnd, 716))
-        ReadText(hwnd, 736, t.comment, cch, rec.pszComment);
-    if (Checked(hwnd, 717))
-        rec.fsType = static_cast<USHORT>(DlgNumber(hwnd, 737));
-    if (Checked(hwnd, 718))
-        ReadText(hwnd, 738, t.printers, cch, rec.pszPrinters);
-    if (Checked(hwnd, 719))
-        ReadText(hwnd, 739, t.driverName, cch, rec.pszDriverName);
-    rec.pDriverData = nullptr; // box 720 has no field to fill
-}
-
-// The value buffer of a one-parameter set from a level-3 or level-6 record.
+// The value of a one-parameter set from a level-3 or level-6 record.
 template <class R> PVOID QueueValue(const R &rec, ULONG parmnum, ValueBuffer &v) {
-    switch (parmnum) {
-    case PRQ_PRIORITY_PARMNUM:
-        return v.FromUShort(rec.uPriority);
-    case PRQ_STARTTIME_PARMNUM:
-        return v.FromUShort(rec.uStartTime);
-    case PRQ_UNTILTIME_PARMNUM:
-        return v.FromUShort(rec.uUntilTime);
-    case PRQ_TYPE_PARMNUM:
-        return v.FromUShort(rec.fsType);
-    case PRQ_SEPARATOR_PARMNUM:
-        return v.FromText(rec.pszSepFile);
-    case PRQ_PROCESSOR_PARMNUM:
-        return v.FromText(rec.pszPrProc);
-    case PRQ_PARMS_PARMNUM:
-        return v.FromText(rec.pszParms);
-    case PRQ_COMMENT_PARMNUM:
-        return v.FromText(rec.pszComment);
-    case PRQ_PRINTERS_PARMNUM:
-        return v.FromText(rec.pszPrinters);
-    case PRQ_DRIVERNAME_PARMNUM:
-        return v.FromText(rec.pszDriverName);
-    case PRQ_DRIVERDATA_PARMNUM:
-        return rec.pDriverData; // always null
-    case PRQ_REMOTE_COMPUTER_PARMNUM:
-        return v.FromText(prqinfo6.pszRemoteComputerName);
-    case PRQ_REMOTE_QUEUE_PARMNUM:
-        return v.FromText(prqinfo6.pszRemoteQueueName);
-    default:
-        return nullptr;
-    }
+    PVOID value = nullptr;
+    if (!RowValue(rec, QueueRows<R>::rows, parmnum, v, &value))
+        RowValue(prqinfo6, kQueueRemoteRows, parmnum, v, &value);
+    return value;
 }
 
 void SetQueueOk(HWND hwnd) {
-    const LONG cch = NAME_CHARS - 1;
     bool level6 = ulLevelGlobal == 6;
-    if (level6)
-        ReadCheckedQueue(hwnd, prqinfo6, prqinfo6Texts);
-    else
-        ReadCheckedQueue(hwnd, prqinfo3, prqinfo3Texts);
-    // The remote names always go to the level-6 record.
-    if (Checked(hwnd, 721))
-        ReadText(hwnd, 741, prqinfo6RemoteComputer, cch, prqinfo6.pszRemoteComputerName);
-    if (Checked(hwnd, 722))
-        ReadText(hwnd, 742, prqinfo6RemoteQueue, cch, prqinfo6.pszRemoteQueueName);
+    if (level6) {
+        ReadRows(hwnd, prqinfo6, QueueRows<PRQINFO6>::rows, prqinfo6Texts, true);
+        prqinfo6.pDriverData = nullptr;
+    } else {
+        ReadRows(hwnd, prqinfo3, QueueRows<PRQINFO3>::rows, prqinfo3Texts, true);
+        prqinfo3.pDriverData = nullptr;
+    }
+    ReadRows(hwnd, prqinfo6, kQueueRemoteRows, prqinfo6RemoteTexts, true);
     prqinfo3.pszName = vszNameEntry;
     prqinfo6.pszName = vszNameEntry;
-    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, 751));
+    ULONG parmnum = static_cast<ULONG>(DlgNumber(hwnd, IDE_SETQ_PARMNUM));
 
     APIRET rc;
     if (parmnum == 0) {
@@ -233,87 +188,74 @@ void SetQueueOk(HWND hwnd) {
 }
 
 // ---------------------------------------------------------------------------
-// Set at level 8 (dialog 600).
+// Set at level 8 (dialog 600): every field is read; only the queue setup
+// text has a box, which makes the set a one-parameter set of it.
+
+const FieldRow<PRQINFO8> kSet8Rows[] = {
+    SignedRow(IDE_SETQ8_TYPE, &PRQINFO8::fsType),
+    SignedRow(IDE_SETQ8_STATUS, &PRQINFO8::fsStatus),
+    LongRow(IDE_SETQ8_SETTINGS, &PRQINFO8::flSettings),
+    LongRow(IDE_SETQ8_TIMEOUT, &PRQINFO8::ulTimeoutToBackup),
+    LongRow(IDE_SETQ8_MAXJOBS, &PRQINFO8::ulMaxJobs),
+    LongRow(IDE_SETQ8_MAXPAGES, &PRQINFO8::ulMaxPagesPerJob),
+    LongRow(IDE_SETQ8_MAXKB, &PRQINFO8::ulMaxKBPerJob),
+    TextRow(0, IDE_SETQ_COMMENT, 0, &PRQINFO8::pszComment, 127),
+    TextRow(0, IDE_SETQ8_PORTS, 0, &PRQINFO8::pszPorts, 127),
+    TextRow(0, IDE_SETQ_DRIVERNAME, 0, &PRQINFO8::pszDriverName, 127),
+    TextRow(0, IDE_SETQ8_REMOTE_COMPUTER, 0, &PRQINFO8::pszRemoteComputerName, 127),
+    TextRow(0, IDE_SETQ8_REMOTE_QUEUE, 0, &PRQINFO8::pszRemoteQueueName, 127),
+    TextRow(0, IDE_SETQ8_BACKUP_COMPUTER, 0, &PRQINFO8::pszBackupComputerName, 127),
+    TextRow(0, IDE_SETQ8_BACKUP_QUEUE, 0, &PRQINFO8::pszBackupQueueName, 127),
+    TextRow(IDB_SETQ8_QUEUESETUP, IDE_SETQ8_QUEUESETUP, PRQ_QUEUESETUP_PARMNUM, &PRQINFO8::pszQueueSetup, 127),
+};
+constexpr size_t kSet8RowCount = sizeof kSet8Rows / sizeof kSet8Rows[0];
 
 PRQINFO8 prqinfo8;
-TextBuffer prqinfo8Comment, prqinfo8Ports, prqinfo8DriverName, prqinfo8RemoteComputer, prqinfo8RemoteQueue,
-    prqinfo8BackupComputer, prqinfo8BackupQueue, prqinfo8QueueSetup;
+TextBuffer prqinfo8Texts[kSet8RowCount];
 int cSet8Checked;
 ULONG ulSet8ParmNum;
-
-const ULONG kSet8Limited[] = {702, 704, 618, 619, 637, 635, 636, 638, 616, 736,
-                              639, 739, 643, 644, 645, 613, 646, 751};
 
 void Set8Init(HWND hwnd) {
     numlines = 0;
     cSet8Checked = 0;
     ulSet8ParmNum = 0;
-    LimitFields(hwnd, kSet8Limited, sizeof kSet8Limited / sizeof kSet8Limited[0]);
-    Answer a;
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_COMPUTER, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_NAME, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    LimitRows(hwnd, kSet8Rows);
+    WinSendDlgItemMsg(hwnd, IDE_SETQ_PARMNUM, EM_SETTEXTLIMIT, MPFROMSHORT(NAME_CHARS), MPVOID);
+    SpoolerAnswer a;
     PVOID buf = QueryForSet(ulLevelGlobal, a);
     if (buf == nullptr)
         return;
     if (a.Holds(buf, sizeof(PRQINFO8))) {
         const PRQINFO8 *q = static_cast<const PRQINFO8 *>(buf);
-        WinSetDlgItemText(hwnd, 702, vszComputerName);
-        SetText(hwnd, 704, a, q->pszName);
-        SetDlgNumber(hwnd, 618, static_cast<SHORT>(q->fsType));
-        SetDlgNumber(hwnd, 619, static_cast<SHORT>(q->fsStatus));
-        SetDlgNumber(hwnd, 637, static_cast<LONG>(q->flSettings));
-        SetDlgNumber(hwnd, 635, static_cast<LONG>(q->ulTimeoutToBackup));
-        SetDlgNumber(hwnd, 636, static_cast<LONG>(q->ulMaxJobs));
-        SetDlgNumber(hwnd, 638, static_cast<LONG>(q->ulMaxPagesPerJob));
-        SetDlgNumber(hwnd, 616, static_cast<LONG>(q->ulMaxKBPerJob));
-        SetText(hwnd, 736, a, q->pszComment);
-        SetText(hwnd, 639, a, q->pszPorts);
-        SetText(hwnd, 739, a, q->pszDriverName);
-        SetText(hwnd, 643, a, q->pszRemoteComputerName);
-        SetText(hwnd, 644, a, q->pszRemoteQueueName);
-        SetText(hwnd, 645, a, q->pszBackupComputerName);
-        SetText(hwnd, 613, a, q->pszBackupQueueName);
-        SetText(hwnd, 646, a, q->pszQueueSetup);
-        WinSetDlgItemText(hwnd, 751, "NULL");
+        WinSetDlgItemText(hwnd, IDE_SETQ_COMPUTER, vszComputerName);
+        SetText(hwnd, IDE_SETQ_NAME, a, q->pszName);
+        FillRows(hwnd, a, *q, kSet8Rows);
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "NULL");
     }
     FreeAnswer(buf);
 }
 
 void Set8Control(HWND hwnd) {
-    if (Checked(hwnd, 615)) {
-        cSet8Checked = 1;
-        ulSet8ParmNum = PRQ_QUEUESETUP_PARMNUM;
-    } else {
-        cSet8Checked = 0;
-        ulSet8ParmNum = 0;
-    }
+    cSet8Checked = 0;
+    ulSet8ParmNum = 0;
+    CountCheckedRows(hwnd, kSet8Rows, cSet8Checked, ulSet8ParmNum);
     if (cSet8Checked == 1)
-        SetDlgNumber(hwnd, 751, static_cast<long>(ulSet8ParmNum));
+        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(ulSet8ParmNum));
     else
-        WinSetDlgItemText(hwnd, 751, "");
+        WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "");
 }
 
 void Set8Ok(HWND hwnd) {
-    const LONG cch = 127;
-    prqinfo8.fsType = static_cast<USHORT>(DlgNumber(hwnd, 618));
-    prqinfo8.fsStatus = static_cast<USHORT>(DlgNumber(hwnd, 619));
-    prqinfo8.flSettings = static_cast<ULONG>(DlgNumber(hwnd, 637));
-    prqinfo8.ulTimeoutToBackup = static_cast<ULONG>(DlgNumber(hwnd, 635));
-    prqinfo8.ulMaxJobs = static_cast<ULONG>(DlgNumber(hwnd, 636));
-    prqinfo8.ulMaxPagesPerJob = static_cast<ULONG>(DlgNumber(hwnd, 638));
-    prqinfo8.ulMaxKBPerJob = static_cast<ULONG>(DlgNumber(hwnd, 616));
-    ReadText(hwnd, 736, prqinfo8Comment, cch, prqinfo8.pszComment);
-    ReadText(hwnd, 639, prqinfo8Ports, cch, prqinfo8.pszPorts);
-    ReadText(hwnd, 739, prqinfo8DriverName, cch, prqinfo8.pszDriverName);
-    ReadText(hwnd, 643, prqinfo8RemoteComputer, cch, prqinfo8.pszRemoteComputerName);
-    ReadText(hwnd, 644, prqinfo8RemoteQueue, cch, prqinfo8.pszRemoteQueueName);
-    ReadText(hwnd, 645, prqinfo8BackupComputer, cch, prqinfo8.pszBackupComputerName);
-    ReadText(hwnd, 613, prqinfo8BackupQueue, cch, prqinfo8.pszBackupQueueName);
-    ReadText(hwnd, 646, prqinfo8QueueSetup, cch, prqinfo8.pszQueueSetup);
+    ReadRows(hwnd, prqinfo8, kSet8Rows, prqinfo8Texts, false);
 
     APIRET rc;
-    if (cSet8Checked == 1 && ulSet8ParmNum == PRQ_QUEUESETUP_PARMNUM) {
+    ValueBuffer v;
+    PVOID value = nullptr;
+    if (cSet8Checked == 1 && RowValue(prqinfo8, kSet8Rows, ulSet8ParmNum, v, &value)) {
         // The setup text's buffer holds 260 characters: the stated 256 are there.
-        rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, prqinfo8.pszQueueSetup, 256,
-                         ulSet8ParmNum);
+        rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, value, 256, ulSet8ParmNum);
     } else {
         ulSet8ParmNum = 0;
         rc = SplSetQueue(vszComputerName, vszNameEntry, ulLevelGlobal, &prqinfo8, sizeof prqinfo8, 0);
@@ -334,7 +276,7 @@ const char *const kQueryDriverDataLines[3] = {"  pDriverData->cb           - %ld
                                               "  pDriverData->lVersion     - %ld",
                                               "  pDriverData->szDeviceName - %s"};
 
-void QueueJobs2(const Answer &a, const PRJINFO2 *jobs, ULONG cJobs) {
+void QueueJobs2(const SpoolerAnswer &a, const PRJINFO2 *jobs, ULONG cJobs) {
     for (ULONG i = 0; i < cJobs; ++i) {
         const PRJINFO2 &j = jobs[i];
         DATETIME dt = {};
@@ -353,7 +295,7 @@ void QueueJobs2(const Answer &a, const PRJINFO2 *jobs, ULONG cJobs) {
     }
 }
 
-void QueueLevel3Lines(const Answer &a, const BYTE *buf, ULONG ulLevel) {
+void QueueLevel3Lines(const SpoolerAnswer &a, const BYTE *buf, ULONG ulLevel) {
     if (!a.Holds(buf, ulLevel == 6 ? sizeof(PRQINFO6) : sizeof(PRQINFO3)))
         return;
     const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf);
@@ -384,7 +326,7 @@ void QueueLevel3Lines(const Answer &a, const BYTE *buf, ULONG ulLevel) {
     }
 }
 
-void QueueLevel8Lines(const Answer &a, const BYTE *buf) {
+void QueueLevel8Lines(const SpoolerAnswer &a, const BYTE *buf) {
     if (!a.Holds(buf, sizeof(PRQINFO8)))
         return;
     const PRQINFO8 *q = reinterpret_cast<const PRQINFO8 *>(buf);
@@ -434,7 +376,7 @@ MRESULT EXPENTRY SplSetQueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         SetQueueInit(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             ShowQueueParmNum(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -457,7 +399,7 @@ MRESULT EXPENTRY SplSet8QueueDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
         Set8Init(hwnd);
         return MRFROMLONG(FALSE);
     case WM_CONTROL:
-        if (SHORT2FROMMP(mp1) == 1)
+        if (SHORT2FROMMP(mp1) == BN_CLICKED)
             Set8Control(hwnd);
         return MRFROMLONG(0);
     case WM_COMMAND:
@@ -533,7 +475,7 @@ int QueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ) {
         return 1;
     rc = SplQueryQueue(pszComputerName, pszQueueName, ulLevelQ, buf, cb, &cbNeeded);
     LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
-    Answer a{static_cast<const BYTE *>(buf), cb};
+    SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     const BYTE *p = static_cast<const BYTE *>(buf);
     switch (ulLevelQ) {
     case 3:

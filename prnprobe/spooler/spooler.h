@@ -3,6 +3,8 @@
 #ifndef PRNPROBE_SPOOLER_SPOOLER_H
 #define PRNPROBE_SPOOLER_SPOOLER_H
 
+#include "spooler/spooler_ids.h"
+
 #include <calyx/spl.h>
 #include <calyx/win.h>
 
@@ -12,7 +14,7 @@
 // A spooler answer: the buffer a query or enumeration filled.  The records
 // and every text they point to lie inside it; a decoder reads nothing that
 // does not.
-struct Answer {
+struct SpoolerAnswer {
     const BYTE *base = nullptr;
     ULONG cb = 0;
 
@@ -40,7 +42,7 @@ inline long Rc(APIRET rc) { return static_cast<long>(rc); }
 
 // The three driver-data lines of a display (cb, lVersion, szDeviceName,
 // with the formats given), when the record is there.
-void LogDriverData(const Answer &a, const DRIVDATA *pdd, const char *const fmt[3]);
+void LogDriverData(const SpoolerAnswer &a, const DRIVDATA *pdd, const char *const fmt[3]);
 
 // Zero-filled, committed, readable and writable memory of exactly cb bytes
 // (DosAllocMem); null when it cannot be had (0 bytes included).
@@ -53,7 +55,7 @@ typedef char TextBuffer[260];
 // cchMax characters, cchMax < 260) and points the record field at it.
 void ReadText(HWND hwnd, ULONG id, TextBuffer &buf, LONG cchMax, PSZ &field);
 // Shows a spooler text in an entry field by the "(Null)" rule.
-inline void SetText(HWND hwnd, ULONG id, const Answer &a, PCSZ psz) { WinSetDlgItemText(hwnd, id, a.Text(psz)); }
+inline void SetText(HWND hwnd, ULONG id, const SpoolerAnswer &a, PCSZ psz) { WinSetDlgItemText(hwnd, id, a.Text(psz)); }
 // Sets the text limit of entry fields to 260 characters.
 void LimitFields(HWND hwnd, const ULONG *ids, int n);
 // The error box of a failed set: string ids with the code in decimal.
@@ -74,9 +76,11 @@ struct ValueBuffer {
 long DlgNumber(HWND hwnd, ULONG id);
 // Shows a number in decimal in an entry field.
 void SetDlgNumber(HWND hwnd, ULONG id, long value);
-// Counts the checked boxes of ids[0..n) and answers the parameter number of
-// the last one checked (parmnums[i] for ids[i]), 0 when more than one is.
-ULONG CheckedParmNum(HWND hwnd, const ULONG *ids, const ULONG *parmnums, int n, int *pcChecked);
+
+// ---------------------------------------------------------------------------
+// The common input dialog (dialog 300) of twenty-two commands: its command
+// table names, for each, the label, presets and focus, and what OK runs.
+MRESULT EXPENTRY InputDlgProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 // ---------------------------------------------------------------------------
 // Queues (dialogs 1100, 700, 600).
@@ -99,7 +103,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
 int QueryJobFile(void);
 // The twenty lines of each of cReturnedJob consecutive PRJINFO4 records
 // inside the answer (records that do not fit in it are not shown).
-void DisplayJob4(const Answer &answer, const PRJINFO4 *pprj4, USHORT cReturnedJob);
+void DisplayJob4(const SpoolerAnswer &answer, const PRJINFO4 *pprj4, USHORT cReturnedJob);
 
 // ---------------------------------------------------------------------------
 // Printers and drivers (dialogs 1300, 800, 1000, 1500).

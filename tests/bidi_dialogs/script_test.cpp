@@ -2,6 +2,8 @@
 // prnprobe --script: one command of each BIDI dialog with input data, the
 // bad-parameter checks with the codes they tell apart, an empty crafted
 // answer, the double-click steps, and the example script.
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,11 +27,10 @@ std::string Slurp(const std::string &path) {
 struct Scenario {
     std::string root;
     Scenario() {
-        char dir[] = "/tmp/prnprobe-bidi-dialogs-XXXXXX";
-        EXPECT_NE(mkdtemp(dir), nullptr);
-        root = dir;
+        root = MakeTempRoot("prnprobe-bidi-dialogs");
+        EXPECT_FALSE(root.empty());
     }
-    ~Scenario() { std::system(("rm -rf " + root).c_str()); }
+    ~Scenario() { RemoveTempRoot(root); }
 
     void vxspl(const std::string &args) {
         int rc = std::system((std::string(VXSPL_BIN) + " --root " + root + "/c " + args + " > /dev/null").c_str());

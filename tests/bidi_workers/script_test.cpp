@@ -1,6 +1,8 @@
 // prnprobe --fresh --script end to end: a generic-dialog query from the
 // menu opens its result window, a set command shows its box; once against
 // the stand-in spooler (exact texts), once against the host's own modules.
+#include "temp_root.h"
+
 #include "bidi/prtworker.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +32,8 @@ std::string Slurp(const std::string &path) {
 // Runs the program on a script; libPath, when given, goes first on the
 // module path (CALYX_LIBPATH), otherwise the host's own modules serve.
 ScriptRun RunScript(const std::string &script, const char *libPath) {
-    char dir[] = "/tmp/prnprobe-workers-script-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    std::string d = dir;
+    std::string d = MakeTempRoot("prnprobe-workers-script");
+    EXPECT_FALSE(d.empty());
     std::ofstream(d + "/s.pps") << script;
     std::string env = libPath ? std::string("env CALYX_LIBPATH=") + libPath + " " : "env -u CALYX_LIBPATH ";
     std::string cmd = env + PRNPROBE_BIN + " --fresh --script " + d + "/s.pps > " + d + "/out 2> " + d + "/err";

@@ -4,6 +4,8 @@
 // the workers showed.
 #pragma once
 
+#include "temp_root.h"
+
 #include "bidi/prtdialogs.h"
 #include "bidi/prtworker.h"
 #include "shell/prnprobe.h"
@@ -107,10 +109,10 @@ private:
     }
 
     WorkerHost() {
-        static char root[] = "/tmp/prnprobe-workers-XXXXXX";
-        if (mkdtemp(root)) {
-            CalyxSetHostRoot(root);
-            path_ = std::string(root) + "/transcript";
+        static const std::string root = MakeTempRoot("prnprobe-workers");
+        if (!root.empty()) {
+            CalyxSetHostRoot(root.c_str());
+            path_ = root + "/transcript";
         }
         CalyxSetModulePath(BIDI_WORKERS_FAKE_DIR);
         copySpl_ = resolve<PFNFAKESPLCOPY>(VXSPL_MODULE);

@@ -4,6 +4,8 @@
 // comes from the build's module folder.
 #pragma once
 
+#include "temp_root.h"
+
 #include "converter/converter.h"
 #include "shell/dispatch.h"
 #include "shell/prnprobe.h"
@@ -114,11 +116,10 @@ private:
     CNVRECORD *record_ = nullptr;
 
     CnvHost() {
-        char dir[] = "/tmp/prnprobe-cnv-XXXXXX";
-        if (mkdtemp(dir) == nullptr)
+        root = MakeTempRoot("prnprobe-cnv");
+        if (root.empty())
             return;
-        root = dir;
-        CalyxSetHostRoot(dir);
+        CalyxSetHostRoot(root.c_str());
         std::filesystem::create_directories(root + "/CALYX/DLL");
         for (const char *f : {"RECCNV.CNV", "SENDONLY.CNV"})
             std::filesystem::copy_file(std::string(CNV_STANDIN_DIR) + "/" + f, root + "/CALYX/DLL/" + f);

@@ -157,7 +157,7 @@ TEST_F(CnvSpooler, ThePrinterAnswersNpapRequestsOnItsSide) {
     };
     std::vector<uint8_t> bytes;
     npap::Packet reply;
-    vprn::Answer a, expected;
+    vprn::BidiAnswer a, expected;
     // A query that wants a reply gets one, with the answer whole.
     ASSERT_EQ(npap::Receive("LPT2", request(npap::kQuery, 7, BIDI_Q_DEVICE, npap::kWantReply)), NO_ERROR);
     ASSERT_TRUE(npap::TakeReply("LPT2", 7, bytes));
@@ -176,7 +176,7 @@ TEST_F(CnvSpooler, ThePrinterAnswersNpapRequestsOnItsSide) {
     ASSERT_EQ(npap::Receive("LPT2", request(npap::kSet, 9, BIDI_SEND_PASSTHRU, 0,
                                             std::vector<uint8_t>(data.begin(), data.end()))),
               NO_ERROR);
-    vprn::Answer held;
+    vprn::BidiAnswer held;
     ASSERT_EQ(vprn::Query("LPT2", BIDI_READ_PASSTHRU, {}, held), NO_ERROR);
     ASSERT_EQ(vprn::Query("LPT2", BIDI_Q_SW, {}, expected), NO_ERROR);
     EXPECT_EQ(vprn::Pack(held), vprn::Pack(expected));
@@ -246,7 +246,7 @@ protected:
 ULONG APIENTRY NoSend(PSZ, ULONG, ULONG, PVOID, ULONG) { return 0; }
 
 TEST_F(Lexnpa, TranslatesReplyPacketsIntoTheAnswersOfTheCommand) {
-    vprn::Answer sw;
+    vprn::BidiAnswer sw;
     ASSERT_EQ(vprn::Query("LPT1", BIDI_Q_SW, {}, sw), NO_ERROR);
     vprn::npap::Packet reply;
     reply.kind = vprn::npap::kReply;
@@ -284,7 +284,8 @@ TEST_F(Lexnpa, RefusesWhatItCannotUse) {
     ULONG cb = 0;
     PFN pfnSend = reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(NoSend));
     std::vector<uint8_t> shortRecord(20, 0), out(16);
-    EXPECT_EQ(send(nullptr, 0, BIDI_SET_SW, pfnSend, nullptr, nullptr, 0, nullptr, &cb), ULONG(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(send(nullptr, 0, BIDI_SET_SW, pfnSend, nullptr, nullptr, 0, nullptr, &cb),
+              ULONG(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(send(port, 5, BIDI_SET_SW, pfnSend, nullptr, nullptr, 0, nullptr, &cb), ULONG(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(send(port, 0, BIDI_SET_SW, nullptr, nullptr, nullptr, 0, nullptr, &cb), ULONG(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(send(port, 0, BIDI_INIT_PROTCNV, pfnSend, nullptr, shortRecord.data(), 20, nullptr, &cb),

@@ -4,6 +4,8 @@
 // reads every box a command showed.
 #pragma once
 
+#include "temp_root.h"
+
 #include "portdrv/portdrv.h"
 #include "portdrv/portdrv_ids.h"
 #include "shell/dispatch.h"
@@ -132,10 +134,10 @@ private:
     }
 
     PdHost() {
-        static char dir[] = "/tmp/prnprobe-portdrv-XXXXXX";
-        if (mkdtemp(dir)) {
+        static const std::string dir = MakeTempRoot("prnprobe-portdrv");
+        if (!dir.empty()) {
             root = dir;
-            CalyxSetHostRoot(dir);
+            CalyxSetHostRoot(dir.c_str());
             path_ = root + "/transcript";
         }
         CalyxSetModulePath(PDTEST_MODULE_DIR ":" CALYX_MODULES);

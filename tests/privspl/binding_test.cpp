@@ -1,6 +1,8 @@
 // The run-time spooler binding: each wrapper loads, resolves by ordinal,
 // calls and frees; 182 for an ordinal the library lacks (and the library is
 // still freed); the loader's code and no free when the library is absent.
+#include "temp_root.h"
+
 #include "privspl/binding.h"
 
 #include <calyx/kernel.h>
@@ -76,9 +78,8 @@ CALYXLOADERSTATS Stats() {
 class Binding : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/calyx-binding-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = MakeTempRoot("calyx-binding");
+        ASSERT_FALSE(root_.empty());
         ASSERT_EQ(CalyxSetHostRoot(root_.c_str()), NO_ERROR);
         fs::create_directories(root_ + "/empty");
     }

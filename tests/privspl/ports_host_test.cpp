@@ -2,6 +2,8 @@
 // test's own: a created port is a port of the spooler (listed, usable by a
 // printer, answered for by its port driver, refused deletion while used),
 // and every code of the port calls comes from a real situation.
+#include "temp_root.h"
+
 #include "script_run.h"
 
 #include <calyx/bidi.h>
@@ -142,9 +144,8 @@ TEST_F(PortAdmin, CreationCodesComeFromRealSituations) {
 TEST_F(PortAdmin, NoPortIsCreatedWithoutARunningSpooler) {
     // A root whose store cannot be opened (a folder where the database
     // belongs): the spooler does not run there.
-    char dir[] = "/tmp/prnprobe-nospooler-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string broken = dir;
+    std::string broken = MakeTempRoot("prnprobe-nospooler");
+    ASSERT_FALSE(broken.empty());
     std::system(("mkdir -p " + broken + "/SPOOL/SPOOL.DB").c_str());
     CalyxSplClose();
     ASSERT_EQ(CalyxSetHostRoot(broken.c_str()), NO_ERROR);
@@ -152,7 +153,7 @@ TEST_F(PortAdmin, NoPortIsCreatedWithoutARunningSpooler) {
               static_cast<APIRET>(VXERR_SPL_SPOOLER_NOT_INSTALLED));
     CalyxSplClose();
     CalyxSetHostRoot(root_.Dir().c_str());
-    std::system(("rm -rf " + broken).c_str());
+    RemoveTempRoot(broken);
     EXPECT_FALSE(Listed("LPT6"));
 }
 

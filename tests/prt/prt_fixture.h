@@ -4,6 +4,8 @@
 #ifndef PRT_TESTS_FIXTURE_H
 #define PRT_TESTS_FIXTURE_H
 
+#include "temp_root.h"
+
 #include <calyx/bidi.h>
 #include <calyx/kernel.h>
 #include <calyx/portdrv.h>
@@ -82,9 +84,8 @@ protected:
     std::string root;
 
     void SetUp() override {
-        char tmpl[] = "/tmp/calyx-prt-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root = tmpl;
+        root = MakeTempRoot("calyx-prt");
+        ASSERT_FALSE(root.empty());
         CalyxPrtReset();
         CalyxSplClose();
         ASSERT_EQ(CalyxSetHostRoot(root.c_str()), NO_ERROR);

@@ -1,6 +1,8 @@
 // From the menu to the printer and back, as a tester runs it: vxspl sets up
 // the scenario on a drive C, prnprobe --script sends the query from the
 // generic dialog and the result window shows the decoded answer.
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,11 +18,10 @@ namespace {
 struct Scenario {
     std::string root;
     Scenario() {
-        char dir[] = "/tmp/prnprobe-e2e-XXXXXX";
-        EXPECT_NE(mkdtemp(dir), nullptr);
-        root = dir;
+        root = MakeTempRoot("prnprobe-e2e");
+        EXPECT_FALSE(root.empty());
     }
-    ~Scenario() { std::system(("rm -rf " + root).c_str()); }
+    ~Scenario() { RemoveTempRoot(root); }
 
     int vxspl(const std::string &args) {
         int rc = std::system((std::string(VXSPL_BIN) + " --root " + root + " " + args + " > /dev/null").c_str());

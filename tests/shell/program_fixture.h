@@ -2,6 +2,8 @@
 // steps as start-up, without the message loop.
 #pragma once
 
+#include "temp_root.h"
+
 #include "shell/prnprobe.h"
 
 #include <calyx/host.h>
@@ -52,10 +54,10 @@ struct ProgramWindow {
 
 private:
     ProgramWindow() {
-        static char root[] = "/tmp/prnprobe-shell-XXXXXX";
-        if (mkdtemp(root)) {
-            CalyxSetHostRoot(root);
-            atexit([] { std::system((std::string("rm -rf ") + root).c_str()); });
+        static const std::string root = MakeTempRoot("prnprobe-shell");
+        if (!root.empty()) {
+            CalyxSetHostRoot(root.c_str());
+            atexit([] { RemoveTempRoot(root); });
         }
         CalyxScriptFaceInstall(-1);
         vhab = WinInitialize(0);

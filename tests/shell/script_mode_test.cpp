@@ -1,5 +1,7 @@
 // prnprobe --script end to end: the transcript, the exit status and the
 // errors, as a tester's CI would see them.
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -26,9 +28,8 @@ std::string slurp(const std::string &path) {
 
 // Runs the program on a script given as text (through a file, or standard input).
 ScriptRun runScript(const std::string &script, const std::string &extra = "--fresh", bool viaStdin = false) {
-    char dir[] = "/tmp/prnprobe-script-XXXXXX";
-    EXPECT_NE(mkdtemp(dir), nullptr);
-    std::string d = dir;
+    std::string d = MakeTempRoot("prnprobe-script");
+    EXPECT_FALSE(d.empty());
     {
         std::ofstream(d + "/s.pps") << script;
     }
@@ -120,13 +121,13 @@ TEST(ScriptMode, BadOptionsAndUnusableRootsAreRefused) {
 }
 
 TEST(ScriptMode, AGivenRootIsLaidOutAsDriveC) {
-    char dir[] = "/tmp/prnprobe-root-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    std::string root = std::string(dir) + "/nested/c";
+    std::string dir = MakeTempRoot("prnprobe-root");
+    ASSERT_FALSE(dir.empty());
+    std::string root = dir + "/nested/c";
     ScriptRun r = runScript("", "--root " + root);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(access((root + "/CALYX/DLL").c_str(), F_OK), 0);
-    std::system((std::string("rm -rf ") + dir).c_str());
+    RemoveTempRoot(dir);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 #ifndef TESTS_SPL_FIXTURE_H
 #define TESTS_SPL_FIXTURE_H
 
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 #include <calyx/splpriv.h>
@@ -19,19 +21,14 @@
 class SplTest : public ::testing::Test {
 public:
     void SetUp() override {
-        const char *tmp = getenv("TMPDIR");
-        std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/spltest.XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        ASSERT_NE(mkdtemp(buf.data()), nullptr);
-        root_ = buf.data();
+        root_ = MakeTempRoot("spltest");
+        ASSERT_FALSE(root_.empty());
         ASSERT_EQ(CalyxSetHostRoot(root_.c_str()), NO_ERROR);
     }
 public:
     void TearDown() override {
         CalyxSplClose();
-        std::string cmd = "rm -rf '" + root_ + "'";
-        if (system(cmd.c_str()) != 0)
+        if (!RemoveTempRoot(root_))
             ADD_FAILURE() << "could not remove " << root_;
     }
 

@@ -5,6 +5,8 @@
 // answer).  The calls listed here are defined in this program, ahead of
 // the spooler library: each records its arguments and either answers for
 // the test or passes the call on to the library.
+#include "temp_root.h"
+
 #include "shell/helpers.h"
 #include "shell/prnprobe.h"
 #include "spooler/spooler.h"
@@ -81,14 +83,12 @@ struct Program {
     }
     ~Program() {
         CalyxSplClose();
-        std::system(("rm -rf " + root).c_str());
+        RemoveTempRoot(root);
     }
 
 private:
     Program() {
-        char dir[] = "/tmp/prnprobe-spltests-calls-XXXXXX";
-        if (mkdtemp(dir))
-            root = dir;
+        root = MakeTempRoot("prnprobe-spltests-calls");
         CalyxSetHostRoot(root.c_str());
         CalyxScriptFaceInstall(-1);
         vhab = WinInitialize(0);
@@ -470,12 +470,12 @@ TEST_F(Calls, DriverPropertiesAreReadWithinTheirBytesAndTheAnswer) {
     });
     p.command(271, "press 1\n");
     EXPECT_EQ(p.log(),
-              (std::vector<std::string>{"SplQueryDriver rc=0, cbNeeded=" +
-                                            std::to_string(sizeof(PRDRIVINFO2) + 3 * sizeof(DRIVPROPS) + 16), "Printer Name   = PRN",
-                                        "Driver Name    = (Null)", "Flags          = 0", "DrivProps count= 5",
-                                        "KeyName        = KEY", "Count of bytes = 5", "Buffer        = ABCDE",
-                                        "KeyName        = KEY", "Count of bytes = 8", "Buffer        = (Bad pointer)",
-                                        "KeyName        = (Null)", "Count of bytes = 0", "Buffer        = (Null)"}));
+              (std::vector<std::string>{
+                  "SplQueryDriver rc=0, cbNeeded=" + std::to_string(sizeof(PRDRIVINFO2) + 3 * sizeof(DRIVPROPS) + 16),
+                  "Printer Name   = PRN", "Driver Name    = (Null)", "Flags          = 0", "DrivProps count= 5",
+                  "KeyName        = KEY", "Count of bytes = 5", "Buffer        = ABCDE", "KeyName        = KEY",
+                  "Count of bytes = 8", "Buffer        = (Bad pointer)", "KeyName        = (Null)",
+                  "Count of bytes = 0", "Buffer        = (Null)"}));
 }
 
 TEST_F(Calls, JobDisplayReadsOnlyWhatLiesInsideTheAnswer) {
@@ -492,7 +492,7 @@ TEST_F(Calls, JobDisplayReadsOnlyWhatLiesInsideTheAnswer) {
     j->pszDocument = text;
     j->pszSpoolFileName = text + 7; // past the text's zero: still inside, an empty text
     j->pszPortName = text + 16;      // the answer's end
-    Answer a{buf.data(), static_cast<ULONG>(buf.size())};
+    SpoolerAnswer a{buf.data(), static_cast<ULONG>(buf.size())};
     numlines = 0;
     DisplayJob4(a, j, 3); // three asked, one there
     ASSERT_EQ(numlines, 20);

@@ -3,6 +3,8 @@
 // logs as they were published, the dialogs opened, the boxes shown.
 #pragma once
 
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -114,16 +116,15 @@ inline Transcript ParseTranscript(int status, const std::string &out, const std:
 class Root {
 public:
     Root() {
-        char dir[] = "/tmp/prnprobe-spltests-XXXXXX";
-        if (mkdtemp(dir) == nullptr)
+        dir_ = MakeTempRoot("prnprobe-spltests");
+        if (dir_.empty())
             ADD_FAILURE() << "no temporary directory";
-        dir_ = dir;
         CalyxSplClose();
         CalyxSetHostRoot(dir_.c_str());
     }
     ~Root() {
         CalyxSplClose();
-        std::system(("rm -rf " + dir_).c_str());
+        RemoveTempRoot(dir_);
     }
     Root(const Root &) = delete;
     Root &operator=(const Root &) = delete;

@@ -1,4 +1,6 @@
 // Kernel services: committed memory, threads and the drive-C mapping.
+#include "temp_root.h"
+
 #include <calyx/bidi.h>
 #include <calyx/kernel.h>
 
@@ -66,15 +68,14 @@ class DriveC : public ::testing::Test {
 protected:
     std::string root;
     void SetUp() override {
-        char dir[] = "/tmp/prnprobe-drivec-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root = dir;
+        root = MakeTempRoot("prnprobe-drivec");
+        ASSERT_FALSE(root.empty());
         ASSERT_EQ(CalyxSetHostRoot((root + "/c").c_str()), 0u);
         root += "/c";
         mkdir((root + "/Calyx/Mixed").c_str(), 0755); // CALYX exists already
         mkdir((root + "/CALYX/Mixed").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf " + root).c_str()); }
+    void TearDown() override { RemoveTempRoot(root); }
     std::string map(const char *path, APIRET *rc = nullptr) {
         char out[600] = "";
         APIRET r = CalyxMapPath(path, out, sizeof out);

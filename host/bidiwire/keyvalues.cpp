@@ -1,5 +1,5 @@
 // Key = value files under the host root, written whole and locked.
-#include "vprinter.h"
+#include <bidiwire/keyvalues.h>
 
 #include <calyx/kernel.h>
 
@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-namespace vprn {
+namespace bidiwire {
 
 namespace {
 
@@ -183,6 +183,27 @@ FileLock::~FileLock() {
     }
 }
 
+bool ReadKeyValuesLocked(const std::string &hostPath, KeyValues &kv) {
+    FileLock lock(hostPath, false);
+    return ReadKeyValues(hostPath, kv);
+}
+
+APIRET ChangeKeyValues(const std::string &hostPath, const std::vector<std::string> &header,
+                       const std::function<APIRET(KeyValues &)> &fn) {
+    if (hostPath.empty())
+        return ERROR_NOT_READY;
+    FileLock lock(hostPath, true);
+    if (!lock.held())
+        return ERROR_ACCESS_DENIED;
+    KeyValues kv;
+    ReadKeyValues(hostPath, kv);
+    KeyValues before = kv;
+    APIRET rc = fn(kv);
+    if (rc != NO_ERROR || kv == before)
+        return rc;
+    return WriteKeyValues(hostPath, kv, header);
+}
+
 bool ParseNumber(const std::string &text, uint64_t &value) {
     std::string t = trim(text);
     if (t.empty())
@@ -219,4 +240,44 @@ std::string HexText(uint32_t value) {
     return buf;
 }
 
-} // namespace vprn
+std::string EncodeHex(const std::vector<uint8_t> &bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (uint8_t c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+    }
+    return out;
+}
+
+bool DecodeHex(const std::string &hex, std::vector<uint8_t> &out) {
+    out.clear();
+    auto val = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    if (hex.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < hex.size(); i += 2) {
+        int h = val(hex[i]), l = val(hex[i + 1]);
+        if (h < 0 || l < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(h * 16 + l));
+    }
+    return true;
+}
+
+std::string UpperName(const std::string &name) {
+    std::string u = name;
+    for (auto &c : u)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return u;
+}
+
+} // namespace bidiwire

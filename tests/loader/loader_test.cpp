@@ -1,5 +1,7 @@
 // The module loader: finding modules by name and by Calyx path, the
 // failure name, reference counts, lookups by ordinal and by name.
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 
@@ -26,9 +28,8 @@ const std::string kModules = KTEST_MODULE_DIR;
 class Loader : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/calyx-loader-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
+        root_ = MakeTempRoot("calyx-loader");
+        ASSERT_FALSE(root_.empty());
         ASSERT_EQ(CalyxSetHostRoot(root_.c_str()), NO_ERROR);
         setPath({kModules});
     }
