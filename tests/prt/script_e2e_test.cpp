@@ -104,4 +104,33 @@ TEST(ScriptEndToEnd, APrinterStateSetWithTheToolReachesTheResultWindow) {
     EXPECT_EQ(s.vxspl("printer LPT1 set"), 2); // a key and a value are needed
 }
 
+// A crafted set answer comes back at once, so the set worker shows its box
+// while the dialog that started it is still ending; the transcript has the
+// box after the dialog's end and its log on every run, never before them.
+TEST(ScriptEndToEnd, ASetWorkersBoxFollowsTheEndOfItsDialogEveryTime) {
+    Scenario s;
+    ASSERT_EQ(s.vxspl("bidi-answer LPT1 2 \"\" --rc 12345"), 0);
+    const int kRuns = 40;
+    std::string steps;
+    for (int i = 0; i < kRuns; ++i)
+        steps += "menu 8349\npress 1\n";
+    int status;
+    std::string out = s.script(steps, &status);
+    EXPECT_EQ(status, 0) << out;
+    const std::string each = "menu 8349\n"
+                             "dialog 9052 \"PrtSet [ BIDI_STARTJOB ]\"\n"
+                             "end 9052 0\n"
+                             "log 0\n"
+                             "box \"PrtSet/Query Results\" 0x4000\n"
+                             "  |PrtSet rc=12345(decimal) 3039(hex)\n"
+                             "  |{OTHER_ERRORS}\n";
+    size_t at = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        ASSERT_EQ(out.compare(at, each.size(), each), 0) << "run " << i << ":\n" << out;
+        at = out.find("  -> ok\n", at);
+        ASSERT_NE(at, std::string::npos) << out;
+        at += 8;
+    }
+}
+
 } // namespace

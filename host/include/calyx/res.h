@@ -8,8 +8,12 @@
  * A dialog template lists its controls in order; the window system lays
  * them out from that order alone: a label followed by a field (entry,
  * multi-line entry, list box) forms one row, as does a check box followed
- * by a field; radio buttons, check boxes and lone labels take a row each;
- * push buttons go to one row at the bottom. */
+ * by a field; radio buttons, check boxes and lone labels take a row each,
+ * the radio buttons of a group in a box of their own; a push button that
+ * comes right after a field with more rows after it (a field's "?" button)
+ * sits at the end of that field's row; the other push buttons go to one row
+ * at the bottom.  Lists and multi-line entries share the height the other
+ * rows leave of the template's cy. */
 #ifndef CALYX_RES_H
 #define CALYX_RES_H
 

@@ -8,6 +8,7 @@
 //   vxspl [--root DIR] reset
 //   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
+//   vxspl [--root DIR] ipp add PORT URI [--printer NAME] [--queue NAME] | ipp list
 //
 // Tables go to standard output; submit prints the new job's identifier
 // alone on one line.  Bad arguments print the usage and exit 2; a call the
@@ -17,6 +18,7 @@
 #include <calyx/spl.h>
 
 #include "../bidi_route.h"
+#include "../ipp_tool.h"
 #include "../lpt_tool.h"
 
 #include <errno.h>
@@ -55,6 +57,7 @@ void printUsage(FILE *f) {
     fputs(kUsage, f);
     fputs(CalyxPrtToolUsage(), f);
     fputs(CalyxLptToolUsage(), f);
+    fputs(CalyxIppToolUsage(), f);
     fputs("The root defaults to $XDG_DATA_HOME/prnprobe/root, else ~/.local/share/prnprobe/root.\n", f);
 }
 
@@ -66,7 +69,7 @@ int usage() {
 // The usage lines of one command (with their continuation lines), from the
 // whole usage text; false when the text has none for it.
 bool commandUsage(const std::string &cmd, std::string &out) {
-    std::string all = std::string(kUsage) + CalyxPrtToolUsage() + CalyxLptToolUsage();
+    std::string all = std::string(kUsage) + CalyxPrtToolUsage() + CalyxLptToolUsage() + CalyxIppToolUsage();
     bool inside = false;
     size_t start = 0;
     while (start < all.size()) {
@@ -240,11 +243,16 @@ int cmdPorts() {
     });
     if (rc != NO_ERROR)
         return failed("SplEnumPort", rc);
-    std::vector<std::vector<std::string>> rows{{"PORT", "DRIVER", "PATH"}};
+    std::vector<std::vector<std::string>> rows{{"PORT", "DRIVER", "PATH", "URI"}};
     const PRPORTINFO1 *p = reinterpret_cast<const PRPORTINFO1 *>(buf.data());
-    for (ULONG i = 0; i < n; ++i)
-        rows.push_back({text(p[i].pszPortName), text(p[i].pszPortDriverName), text(p[i].pszPortDriverPathName)});
-    printTable({8, 10, 0}, rows);
+    for (ULONG i = 0; i < n; ++i) {
+        // The URI of a port whose driver keeps one (an IPP port).
+        char uri[1024] = {0};
+        CalyxPortUri(p[i].pszPortName, p[i].pszPortDriverPathName, uri, sizeof uri);
+        rows.push_back({text(p[i].pszPortName), text(p[i].pszPortDriverName), text(p[i].pszPortDriverPathName),
+                        uri[0] != '\0' ? uri : "-"});
+    }
+    printTable({8, 10, 28, 0}, rows);
     return 0;
 }
 
@@ -526,6 +534,9 @@ int main(int argc, char **argv) {
             return badArg(cmd, "unknown word '" + args[2] + "' (only set KEY VALUE may follow the port)");
         if (n != 2 && n != 5)
             return badArg(cmd, "set takes a KEY and a VALUE");
+    } else if (cmd == "ipp") {
+        if (n < 2 || (args[1] != "add" && args[1] != "list"))
+            return badArg(cmd, "needs add PORT URI or list");
     } else {
         return badArg("", "unknown command '" + cmd + "'");
     }
@@ -557,6 +568,12 @@ int main(int argc, char **argv) {
             words.push_back(w.data());
         words.push_back(nullptr);
         status = CalyxLptTool(static_cast<int>(args.size()), words.data());
+    } else if (cmd == "ipp") {
+        std::vector<char *> words;
+        for (auto &w : args)
+            words.push_back(w.data());
+        words.push_back(nullptr);
+        status = CalyxIppTool(static_cast<int>(args.size()), words.data());
     } else if (cmd == "queues") {
         status = cmdQueues();
     } else if (cmd == "printers") {

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QThread>
 #include <QThreadPool>
@@ -467,8 +470,15 @@ public:
     }
 
     void focusChanged(Window *ctl) override {
-        if (QWidget *qw = widget(ctl->hwnd))
+        if (QWidget *qw = widget(ctl->hwnd)) {
             qw->setFocus();
+            // A row of a scrolled dialog comes into view.
+            for (QWidget *p = qw->parentWidget(); p; p = p->parentWidget())
+                if (auto *area = qobject_cast<QScrollArea *>(p)) {
+                    area->ensureWidgetVisible(qw);
+                    break;
+                }
+        }
     }
 
     void scrollBarChanged(Window *sb) override {
@@ -667,9 +677,9 @@ private:
             auto *l = new QListWidget;
             l->setSelectionMode(w->multiSel ? QAbstractItemView::MultiSelection
                                             : QAbstractItemView::SingleSelection);
-            // A list takes what the dialog's height leaves beside its other rows.
-            Window *dlg = win::find(w->parent);
-            l->setMinimumHeight(std::max(90, dlg ? dlg->cy * 2 - 120 : 90));
+            // A list in a dialog takes what the dialog's height leaves
+            // beside its other rows (layoutDialog).
+            l->setMinimumHeight(90);
             QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] {
                 std::vector<int> idx;
                 for (int i = 0; i < l->count(); ++i)
@@ -693,12 +703,18 @@ private:
     }
 
     // Label and field rows, check box and field rows, buttons at the bottom.
+    // A push button between rows (a field's "?" button) sits at the end of
+    // the row before it; the buttons after the last row go to the bottom.
+    // Lists and multi-line fields share the height the template leaves
+    // beside the other rows; a dialog that would not fit the screen scrolls.
     void layoutDialog(Window *dlg, QDialog *d) {
         auto *outer = new QVBoxLayout(d);
-        auto *grid = new QGridLayout;
+        auto *body = new QWidget;
+        auto *grid = new QGridLayout(body);
+        grid->setContentsMargins(0, 0, 0, 0);
         auto *buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        outer->addLayout(grid);
+        outer->addWidget(body);
         outer->addStretch(1);
         outer->addLayout(buttons);
         int row = 0;
@@ -706,20 +722,44 @@ private:
         for (HWND c : dlg->children)
             if (Window *w = win::find(c))
                 controls.push_back(w);
+        auto isField = [](const Window *w) {
+            return w && (w->kind == Kind::Entry || w->kind == Kind::Mle || w->kind == Kind::ListBox);
+        };
+        auto isTall = [](const Window *w) { return w->kind == Kind::Mle || w->kind == Kind::ListBox; };
+        // Rows beside buttons: whether a control comes after a push button
+        // that is still part of the rows.
+        std::vector<bool> rowsFollow(controls.size() + 1, false);
+        for (size_t i = controls.size(); i-- > 0;)
+            rowsFollow[i] = rowsFollow[i + 1] || controls[i]->kind != Kind::PushButton;
+        std::vector<QWidget *> tall;
+        QWidget *lastField = nullptr;
+        int lastFieldRow = -1;
+        QGroupBox *radioBox = nullptr;
+        int radioBoxRow = 0;
         for (size_t i = 0; i < controls.size(); ++i) {
             Window *w = controls[i];
             QWidget *qw = makeControl(w);
             if (!qw)
                 continue;
             if (w->kind == Kind::PushButton) {
-                buttons->addWidget(qw);
+                if (rowsFollow[i + 1] && lastField && lastFieldRow == row - 1) {
+                    // Beside the field it serves; a second one goes after it.
+                    int col = 2;
+                    while (grid->itemAtPosition(lastFieldRow, col))
+                        ++col;
+                    grid->addWidget(qw, lastFieldRow, col);
+                    // As narrow as its text allows.
+                    qw->setMaximumWidth(std::max(2 * qw->sizeHint().height(),
+                                                 qw->fontMetrics().horizontalAdvance(
+                                                     static_cast<QPushButton *>(qw)->text()) + 24));
+                } else {
+                    buttons->addWidget(qw);
+                }
                 continue;
             }
             Window *next = i + 1 < controls.size() ? controls[i + 1] : nullptr;
-            bool isField = next && (next->kind == Kind::Entry || next->kind == Kind::Mle ||
-                                    next->kind == Kind::ListBox);
-            bool pairs = isField && !w->centered &&
-                         (w->kind == Kind::Label || w->kind == Kind::CheckBox);
+            bool pairs = isField(next) && !w->centered && (w->kind == Kind::Label || w->kind == Kind::CheckBox);
+            lastField = nullptr;
             if (pairs) {
                 // A label sits level with its field: centred on a one-line
                 // field, on the first line of a list or multi-line field.
@@ -738,15 +778,117 @@ private:
                     grid->addWidget(qw, row, 0, Qt::AlignLeft | Qt::AlignTop);
                 }
                 grid->addWidget(field, row, 1);
+                if (field && isTall(next))
+                    tall.push_back(field);
+                lastField = field;
                 ++i;
-            } else if (w->kind == Kind::Entry || w->kind == Kind::Mle || w->kind == Kind::ListBox) {
+            } else if (isField(w)) {
                 grid->addWidget(qw, row, 1);
+                if (isTall(w))
+                    tall.push_back(qw);
+                lastField = qw;
+            } else if (w->kind == Kind::Radio) {
+                // A group of radio buttons in a box of its own.
+                if (w->groupStart || !radioBox) {
+                    radioBox = new QGroupBox;
+                    new QVBoxLayout(radioBox);
+                    grid->addWidget(radioBox, row, 0, 1, 2);
+                    radioBoxRow = row;
+                }
+                radioBox->layout()->addWidget(qw);
+                if (!(next && next->kind == Kind::Radio && !next->groupStart)) {
+                    radioBox = nullptr;
+                    lastFieldRow = radioBoxRow;
+                    row = radioBoxRow + 1;
+                }
+                continue;
             } else {
                 grid->addWidget(qw, row, 0, 1, 2);
             }
+            lastFieldRow = row;
             ++row;
         }
         grid->setColumnStretch(1, 1);
+        // Fields without a button beside them reach the right edge too.
+        for (int r = 0; r < grid->rowCount() && grid->columnCount() > 2; ++r) {
+            QLayoutItem *it = grid->itemAtPosition(r, 1);
+            int idx = it ? grid->indexOf(it) : -1;
+            if (!it || !it->widget() || grid->itemAtPosition(r, 2) || idx < 0)
+                continue;
+            int rr, cc, rs, cs;
+            grid->getItemPosition(idx, &rr, &cc, &rs, &cs);
+            if (cc != 1 || cs != 1)
+                continue;
+            QWidget *field = it->widget();
+            grid->removeWidget(field);
+            grid->addWidget(field, r, 1, 1, grid->columnCount() - 1);
+        }
+        shareHeight(dlg, outer, body, grid, tall);
+        // Tab goes through the controls in template order, wherever the
+        // layout put them (a scrolled area would otherwise come last).
+        QWidget *prev = nullptr;
+        for (size_t i = 0; i < controls.size(); ++i) {
+            QWidget *qw = widget(controls[i]->hwnd);
+            if (!qw)
+                continue;
+            qw->setObjectName(QStringLiteral("ctl%1").arg(i));
+            if (!(qw->focusPolicy() & Qt::TabFocus))
+                continue;
+            if (prev)
+                QWidget::setTabOrder(prev, qw);
+            prev = qw;
+        }
+    }
+
+    // The template's height (two pixels a unit) less the other rows, shared
+    // by the lists and multi-line fields; each shows five lines at least,
+    // and no more than the screen leaves.  A dialog still taller than the
+    // screen puts its rows in a scrolled area, the buttons stay below it.
+    void shareHeight(Window *dlg, QVBoxLayout *outer, QWidget *body, QGridLayout *grid,
+                     const std::vector<QWidget *> &tall) {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        int screenHeight = screen ? screen->availableGeometry().height() : 700;
+        int limit = std::max(300, screenHeight - 80);
+        if (!tall.empty()) {
+            int line = tall.front()->fontMetrics().height();
+            int minimum = 5 * line + 2 * 4;
+            int others = 0;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                bool hasTall = false;
+                int h = 0;
+                for (int c = 0; c < grid->columnCount(); ++c) {
+                    QLayoutItem *it = grid->itemAtPosition(r, c);
+                    if (!it || !it->widget())
+                        continue;
+                    hasTall = hasTall || std::find(tall.begin(), tall.end(), it->widget()) != tall.end();
+                    h = std::max(h, it->widget()->sizeHint().height());
+                }
+                if (!hasTall)
+                    others += h + grid->verticalSpacing();
+            }
+            int chrome = 2 * 11 + 40; // the margins and the button row
+            int room = dlg->cy * 2 - chrome - others;
+            int each = std::max(minimum, room / static_cast<int>(tall.size()));
+            int most = std::max(minimum, (limit - chrome - others) / static_cast<int>(tall.size()));
+            // The share is the field's height: its own size hint is not
+            // the template's.
+            for (QWidget *t : tall) {
+                t->setMinimumHeight(std::min(each, most));
+                QSizePolicy p = t->sizePolicy();
+                p.setVerticalPolicy(QSizePolicy::Ignored);
+                t->setSizePolicy(p);
+            }
+        }
+        if (body->sizeHint().height() + 60 > limit) {
+            auto *area = new QScrollArea;
+            area->setWidgetResizable(true);
+            area->setFrameShape(QFrame::NoFrame);
+            area->setFocusPolicy(Qt::NoFocus);
+            outer->replaceWidget(body, area);
+            area->setWidget(body);
+            area->setMinimumWidth(body->sizeHint().width() + area->verticalScrollBar()->sizeHint().width());
+            area->setMinimumHeight(std::min(body->sizeHint().height(), limit - 60));
+        }
     }
 
     QMessageBox *makeBox(HWND owner, const std::string &text, const std::string &title, ULONG style) {

@@ -23,6 +23,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace calyx::win {
@@ -188,7 +189,9 @@ public:
         {
             std::lock_guard<std::mutex> g(lock_);
             have = !prog_.Empty();
+            windowThread_ = std::this_thread::get_id();
         }
+        openBoxGate(); // the window thread is idle: boxes of other threads may show
         if (have && fileMode_ && settle())
             return; // messages were handled: the loop looks again first
         std::optional<Step> step;
@@ -201,6 +204,7 @@ public:
         if (step) {
             lastLine_ = step->line;
             lastSource_ = step->source;
+            closeBoxGate();
             (this->*(step->row->run))(*step);
             return;
         }
@@ -304,6 +308,7 @@ public:
     }
 
     ULONG messageBox(HWND, const std::string &text, const std::string &title, ULONG style) override {
+        waitForBoxGate();
         std::vector<ULONG> buttons = buttonsOf(style);
         ULONG answer = buttons.front();
         std::string queued;
@@ -641,8 +646,33 @@ private:
         return any;
     }
 
+    // A box shown by another thread (a worker's result) waits while the
+    // window thread carries out a step and what follows from it until it is
+    // idle again, so that the box comes after the step's own events (the
+    // end of the dialog that started the worker, the log it published) on
+    // every run, not sometimes before them.  The gate opens when the window
+    // thread waits for events or for workers.
+    void openBoxGate() {
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            boxGateOpen_ = true;
+        }
+        boxGate_.notify_all();
+    }
+    void closeBoxGate() {
+        std::lock_guard<std::mutex> g(lock_);
+        boxGateOpen_ = false;
+    }
+    void waitForBoxGate() {
+        std::unique_lock<std::mutex> g(lock_);
+        if (!fileMode_ || windowThread_ == std::thread::id() || std::this_thread::get_id() == windowThread_)
+            return;
+        boxGate_.wait(g, [this] { return boxGateOpen_; });
+    }
+
     // Handles posted messages until no worker runs and none is left.
     void waitQuiet(int ms, int line, bool atEnd) {
+        openBoxGate(); // the workers waited for may show their boxes
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
             drain();
@@ -787,6 +817,9 @@ private:
     std::mutex lock_;
     std::condition_variable posted_;
     bool anyPosted_ = false;
+    std::condition_variable boxGate_;
+    bool boxGateOpen_ = true;
+    std::thread::id windowThread_;
     script::Program prog_;
     std::deque<std::pair<std::string, int>> answers_;
     int nextLine_ = 1;
