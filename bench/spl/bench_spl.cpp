@@ -1,30 +1,39 @@
-// bench_spl: the spooler's answers and job submission, each against a
-// floor or baseline measured in the same run.
+// bench_spl: the spooler on the paths a user takes, each figure a ratio
+// against a floor or baseline measured side by side in the same run.
 //
 //   bench_spl [--quick]
 //
-// Build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting.
+// Build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting.  Every
+// figure is printed on a line of its own that starts with "  RATIO", with
+// its goal and whether it is met (scripts/bench gathers those lines).
 //
-// Answers: SplEnumJob level 2 and SplQueryQueue level 4 on a queue of 1,000
-// and of 10,000 jobs, SplEnumQueue level 6 over 1,000 queues.  Each is timed
-// per call and set against the floor of copying the same number of answer
-// bytes (memcpy from one buffer into another) in the same run; the goal is
-// at most 10 times the floor, and time growing linearly from 1,000 to
-// 10,000 jobs.  Peak memory is the rise of the process's resident
-// high-water mark over the calls (VmHWM, reset before each case).  The
-// first call after a change is timed apart: it builds the answer (the
-// second keeps it for the later ones).  Answer buffers come from
+// 1. Submission as a whole process: `vxspl submit QUEUE FILE` of one 4 KB
+//    file, with 0, 10,000 and 60,000 jobs in the store, against a small
+//    program (splbase_submit) that opens the same store with the same
+//    settings and does the same transaction and file write; medians of
+//    runs taken in turn.  Goal: at most 1.5 at every size.  Peak memory of
+//    the vxspl process (its maximum resident size) at 60,000 jobs against
+//    an empty store: at most 1.5.
+// 2. An answer after a change: a job of the queue is held or released (a
+//    committed change), then the size query and the fetch of SplEnumJob
+//    level 2 and SplQueryQueue level 4, at 1,000, 10,000 and 60,000 jobs,
+//    against memcpy of the answer's bytes.  Goal: at most 10 at 10,000 and
+//    60,000.  The kept answer (the same call again, nothing changed) is
+//    shown beside it.
+// 3. A process that keeps the store open while another process commits one
+//    job (a `vxspl submit`): the cost of its next call (SplQueryJob level 2
+//    of a job of another queue) at 60,000 jobs against 10 jobs.  Goal: at
+//    most 2.
+//
+// Stores of many jobs are laid straight into the database (each job with a
+// spool file: links of one 4 KB file).  Answer buffers come from
 // DosAllocMem, as the program's do.
-//
-// Submission: SplQmOpen, SplQmStartDoc, one 4 KB SplQmWrite, SplQmEndDoc,
-// SplQmClose per job, against writing the same row (one transaction) and
-// the same 4 KB file straight through SQLite and the file system with the
-// spooler's settings (WAL, synchronous NORMAL); the goal is at least half
-// the baseline's rate.
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,28 +51,6 @@ double Now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
-long StatusKB(const char *field) {
-    FILE *f = fopen("/proc/self/status", "r");
-    if (f == nullptr)
-        return -1;
-    char line[256];
-    long v = -1;
-    size_t n = strlen(field);
-    while (fgets(line, sizeof line, f))
-        if (strncmp(line, field, n) == 0)
-            v = atol(line + n);
-    fclose(f);
-    return v;
-}
-
-void ResetPeak() {
-    FILE *f = fopen("/proc/self/clear_refs", "w");
-    if (f != nullptr) {
-        fputs("5", f);
-        fclose(f);
-    }
 }
 
 // Median of `reps` timings of `calls` calls each, in seconds per call.
@@ -104,21 +91,6 @@ double CopyFloor(size_t bytes, int reps, int calls) {
     });
 }
 
-bool Submit(const char *queue, const std::vector<char> &data) {
-    std::string q = queue, dt = SPL_DEFAULT_DATATYPE;
-    DEVOPENSTRUC dop{};
-    dop.pszLogAddress = q.data();
-    dop.pszDataType = dt.data();
-    HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
-    if (h == NULLHANDLE)
-        return false;
-    bool ok = SplQmStartDoc(h, "Benchmark document") &&
-              SplQmWrite(h, static_cast<LONG>(data.size()), const_cast<char *>(data.data())) &&
-              SplQmEndDoc(h) != 0;
-    SplQmClose(h);
-    return ok;
-}
-
 std::string MakeRoot(const char *tag) {
     const char *tmp = getenv("TMPDIR");
     std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/splbench-" + tag + ".XXXXXX";
@@ -136,57 +108,6 @@ void RemoveRoot(const std::string &root) {
     std::string cmd = "rm -rf '" + root + "'";
     if (system(cmd.c_str()) != 0)
         fprintf(stderr, "could not remove %s\n", root.c_str());
-}
-
-struct Result {
-    const char *what;
-    size_t entries;
-    size_t bytes;
-    double call, floor;
-    long peakKB;
-    long coldPeakKB;
-    double cold, fill, keep;
-};
-
-// The line scripts/bench gathers into its summary, in the form every
-// benchmark of the project uses: "  RATIO <what> <ratio> ... goal <op> <g>: MET".
-void PrintRatio(const std::string &what, double ratio, const char *op, double goal) {
-    bool met = std::string(op) == "<=" ? ratio <= goal : ratio >= goal;
-    printf("  RATIO %-48s %.3f  goal %s %.2f: %s\n", what.c_str(), ratio, op, goal, met ? "MET" : "NOT MET");
-}
-
-void Print(const Result &r) {
-    printf("%-22s %6zu entries %7zu bytes %8.1f us/call  floor %7.2f us  ratio %5.1f (goal <= 10: %s)  peak +%ld KB\n"
-           "%-22s after a change: size %.0f us, first answer %.0f us, second (kept) %.0f us, peak +%ld KB\n",
-           r.what, r.entries, r.bytes, r.call * 1e6, r.floor * 1e6, r.call / r.floor,
-           r.call / r.floor <= 10 ? "met" : "NOT met", r.peakKB, "", r.cold * 1e6, r.fill * 1e6, r.keep * 1e6,
-           r.coldPeakKB);
-}
-
-template <class F> Result Measure(const char *what, size_t entries, int reps, int calls, F &&call) {
-    // The first call after a change builds the answer that later calls copy.
-    std::string bump = "bench";
-    SplSetQueue(nullptr, "VXQUEUE2", 3, bump.data(), 256, PRQ_COMMENT_PARMNUM);
-    long coldBefore = StatusKB("VmRSS:");
-    ResetPeak();
-    double c0 = Now();
-    ULONG need = call(nullptr, 0);
-    double cold = Now() - c0;
-    long coldPeak = StatusKB("VmHWM:") - coldBefore;
-    HostBuffer buf(need);
-    c0 = Now();
-    call(buf.data(), need); // fills the buffer as any call after a change
-    double fill = Now() - c0;
-    c0 = Now();
-    call(buf.data(), need); // the second one keeps the answer for the next ones
-    double keep = Now() - c0;
-    coldPeak = std::max(coldPeak, StatusKB("VmHWM:") - coldBefore);
-    long before = StatusKB("VmRSS:");
-    ResetPeak();
-    double t = PerCall(reps, calls, [&] { call(buf.data(), need); });
-    long peak = StatusKB("VmHWM:") - before;
-    double floor = CopyFloor(need, reps, calls);
-    return {what, entries, need, t, floor, peak < 0 ? 0 : peak, coldPeak < 0 ? 0 : coldPeak, cold, fill, keep};
 }
 
 ULONG EnumJobs(const char *queue, void *buf, ULONG cb) {
@@ -209,170 +130,243 @@ ULONG QueryQueue4(const char *queue, void *buf, ULONG cb) {
     return need;
 }
 
-ULONG EnumQueues6(void *buf, ULONG cb) {
-    ULONG r, t, need = 0;
-    APIRET rc = SplEnumQueue(nullptr, 6, buf, cb, &r, &t, &need, nullptr);
-    if (buf != nullptr && rc != NO_ERROR) {
-        fprintf(stderr, "SplEnumQueue: %lu\n", (unsigned long)rc);
-        exit(1);
+// A store under a new root, with `jobs` jobs laid in queue (identifiers
+// from 1, each with a 4 KB file).
+std::string LaidRoot(const char *tag, size_t jobs, const char *queue = "VXQUEUE1") {
+    std::string root = MakeRoot(tag);
+    CalyxSetHostRoot(root.c_str());
+    ULONG r = 0, t = 0, need = 0;
+    SplEnumQueue(nullptr, 0, nullptr, 0, &r, &t, &need, nullptr); // lays the store
+    CalyxSplClose();
+    if (jobs == 0)
+        return root;
+    std::string spool = root + "/SPOOL", first = spool + "/laid.bin";
+    {
+        std::vector<char> data(4096, 'L');
+        int fd = open(first.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0 || write(fd, data.data(), data.size()) != 4096)
+            exit(1);
+        close(fd);
     }
-    return need;
+    sqlite3 *db = nullptr;
+    sqlite3_open((spool + "/SPOOL.DB").c_str(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    std::string sql = std::string("INSERT INTO jobs(id, queue, seq, priority, user, status, submitted, size, comment,"
+                                  " document, notify, datatype, parms, status_text, qproc, qproc_parms, driver,"
+                                  " drivdata, printer, port, pages_spooled, pages_sent, pages_printed,"
+                                  " time_printed, ext_status, start_page, end_page, owner_pid) VALUES(?1, '") +
+                      queue +
+                      "', ?1, 50, 'user', 0, 1700000000, 4096, '', 'Laid document', 'user', 'VX_Q_RAW', '', '',"
+                      " 'VXQPROC', '', 'XKENULL.XKE Null Printer', ?2, 'PRINTER1', 'LPT1', 1, 0, 0, 0, 0, 0, 0, 0)";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+    std::vector<unsigned char> drivdata(56, 0);
+    for (size_t i = 1; i <= jobs; ++i) {
+        sqlite3_bind_int(st, 1, static_cast<int>(i));
+        sqlite3_bind_blob(st, 2, drivdata.data(), static_cast<int>(drivdata.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE)
+            exit(1);
+        sqlite3_reset(st);
+        char name[32];
+        snprintf(name, sizeof name, "/%05zu.SPL", i);
+        if (link(first.c_str(), (spool + name).c_str()) != 0)
+            exit(1);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    unlink(first.c_str());
+    return root;
 }
 
-// The baseline of a submission: one row in one transaction and one file.
-struct Baseline {
-    sqlite3 *db = nullptr;
-    sqlite3_stmt *ins = nullptr;
-    std::string dir;
-    int next = 1;
-    explicit Baseline(const std::string &d) : dir(d) {
-        sqlite3_open((dir + "/BASE.DB").c_str(), &db);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE jobs(id INTEGER PRIMARY KEY, queue TEXT, seq INTEGER, priority INTEGER, user TEXT,"
-                     " status INTEGER, submitted INTEGER, size INTEGER, comment TEXT, document TEXT, notify TEXT,"
-                     " datatype TEXT, parms TEXT, status_text TEXT, qproc TEXT, qproc_parms TEXT, driver TEXT,"
-                     " drivdata BLOB, printer TEXT, port TEXT, pages_spooled INTEGER, pages_sent INTEGER,"
-                     " pages_printed INTEGER, time_printed INTEGER, ext_status INTEGER, start_page INTEGER,"
-                     " end_page INTEGER, owner_pid INTEGER)",
-                     nullptr, nullptr, nullptr);
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO jobs VALUES(?1, 'VXQUEUE1', ?1, 50, 'user', 0, ?2, 4096, '', 'Benchmark"
-                           " document', 'user', 'VX_Q_RAW', '', '', 'VXQPROC', '', 'XKENULL.XKE Null Printer', ?3,"
-                           " 'PRINTER1', 'LPT1', 1, 0, 0, 0, 0, 0, 0, 0)",
-                           -1, &ins, nullptr);
-    }
-    ~Baseline() {
-        sqlite3_finalize(ins);
-        sqlite3_close(db);
-    }
-    bool submit(const std::vector<char> &data, const std::vector<unsigned char> &drivdata) {
-        char name[64];
-        snprintf(name, sizeof name, "/%05d.BSE", next);
-        int fd = open((dir + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0 || write(fd, data.data(), data.size()) != static_cast<ssize_t>(data.size()))
-            return false;
-        close(fd);
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_reset(ins);
-        sqlite3_bind_int(ins, 1, next);
-        sqlite3_bind_int64(ins, 2, time(nullptr));
-        sqlite3_bind_blob(ins, 3, drivdata.data(), static_cast<int>(drivdata.size()), SQLITE_STATIC);
-        bool ok = sqlite3_step(ins) == SQLITE_DONE;
-        ok = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
-        ++next;
-        return ok;
-    }
+// Runs a program to its end: wall time in seconds and its peak resident
+// size in KB.
+struct Run {
+    double wall = 0;
+    long maxKB = 0;
 };
+
+Run RunProgram(const std::vector<std::string> &argv) {
+    std::vector<char *> a;
+    for (const std::string &s : argv)
+        a.push_back(const_cast<char *>(s.c_str()));
+    a.push_back(nullptr);
+    double t0 = Now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        execv(a[0], a.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    wait4(pid, &status, 0, &ru);
+    Run r;
+    r.wall = Now() - t0;
+    r.maxKB = ru.ru_maxrss;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s failed (%d)\n", a[0], status);
+        exit(1);
+    }
+    return r;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+const char *Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 } // namespace
 
 int main(int argc, char **argv) {
     bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
     printf("bench_spl (%s build%s)\n", SPLBENCH_BUILD_TYPE, quick ? ", quick" : "");
-    const int reps = quick ? 3 : 7;
+    const std::string vxspl = SPLBENCH_VXSPL, baseline = SPLBENCH_BASELINE;
     std::vector<char> data(4096, '4');
+    // SPLBENCH_ONLY=submit|answers|open runs one part.
+    const char *only = getenv("SPLBENCH_ONLY");
+    auto part = [&](const char *name) { return only == nullptr || strcmp(only, name) == 0; };
 
-    // ---- answers on queues of 1,000 and 10,000 jobs
-    std::string root = MakeRoot("answers");
-    CalyxSetHostRoot(root.c_str());
-    std::vector<Result> results;
-    {
-        std::string n1 = "Q1000", n2 = "Q10000";
-        PRQINFO3 r{};
-        r.pszName = n1.data();
-        SplCreateQueue(nullptr, 3, &r, sizeof r);
-        r.pszName = n2.data();
-        SplCreateQueue(nullptr, 3, &r, sizeof r);
-        double a = Now();
-        for (int i = 0; i < 1000; ++i)
-            if (!Submit("Q1000", data))
-                return fprintf(stderr, "submission failed\n"), 1;
-        for (int i = 0; i < 10000; ++i)
-            if (!Submit("Q10000", data))
-                return fprintf(stderr, "submission failed\n"), 1;
-        printf("(11,000 jobs laid in %.1f s)\n", Now() - a);
-    }
-    results.push_back(Measure("SplEnumJob level 2", 1000, reps, quick ? 20 : 100,
-                              [](void *b, ULONG cb) { return EnumJobs("Q1000", b, cb); }));
-    results.push_back(Measure("SplEnumJob level 2", 10000, reps, quick ? 3 : 10,
-                              [](void *b, ULONG cb) { return EnumJobs("Q10000", b, cb); }));
-    results.push_back(Measure("SplQueryQueue level 4", 1000, reps, quick ? 20 : 100,
-                              [](void *b, ULONG cb) { return QueryQueue4("Q1000", b, cb); }));
-    results.push_back(Measure("SplQueryQueue level 4", 10000, reps, quick ? 3 : 10,
-                              [](void *b, ULONG cb) { return QueryQueue4("Q10000", b, cb); }));
-    RemoveRoot(root);
-
-    // ---- 1,000 queues
-    root = MakeRoot("queues");
-    CalyxSetHostRoot(root.c_str());
-    for (int i = 0; i < 998; ++i) {
-        char name[16];
-        snprintf(name, sizeof name, "BQ%04d", i);
-        std::string comment = std::string("Benchmark queue ") + name, printers = "PRINTER1";
-        PRQINFO6 r{};
-        r.pszName = name;
-        r.pszComment = comment.data();
-        r.pszPrinters = printers.data();
-        if (SplCreateQueue(nullptr, 6, &r, sizeof r) != NO_ERROR)
-            return fprintf(stderr, "queue creation failed\n"), 1;
-    }
-    results.push_back(Measure("SplEnumQueue level 6", 1000, reps, quick ? 20 : 100,
-                              [](void *b, ULONG cb) { return EnumQueues6(b, cb); }));
-    RemoveRoot(root);
-
-    for (const Result &r : results)
-        Print(r);
-    for (const Result &r : results)
-        PrintRatio(std::string(r.what) + " " + std::to_string(r.entries) + " /copy floor", r.call / r.floor, "<=",
-                   10);
-    for (int i = 0; i < 2; ++i) {
-        const Result &small = results[i * 2], &large = results[i * 2 + 1];
-        double growth = large.call / small.call;
-        double bytes = static_cast<double>(large.bytes) / small.bytes;
-        printf("%-22s 1,000 -> 10,000 jobs: time x%.1f, answer bytes x%.1f (goal: linear, about x10: %s)\n",
-               small.what, growth, bytes, growth <= 13.0 ? "met" : "NOT met");
-        PrintRatio(std::string(small.what) + " growth 1,000->10,000 /x10", growth / 10.0, "<=", 1.3);
-    }
-
-    // ---- submissions against the baseline, interleaved in rounds
-    root = MakeRoot("submit");
-    CalyxSetHostRoot(root.c_str());
-    std::string baseDir = root + "/BASE";
-    std::string mk = "mkdir -p '" + baseDir + "'";
-    if (system(mk.c_str()) != 0)
-        return 1;
-    std::vector<unsigned char> drivdata(56, 0);
-    Baseline base(baseDir);
-    const double slice = quick ? 0.2 : 0.5;
-    const int rounds = quick ? 3 : 6;
-    double spoolTime = 0, baseTime = 0;
-    long spoolJobs = 0, baseJobs = 0;
-    for (int round = 0; round < rounds; ++round) {
-        double a = Now();
-        while (Now() - a < slice) {
-            if (!Submit("VXQUEUE1", data))
-                return fprintf(stderr, "submission failed\n"), 1;
-            ++spoolJobs;
+    // ---- 1. submission as a whole process, and its peak memory
+    if (part("submit")) {
+        std::string file = MakeRoot("file") + "/doc.txt";
+        {
+            int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || write(fd, data.data(), data.size()) != 4096)
+                return 1;
+            close(fd);
         }
-        spoolTime += Now() - a;
-        a = Now();
-        while (Now() - a < slice) {
-            if (!base.submit(data, drivdata))
-                return fprintf(stderr, "baseline failed\n"), 1;
-            ++baseJobs;
+        const size_t sizes[] = {0, 10000, 60000};
+        const int runs = quick ? 9 : 31;
+        long emptyKB = 0;
+        for (size_t n : sizes) {
+            std::string root = LaidRoot("submit", n);
+            std::vector<double> tv, tb;
+            long peak = 0;
+            RunProgram({vxspl, "--root", root, "submit", "VXQUEUE1", file}); // the caches warm
+            RunProgram({baseline, root, file});
+            for (int i = 0; i < runs; ++i) {
+                Run v = RunProgram({vxspl, "--root", root, "submit", "VXQUEUE1", file});
+                Run b = RunProgram({baseline, root, file});
+                tv.push_back(v.wall);
+                tb.push_back(b.wall);
+                peak = std::max(peak, v.maxKB);
+            }
+            if (n == 0)
+                emptyKB = peak;
+            double mv = Median(tv), mb = Median(tb), ratio = mv / mb;
+            printf("  RATIO vxspl submit, %5zu jobs in the store: %.2f (goal <= 1.5: %s)  vxspl %.2f ms, baseline %.2f ms,"
+                   " median of %d each\n",
+                   n, ratio, Verdict(ratio <= 1.5), mv * 1e3, mb * 1e3, runs);
+            if (n == 60000) {
+                double m = static_cast<double>(peak) / static_cast<double>(emptyKB);
+                printf("  RATIO vxspl submit peak memory, 60000 jobs against an empty store: %.2f (goal <= 1.5: %s)"
+                       "  %ld KB against %ld KB\n",
+                       m, Verdict(m <= 1.5), peak, emptyKB);
+            }
+            CalyxSetHostRoot(root.c_str());
+            RemoveRoot(root);
         }
-        baseTime += Now() - a;
-        // Keep the queue within the job identifiers' range.
-        if (spoolJobs > 40000)
-            SplPurgeQueue(nullptr, "VXQUEUE1");
     }
-    double spoolRate = spoolJobs / spoolTime, baseRate = baseJobs / baseTime;
-    printf("Submission (open, start, 4 KB write, end, close): %.0f jobs/s; baseline (row + file): %.0f jobs/s; "
-           "ratio %.2f (goal >= 0.5: %s)\n",
-           spoolRate, baseRate, spoolRate / baseRate, spoolRate / baseRate >= 0.5 ? "met" : "NOT met");
-    PrintRatio("job submissions/s spooler/baseline", spoolRate / baseRate, ">=", 0.5);
-    RemoveRoot(root);
+
+    // ---- 2. an answer after a change, and the kept answer
+    if (part("answers")) {
+        const size_t sizes[] = {1000, 10000, 60000};
+        for (size_t n : sizes) {
+            std::string root = LaidRoot("answers", n);
+            CalyxSetHostRoot(root.c_str());
+            const int reps = quick ? 5 : (n >= 60000 ? 15 : 31);
+            struct Call {
+                const char *what;
+                ULONG (*call)(void *, ULONG);
+            } calls[] = {{"SplEnumJob level 2", [](void *b, ULONG cb) { return EnumJobs("VXQUEUE1", b, cb); }},
+                         {"SplQueryQueue level 4", [](void *b, ULONG cb) { return QueryQueue4("VXQUEUE1", b, cb); }}};
+            for (const Call &c : calls) {
+                ULONG need = c.call(nullptr, 0) + 4096; // room for the answer as it changes
+                HostBuffer buf(need);
+                std::vector<double> after, kept, sized;
+                size_t bytes = 0;
+                for (int i = 0; i < reps; ++i) {
+                    // A committed change: the first job held, or released.
+                    if (i % 2 == 0)
+                        SplHoldJob(nullptr, "VXQUEUE1", 1);
+                    else
+                        SplReleaseJob(nullptr, "VXQUEUE1", 1);
+                    double t0 = Now();
+                    ULONG size = c.call(nullptr, 0);
+                    double t1 = Now();
+                    c.call(buf.data(), size);
+                    after.push_back(Now() - t0);
+                    sized.push_back(t1 - t0);
+                    bytes = size;
+                    c.call(buf.data(), size); // the answer is kept from here on
+                    t0 = Now();
+                    c.call(buf.data(), size);
+                    kept.push_back(Now() - t0);
+                }
+                double floor = CopyFloor(bytes, 7, n >= 60000 ? 20 : 100);
+                double a = Median(after), k = Median(kept), ratio = a / floor;
+                bool judged = n >= 10000;
+                printf("  RATIO %s after a change, %5zu jobs (size query + fetch): %.1f (goal <= 10%s: %s)  %.0f us"
+                       " (size %.0f us), memcpy of the %zu bytes %.0f us; kept answer %.0f us (ratio %.1f)\n",
+                       c.what, n, ratio, judged ? "" : ", not judged below 10,000",
+                       judged ? Verdict(ratio <= 10) : "shown", a * 1e6, Median(sized) * 1e6, bytes, floor * 1e6,
+                       k * 1e6, k / floor);
+            }
+            RemoveRoot(root);
+        }
+    }
+
+    // ---- 3. a process keeps the store open while another commits one job
+    if (part("open")) {
+        std::string file = MakeRoot("file3") + "/doc.txt";
+        {
+            int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            if (fd < 0 || write(fd, data.data(), data.size()) != 4096)
+                return 1;
+            close(fd);
+        }
+        const size_t sizes[] = {10, 60000};
+        double cost[2] = {0, 0};
+        const int reps = quick ? 9 : 31;
+        for (int s = 0; s < 2; ++s) {
+            std::string root = LaidRoot("open", sizes[s]);
+            CalyxSetHostRoot(root.c_str());
+            // A job of its own queue to ask for, and every job read once.
+            ULONG probe = 0;
+            {
+                std::string q = "VXQUEUE2", dt = SPL_DEFAULT_DATATYPE;
+                DEVOPENSTRUC dop{};
+                dop.pszLogAddress = q.data();
+                dop.pszDataType = dt.data();
+                HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
+                if (SplQmStartDoc(h, "probe") && SplQmWrite(h, 4096, data.data()))
+                    probe = SplQmEndDoc(h);
+                SplQmClose(h);
+            }
+            ULONG need = EnumJobs("VXQUEUE1", nullptr, 0);
+            HostBuffer all(need);
+            EnumJobs("VXQUEUE1", all.data(), need);
+            std::vector<double> t;
+            PRJINFO2 rec[16];
+            for (int i = 0; i < reps; ++i) {
+                RunProgram({vxspl, "--root", root, "submit", "VXQUEUE1", file});
+                double t0 = Now();
+                ULONG cb = 0;
+                if (SplQueryJob(nullptr, "VXQUEUE2", probe, 2, rec, sizeof rec, &cb) != NO_ERROR)
+                    return fprintf(stderr, "SplQueryJob failed\n"), 1;
+                t.push_back(Now() - t0);
+            }
+            cost[s] = Median(t);
+            RemoveRoot(root);
+        }
+        double ratio = cost[1] / cost[0];
+        printf("  RATIO next call after another process committed, 60000 jobs against 10: %.2f (goal <= 2: %s)"
+               "  %.0f us against %.0f us, median of %d\n",
+               ratio, Verdict(ratio <= 2), cost[1] * 1e6, cost[0] * 1e6, reps);
+    }
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -13,6 +14,11 @@ namespace {
 
 // The existing entry of dir whose name equals name ignoring case, or name.
 std::string matchComponent(const std::string &dir, const std::string &name) {
+    // An entry of that very name is the answer: no need to read a folder
+    // that may hold tens of thousands of entries.
+    struct stat st;
+    if (lstat((dir + "/" + name).c_str(), &st) == 0)
+        return name;
     DIR *d = opendir(dir.c_str());
     if (d == nullptr)
         return name;

@@ -4,6 +4,7 @@
 #include <calyx/kernel.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -160,6 +161,56 @@ APIRET ProbeCallerWritable(void *p, const void *src, size_t cb) {
             }
             return ERROR_INVALID_PARAMETER;
         }
+    }
+    return NO_ERROR;
+}
+
+APIRET ProbeCallerBuffer(void *p, size_t cb) {
+    if (cb == 0)
+        return NO_ERROR;
+    uintptr_t a = reinterpret_cast<uintptr_t>(p);
+    if (p == nullptr || a + cb < a)
+        return ERROR_INVALID_PARAMETER;
+    if (g_kernelCopies.load(std::memory_order_relaxed) == 0)
+        return ERROR_NOT_SUPPORTED;
+    // The kernel clears the buffer (as fast as memset) and stops with
+    // EFAULT at a page the caller cannot write; the answer is then written
+    // over the zeros.  A small buffer is tried byte by byte per page.
+    static int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    if (zero < 0 || cb < 16 * kPage) {
+        constexpr size_t kBatch = 256;
+        uint8_t bytes[kBatch];
+        struct iovec local[kBatch], remote[kBatch];
+        uintptr_t at = a;
+        while (at < a + cb) {
+            size_t k = 0;
+            while (k < kBatch && at < a + cb) {
+                local[k] = {bytes + k, 1};
+                remote[k] = {reinterpret_cast<void *>(at), 1};
+                ++k;
+                at = (at / kPage + 1) * kPage;
+            }
+            ssize_t r = process_vm_readv(self(), local, k, remote, k, 0);
+            if (r == static_cast<ssize_t>(k))
+                r = process_vm_writev(self(), local, k, remote, k, 0);
+            if (r != static_cast<ssize_t>(k)) {
+                if (r < 0 && kernelRefused(errno)) {
+                    g_kernelCopies.store(0, std::memory_order_relaxed);
+                    return ERROR_NOT_SUPPORTED;
+                }
+                return ERROR_INVALID_PARAMETER;
+            }
+        }
+        return NO_ERROR;
+    }
+    size_t done = 0;
+    while (done < cb) {
+        ssize_t r = read(zero, static_cast<uint8_t *>(p) + done, cb - done);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return ERROR_INVALID_PARAMETER;
+        done += static_cast<size_t>(r);
     }
     return NO_ERROR;
 }

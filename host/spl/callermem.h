@@ -37,6 +37,13 @@ APIRET WriteCallerPieces(const CallerPiece *pieces, size_t n);
 // caller then copies the rest itself.
 APIRET ProbeCallerWritable(void *p, const void *src, size_t cb);
 
+// Makes sure the cb bytes at p can be written without changing any of
+// them: the first byte of each page is read and written back through the
+// kernel (a few calls for the whole buffer, none per record).  Answers
+// ERROR_NOT_SUPPORTED where the kernel copies are refused (the caller then
+// takes the checked way).
+APIRET ProbeCallerBuffer(void *p, size_t cb);
+
 // This process's id (kept; a child of fork gets its own).
 int CallerPid();
 

@@ -3,6 +3,7 @@
 #include "emit.h"
 #include "spooler.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -219,9 +220,11 @@ APIRET copyFile(const std::string &from, const std::string &to) {
     int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     APIRET rc = NO_ERROR;
-    if (out < 0) {
+    if (in < 0) {
+        rc = errno == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_READ_FAULT;
+    } else if (out < 0) {
         rc = ERROR_CANNOT_MAKE;
-    } else if (in >= 0) {
+    } else {
         char buf[65536];
         ssize_t n;
         while ((n = read(in, buf, sizeof buf)) > 0) {
@@ -270,6 +273,11 @@ CALYX_EXPORT APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName
     Queue *q;
     Job *j;
     if ((rc = findJob(s, a, ulJob, q, j)) != NO_ERROR) {
+        WriteCallerUlong(pcbNeeded, 0);
+        return rc;
+    }
+    // A job whose file is gone shows it in its status.
+    if (s.SpoolFileGone(*j) && (rc = findJob(s, a, ulJob, q, j)) != NO_ERROR) {
         WriteCallerUlong(pcbNeeded, 0);
         return rc;
     }
@@ -361,6 +369,7 @@ CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueu
         return ERROR_INVALID_PARAMETER;
     uint16_t made = 0;
     std::string madePath;
+    bool noted = false, sourceGone = false;
     rc = jobChange(pszSrcComputerName, pszSrcQueueName, ulJob, [&](Store &s, Queue &, Job &j) -> APIRET {
         if (spooling(j))
             return NERR_JobInvalidOp;
@@ -383,8 +392,15 @@ CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueu
         c->printer = printers.empty() ? std::string() : printers.front();
         Device *d = c->printer.empty() ? nullptr : s.FindDevice(c->printer);
         c->port = d != nullptr ? d->port : std::string();
+        // A job whose file is gone has nothing to copy.
+        if (access(s.SpoolPath(j.id).c_str(), F_OK) != 0 && errno == ENOENT) {
+            sourceGone = true;
+            return ERROR_FILE_NOT_FOUND;
+        }
         // The file first: a copy whose row is committed always has its file.
         madePath = s.SpoolPath(id);
+        s.NoteWriting(madePath.substr(madePath.rfind('/') + 1));
+        noted = true;
         APIRET f = copyFile(s.SpoolPath(j.id), madePath);
         if (f == NO_ERROR)
             f = s.SaveJob(*c);
@@ -397,9 +413,23 @@ CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueu
         made = id;
         return NO_ERROR;
     });
+    if (noted)
+        TheStore().DoneWriting();
     if (rc != NO_ERROR) {
         if (made != 0)
             unlink(madePath.c_str());
+        if (sourceGone) {
+            // The source job shows that its file is gone.
+            std::lock_guard<std::mutex> guard(Lock());
+            if (TheStore().Enter() == NO_ERROR) {
+                JobArgs a;
+                Queue *q;
+                Job *j;
+                if (readJobArgs(pszSrcComputerName, pszSrcQueueName, a) == NO_ERROR &&
+                    findJob(TheStore(), a, ulJob, q, j) == NO_ERROR)
+                    TheStore().SpoolFileGone(*j);
+            }
+        }
         return rc;
     }
     return WriteCallerUlong(pulJob, made);
@@ -446,6 +476,9 @@ CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueue
     Job *j;
     if ((rc = findJob(TheStore(), a, ulJob, q, j)) != NO_ERROR)
         return rc;
+    // A job whose file went behind the spooler's back has none to name.
+    if (TheStore().SpoolFileGone(*j))
+        return ERROR_FILE_NOT_FOUND;
     std::string name = j->transient ? j->spoolName : Store::SpoolCalyxName(j->id);
     return WriteCaller(pszJobFile, name.c_str(), name.size() + 1);
 }

@@ -16,6 +16,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <map>
@@ -79,8 +80,10 @@ bool dropDoc(Session &ss) {
     if (!ss.job)
         return false;
     closeFile(ss);
-    if (!ss.tmpPath.empty())
+    if (!ss.tmpPath.empty()) {
         unlink(ss.tmpPath.c_str());
+        TheStore().DoneWriting();
+    }
     TheStore().RemoveTransient(ss.job.get());
     ss.job.reset();
     ss.tmpPath.clear();
@@ -100,14 +103,19 @@ bool startDoc(Session &ss, const std::string &doc) {
     Store &s = TheStore();
     if (SpoolerDisabled(s.SpoolDir()))
         return failed(PMERR_SPL_SPOOLER_DISABLED);
+    s.Problem(NO_ERROR, std::string());
     Queue *q = s.FindQueue(ss.queue);
     if (q == nullptr)
         return failed(PMERR_SPL_QUEUE_NOT_FOUND);
-    if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs)
+    if (q->maxJobs != 0 && q->jobs.size() >= q->maxJobs) {
+        s.Problem(NERR_QFull, "the queue " + q->name + " holds its maximum of jobs");
         return failed(PMERR_SPL_QUEUE_FULL);
+    }
     uint16_t id = s.NewJobId();
-    if (id == 0)
+    if (id == 0) {
+        s.Problem(PMERR_SPL_QUEUE_FULL, "all 65535 job identifiers are in use");
         return failed(PMERR_SPL_QUEUE_FULL);
+    }
     auto j = std::make_unique<Job>();
     j->id = id;
     j->queue = q->name;
@@ -141,9 +149,12 @@ bool startDoc(Session &ss, const std::string &doc) {
         std::string name = Store::TransientName(id);
         j->spoolName = "C:\\SPOOL\\" + name;
         path = s.SpoolDir() + "/" + name;
+        s.NoteWriting(name);
         fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        if (fd < 0)
+        if (fd < 0) {
+            s.DoneWriting();
             return failed(PMERR_SPL_CANNOT_WRITE);
+        }
     }
     ss.maxBytes = static_cast<uint64_t>(q->maxKB) * 1024;
     ss.fd = fd;
@@ -169,20 +180,25 @@ ULONG endDoc(Session &ss) {
     }
     Job *j = ss.job.get();
     std::string finalPath;
+    bool noted = false;
     APIRET rc = Change([&](Store &s) -> APIRET {
         Queue *q = s.FindQueue(j->queue);
         if (q == nullptr)
             return NERR_QNotFound;
-        if (q->maxJobs != 0 && q->jobs.size() > q->maxJobs)
+        if (q->maxJobs != 0 && q->jobs.size() > q->maxJobs) {
+            s.Problem(NERR_QFull, "the queue " + q->name + " holds its maximum of jobs");
             return NERR_QFull;
+        }
         // Another process may have taken the identifier meanwhile.
         auto taken = s.jobs.find(j->id);
         if (taken != s.jobs.end()) {
             s.RemoveTransient(j);
             uint16_t id = s.NewJobId();
             s.AddTransient(j);
-            if (id == 0)
+            if (id == 0) {
+                s.Problem(PMERR_SPL_QUEUE_FULL, "all 65535 job identifiers are in use");
                 return NERR_QFull;
+            }
             j->id = id;
         }
         j->status = static_cast<uint16_t>((j->status & ~PRJ_QSTATUS) | (ss.hold ? PRJ_QS_PAUSED : PRJ_QS_QUEUED));
@@ -190,6 +206,10 @@ ULONG endDoc(Session &ss) {
         j->pagesSpooled = ss.pages == 0 && ss.written > 0 ? 1 : ss.pages;
         j->ownerPid = 0;
         finalPath = s.SpoolPath(j->id);
+        // Noted before the file takes the name: should this process die
+        // before the commit, the next opening knows the file is abandoned.
+        s.NoteWriting(finalPath.substr(finalPath.rfind('/') + 1));
+        noted = true;
         if (ss.anonymous) {
             // No job has this identifier, so a file of its name is one a
             // killed process left: it goes.
@@ -208,13 +228,23 @@ ULONG endDoc(Session &ss) {
     });
     closeFile(ss);
     if (rc != NO_ERROR) {
+        if (TheStore().ProblemCode() == NO_ERROR)
+            TheStore().Problem(rc, "the job could not be committed");
         // The row was not committed: the file goes with the document.
         if (!finalPath.empty())
             unlink(finalPath.c_str());
+        if (noted)
+            TheStore().DoneWriting();
         dropDoc(ss);
         failed(rc == NERR_QFull ? PMERR_SPL_QUEUE_FULL : rc == NERR_QNotFound ? PMERR_SPL_QUEUE_NOT_FOUND
                                                                                : PMERR_SPL_CANNOT_WRITE);
         return 0;
+    }
+    if (noted)
+        TheStore().DoneWriting();
+    if (!ss.anonymous && !ss.tmpPath.empty()) {
+        TheStore().DoneWriting(); // the named file became the job's
+        ss.tmpPath.clear();
     }
     ULONG id = j->id;
     TheStore().AdoptTransient(std::move(ss.job));
@@ -375,8 +405,14 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
         ssize_t n = write(ss->fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n <= 0) {
+            if (n < 0 && (errno == ENOSPC || errno == EDQUOT))
+                TheStore().Problem(ERROR_DISK_FULL, "the disk is full");
+            else if (n < 0 && errno != EFAULT)
+                TheStore().Problem(ERROR_WRITE_FAULT, std::string("the spool file cannot be written: ") +
+                                                          strerror(errno));
             return failed(n < 0 && errno == EFAULT ? PMERR_SPL_INV_PARM : PMERR_SPL_CANNOT_WRITE);
+        }
         p += n;
         left -= static_cast<size_t>(n);
         ss->written += static_cast<uint64_t>(n);

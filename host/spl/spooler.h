@@ -5,11 +5,16 @@
 //
 // Every exported call takes the one spooler lock, makes sure the store is
 // open for the current host root and up to date with what other processes
-// committed (PRAGMA data_version), and answers from the objects in memory.
-// A change runs in one write transaction (BEGIN IMMEDIATE): the objects in
-// memory are brought up to date inside it, changed, written back row by
-// row and committed; if anything fails the transaction is rolled back and
-// the objects are read again from the database.
+// committed, and answers from the objects in memory.  The database is the
+// one source of truth: opening reads the small tables (queues, devices,
+// drivers, ports, queue processors, driver properties); the jobs of a
+// queue are read when a call first needs them, one job by its identifier.
+// What other processes changed is read from the change log (the table
+// `changes`, one row per changed job, one per change of the small tables),
+// row by row.  A change runs in one write transaction (BEGIN IMMEDIATE):
+// the objects in memory are brought up to date inside it, changed, written
+// back row by row and committed; if anything fails the transaction is
+// rolled back and what it touched is read again from the database.
 //
 // Whether another process committed is told by a counter all processes of
 // the root share (SPOOL\SPOOL.SEQ, mapped): a writer makes it odd before
@@ -46,16 +51,19 @@ using Bytes = std::vector<uint8_t>;
 // ---------------------------------------------------------------------------
 // Objects.
 
+// The members the job lists' answers read come first, next to each other
+// (an answer of tens of thousands of jobs is bound by the memory it reads).
 struct Job {
     uint16_t id = 0;
-    std::string queue;
-    int64_t seq = 0; // order in the queue
     uint16_t priority = PRJ_DEF_PRIORITY;
-    std::string user;
     uint16_t status = PRJ_QS_QUEUED;
     uint32_t submitted = 0;
     uint32_t size = 0;
-    std::string comment, document, notify, datatype, parms, statusText, qproc, qprocParms, driver;
+    std::string user;
+    std::string comment, document;
+    int64_t seq = 0; // order in the queue
+    std::string queue;
+    std::string notify, datatype, parms, statusText, qproc, qprocParms, driver;
     Bytes drivdata;
     std::string printer, port;
     uint32_t pagesSpooled = 0, pagesSent = 0, pagesPrinted = 0, timePrinted = 0, extStatus = 0;
@@ -68,6 +76,54 @@ struct Job {
     std::string spoolName; // drive-C name of the file while transient
 };
 
+struct Queue;
+
+// The jobs of a queue, in queue order.  They are read from the store the
+// first time they are needed (opening the store reads none); from then on
+// the store keeps them up to date with what other processes change.
+class JobList {
+public:
+    using Vec = std::vector<Job *>;
+    using iterator = Vec::iterator;
+    using const_iterator = Vec::const_iterator;
+    iterator begin() { return v().begin(); }
+    iterator end() { return v().end(); }
+    const_iterator begin() const { return v().begin(); }
+    const_iterator end() const { return v().end(); }
+    size_t size() const { return v().size(); }
+    bool empty() const { return v().empty(); }
+    Job *&back() { return v().back(); }
+    Job *back() const { return v().back(); }
+    Job *&front() { return v().front(); }
+    Job *front() const { return v().front(); }
+    Job *&at(size_t i) { return v().at(i); }
+    Job *at(size_t i) const { return v().at(i); }
+    Job *&operator[](size_t i) { return v()[i]; }
+    Job *operator[](size_t i) const { return v()[i]; }
+    iterator erase(const_iterator it) { return v().erase(it); }
+    iterator erase(const_iterator a, const_iterator b) { return v().erase(a, b); }
+    iterator insert(const_iterator at, Job *j) { return v().insert(at, j); }
+    // Adds a job at the end; a job of the same identifier that was read
+    // from its row meanwhile gives its place up to it.
+    void push_back(Job *j);
+    // For the store: whether the jobs were read, and the list as it is.
+    bool loaded() const { return loaded_; }
+    Vec &raw() { return v_; }
+    void setUnread(Queue *owner) {
+        owner_ = owner;
+        loaded_ = false;
+        v_.clear();
+    }
+    void setRead() { loaded_ = true; }
+
+private:
+    Vec &v() const { return loaded_ ? v_ : load(); }
+    Vec &load() const;
+    mutable Vec v_;
+    Queue *owner_ = nullptr;
+    mutable bool loaded_ = true;
+};
+
 struct Queue {
     std::string name;
     int64_t seq = 0;
@@ -77,7 +133,7 @@ struct Queue {
     std::string remoteComputer, remoteQueue;
     uint32_t settings = 0, timeoutBackup = 0, maxJobs = 0, maxPages = 0, maxKB = 0;
     std::string ports, backupComputer, backupQueue, queueSetup;
-    std::vector<Job *> jobs; // in queue order
+    JobList jobs; // in queue order
 };
 
 struct Device {
@@ -122,6 +178,37 @@ bool SameName(std::string_view a, std::string_view b);
 // ---------------------------------------------------------------------------
 // The store.
 
+class Store;
+
+// The jobs this process has read, by identifier.  A look-up of one that was
+// not read reads its row; going through all of them reads every job first.
+class JobTable {
+public:
+    using Map = std::unordered_map<uint16_t, std::unique_ptr<Job>>;
+    using iterator = Map::iterator;
+    explicit JobTable(Store *s) : store_(s) {}
+    iterator find(uint16_t id);
+    iterator begin();
+    iterator end() { return m_.end(); }
+    size_t size();
+    bool empty() { return size() == 0; }
+    size_t count(uint16_t id) { return find(id) != end() ? 1 : 0; }
+    std::unique_ptr<Job> &at(uint16_t id) {
+        auto it = find(id);
+        return it != end() ? it->second : m_.at(id);
+    }
+    std::unique_ptr<Job> &operator[](uint16_t id) { return m_[id]; }
+    iterator erase(iterator it) { return m_.erase(it); }
+    size_t erase(uint16_t id) { return m_.erase(id); }
+    void clear() { m_.clear(); }
+    // The jobs read so far, without reading any.
+    Map &cached() { return m_; }
+
+private:
+    Store *store_;
+    Map m_;
+};
+
 class Store {
 public:
     Store();
@@ -160,7 +247,7 @@ public:
 
     // Object lists, in creation order.
     std::vector<std::unique_ptr<Queue>> queues;
-    std::unordered_map<uint16_t, std::unique_ptr<Job>> jobs;
+    JobTable jobs{this};
     std::vector<std::unique_ptr<Device>> devices;
     std::vector<std::unique_ptr<Driver>> drivers;
     std::vector<std::unique_ptr<Port>> ports;
@@ -202,8 +289,35 @@ public:
     static std::string TransientName(uint16_t id);
     const std::string &SpoolDir() const { return spoolDir_; }
 
-    // Re-reads every object from the database.
+    // Reads the objects again from the database: the small tables whole,
+    // the jobs when they are needed.
     APIRET Reload();
+    // Reads the jobs of a queue (JobList does, when first used).
+    void LoadJobsOf(Queue &q);
+    // Reads every job (JobTable does, when gone through).
+    void LoadAllJobs();
+    // Reads one job's row into the jobs read; null when it has none.
+    Job *LoadJob(uint16_t id);
+
+    // The writer registry (SPOOL\WRITERS, one file per process): a process
+    // notes the name of a spool file before the file gets that name, and
+    // is done with it once the change that owns it committed or was undone.
+    // Only the files a process that died had noted are ever removed as
+    // abandoned.
+    void NoteWriting(const std::string &fileName);
+    void DoneWriting();
+
+    // The cause of the last failure of the store (a code and a text naming
+    // it: the disk is full, the folder is read-only, the lock is held too
+    // long, the store is missing or unreadable).
+    void Problem(APIRET rc, const std::string &cause);
+    APIRET ProblemCode() const { return problemRc_; }
+    const std::string &ProblemText() const { return problem_; }
+    const std::string &DbPath() const { return dbPath_; }
+
+    // Whether the spool file of a committed job is gone; if so the job is
+    // marked in error (in its own change) and true is answered.
+    bool SpoolFileGone(Job &j);
 
     // Removes a port's row and object, inside a write transaction (for the
     // port drivers' notes, pdr_ports.cpp).
@@ -217,10 +331,35 @@ public:
     uint64_t Generation() const { return gen_; }
 
 private:
+    // Brings what was read up to date with the change log; a process that
+    // fell behind what the log still holds reads everything again.
+    APIRET catchUp();
+    APIRET readSmallTables();
+    APIRET readQueues();
+    void applyJobRow(uint16_t id);
+    void placeJob(Job *j);
+    void resortPlaced();
+    std::vector<std::pair<Queue *, size_t>> resort_;
+    void unplaceJob(Job *j);
+    APIRET logChange(int table, int64_t key);
+    int64_t lastChange_ = 0, logged_ = 0;
+    bool jobsDirty_ = false;
+    std::vector<uint16_t> touchedJobs_;
     APIRET enter();
     APIRET open(const std::string &root);
     APIRET createSchema();
     APIRET removeOrphans();
+    APIRET keepLostFiles(int &lockFd);
+    APIRET unreadable(int sqliteRc);
+    APIRET openToRead(APIRET why);
+    bool readOnly_ = false, folderReadOnly_ = false;
+    APIRET readOnlyRc_ = 0;
+    APIRET failed(int sqliteRc);
+    std::string dbPath_;
+    std::string problem_;
+    APIRET problemRc_ = 0;
+    int writerFd_ = -1;
+    int writing_ = 0;
     bool changedElsewhere();
     bool staleCheck();
     APIRET openCounter();
@@ -423,6 +562,16 @@ template <class F> APIRET DeliverQuery(PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded
         return ERROR_INVALID_PARAMETER;
     if (cbBuf < need || pBuf == nullptr)
         return NERR_BufTooSmall;
+    // The answer is built straight into the caller's buffer once it is
+    // known to be writable.
+    APIRET probe = ProbeCallerBuffer(pBuf, need);
+    if (probe == ERROR_INVALID_PARAMETER)
+        return ERROR_INVALID_PARAMETER;
+    if (probe == NO_ERROR) {
+        Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), s.fixed, s.blobs);
+        emit(w);
+        return NO_ERROR;
+    }
     uint8_t *stage = Staging(need);
     if (stage == nullptr)
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -510,6 +659,15 @@ constexpr uintptr_t kKeptBase = static_cast<uintptr_t>(0x100000000000ull);
 constexpr uintptr_t kKeptBase2 = kKeptBase + static_cast<uintptr_t>(0x100000000ull);
 constexpr size_t kKeptMax = 64u << 20; // larger answers are built afresh
 
+// The sizes of an answer in a generation, noted by the size query so that
+// the fetch that follows needs no second pass to know them.
+struct AnswerSize {
+    uint64_t gen = 0;
+    size_t count = 0, fixed = 0, blobs = 0, strings = 0;
+};
+bool FindAnswerSize(const std::string &key, uint64_t gen, size_t count, AnswerSize &out);
+void NoteAnswerSize(const std::string &key, const AnswerSize &a);
+
 // The kept answer for key in the current generation, built with emit(v, i)
 // over n entries when it is not kept yet; null when it cannot be kept.
 template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool fetch, F &&emit);
@@ -570,8 +728,34 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool
 template <class F>
 APIRET DeliverQueryKept(const std::string &key, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
     const KeptAnswer *k = Kept(key, 1, pBuf != nullptr && cbBuf > 0, [&](auto &v, size_t) { emit(v); });
-    if (k == nullptr)
+    if (k == nullptr) {
+        // Built afresh: its sizes from the size query of this generation,
+        // or one pass; then straight into the caller's buffer.
+        uint64_t gen = TheStore().Generation();
+        AnswerSize a;
+        if (!FindAnswerSize(key, gen, 1, a)) {
+            Sizer s;
+            emit(s);
+            a = AnswerSize{gen, 1, s.fixed, s.blobs, s.strings};
+            NoteAnswerSize(key, a);
+        }
+        size_t need = a.fixed + a.blobs + a.strings;
+        if (need > 0xFFFFFFFFu)
+            return ERROR_NOT_ENOUGH_MEMORY;
+        if (WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+        if (cbBuf < need || pBuf == nullptr)
+            return NERR_BufTooSmall;
+        APIRET probe = ProbeCallerBuffer(pBuf, need);
+        if (probe == ERROR_INVALID_PARAMETER)
+            return ERROR_INVALID_PARAMETER;
+        if (probe == NO_ERROR) {
+            Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), a.fixed, a.blobs);
+            emit(w);
+            return NO_ERROR;
+        }
         return DeliverQuery(pBuf, cbBuf, pcbNeeded, emit);
+    }
     size_t need = k->size;
     if (need > 0xFFFFFFFFu)
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -586,7 +770,42 @@ template <class F>
 APIRET DeliverEnumKept(const std::string &key, size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
                        PULONG pcTotal, PULONG pcbNeeded, F &&emit) {
     const KeptAnswer *k = Kept(key, n, pBuf != nullptr && cbBuf > 0, emit);
-    if (k == nullptr || k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
+    if (k == nullptr) {
+        // Built afresh.  The size query notes the sizes; a fetch into a
+        // buffer that holds the whole answer then takes one pass, straight
+        // into the caller's buffer.
+        uint64_t gen = TheStore().Generation();
+        AnswerSize a;
+        bool known = FindAnswerSize(key, gen, n, a);
+        if (!known && pBuf == nullptr) {
+            Sizer s;
+            for (size_t i = 0; i < n; ++i)
+                emit(s, i);
+            a = AnswerSize{gen, n, s.fixed, s.blobs, s.strings};
+            NoteAnswerSize(key, a);
+            known = true;
+        }
+        size_t need = a.fixed + a.blobs + a.strings;
+        if (known && need <= 0xFFFFFFFFu && (pBuf == nullptr || cbBuf >= need)) {
+            if (WriteCallerUlong(pcReturned, pBuf == nullptr ? 0 : static_cast<ULONG>(n)) != NO_ERROR ||
+                WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||
+                WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
+                return ERROR_INVALID_PARAMETER;
+            if (pBuf == nullptr)
+                return n == 0 ? NO_ERROR : NERR_BufTooSmall;
+            APIRET probe = ProbeCallerBuffer(pBuf, need);
+            if (probe == ERROR_INVALID_PARAMETER)
+                return ERROR_INVALID_PARAMETER;
+            if (probe == NO_ERROR) {
+                Writer w(static_cast<uint8_t *>(pBuf), reinterpret_cast<uintptr_t>(pBuf), a.fixed, a.blobs);
+                for (size_t i = 0; i < n; ++i)
+                    emit(w, i);
+                return NO_ERROR;
+            }
+        }
+        return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
+    }
+    if (k->size > 0xFFFFFFFFu || (pBuf != nullptr && cbBuf < k->size))
         return DeliverEnum(n, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, emit);
     if (pBuf == nullptr) {
         if (WriteCallerUlong(pcReturned, 0) != NO_ERROR || WriteCallerUlong(pcTotal, static_cast<ULONG>(n)) != NO_ERROR ||

@@ -1,6 +1,6 @@
 // The spooler's store: the SQLite database SPOOL\SPOOL.DB under the host
-// root (write-ahead log, one transaction per change) and the objects it
-// holds, mirrored in memory.
+// root (write-ahead log, one transaction per change, a change log the other
+// processes read), and the objects read from it.
 #include "spooler.h"
 
 #include <calyx/kernel.h>
@@ -11,54 +11,23 @@
 #include <sqlite3.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <time.h>
 
 namespace vxspl {
 
 namespace {
 
-// Rows are written with every column; the column orders below are the
-// orders of the SELECTs in Reload.
-const char *const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
-    "CREATE TABLE IF NOT EXISTS queues(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, priority INTEGER,"
-    " start_time INTEGER, until_time INTEGER, type INTEGER, status INTEGER, sepfile TEXT, prproc TEXT,"
-    " parms TEXT, comment TEXT, printers TEXT, driver TEXT, drivdata BLOB, remote_computer TEXT,"
-    " remote_queue TEXT, settings INTEGER, timeout_backup INTEGER, max_jobs INTEGER, max_pages INTEGER,"
-    " max_kb INTEGER, ports TEXT, backup_computer TEXT, backup_queue TEXT, queue_setup TEXT)",
-    "CREATE TABLE IF NOT EXISTS jobs(id INTEGER PRIMARY KEY, queue TEXT COLLATE NOCASE, seq INTEGER,"
-    " priority INTEGER, user TEXT, status INTEGER, submitted INTEGER, size INTEGER, comment TEXT,"
-    " document TEXT, notify TEXT, datatype TEXT, parms TEXT, status_text TEXT, qproc TEXT,"
-    " qproc_parms TEXT, driver TEXT, drivdata BLOB, printer TEXT, port TEXT, pages_spooled INTEGER,"
-    " pages_sent INTEGER, pages_printed INTEGER, time_printed INTEGER, ext_status INTEGER,"
-    " start_page INTEGER, end_page INTEGER, owner_pid INTEGER)",
-    "CREATE TABLE IF NOT EXISTS devices(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, port TEXT,"
-    " comment TEXT, drivers TEXT, timeout INTEGER, status INTEGER)",
-    "CREATE TABLE IF NOT EXISTS drivers(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
-    " devices TEXT, drivdata BLOB)",
-    "CREATE TABLE IF NOT EXISTS driver_props(printer TEXT COLLATE NOCASE, driver TEXT COLLATE NOCASE,"
-    " idx INTEGER, key TEXT, value BLOB, PRIMARY KEY(printer, driver, idx))",
-    "CREATE TABLE IF NOT EXISTS ports(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, driver TEXT,"
-    " path TEXT)",
-    "CREATE TABLE IF NOT EXISTS qprocs(name TEXT PRIMARY KEY COLLATE NOCASE, seq INTEGER, path TEXT,"
-    " datatypes TEXT)",
-};
-
-constexpr int kSchemaVersion = 1;
 
 void bindText(sqlite3_stmt *st, int i, const std::string &s) {
     sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
-}
-void bindOptText(sqlite3_stmt *st, int i, const std::optional<std::string> &s) {
-    if (s)
-        bindText(st, i, *s);
-    else
-        sqlite3_bind_null(st, i);
 }
 void bindBlob(sqlite3_stmt *st, int i, const Bytes &b) {
     if (b.empty())
@@ -72,11 +41,6 @@ std::string colText(sqlite3_stmt *st, int i) {
     const unsigned char *p = sqlite3_column_text(st, i);
     return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)))
              : std::string();
-}
-std::optional<std::string> colOptText(sqlite3_stmt *st, int i) {
-    if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        return std::nullopt;
-    return colText(st, i);
 }
 Bytes colBlob(sqlite3_stmt *st, int i) {
     const void *p = sqlite3_column_blob(st, i);
@@ -95,6 +59,242 @@ bool processGone(int64_t pid) {
 }
 
 bool makeDir(const std::string &path) { return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST; }
+
+// How long a change waits for another process's write lock before it gives
+// up: well under the default wait of a script.
+constexpr int kBusyMs = 2000;
+
+bool spoolFileName(const char *n) {
+    size_t len = strlen(n);
+    return len > 4 && (strcasecmp(n + len - 4, ".SPL") == 0 || strcasecmp(n + len - 4, ".TMP") == 0);
+}
+
+// ---------------------------------------------------------------------------
+// The tables.  Each column is declared once, with its type and the member
+// of the object it holds; the schema, the SELECTs, the INSERTs, the binds
+// and the reads are made from these lists.
+
+template <class T> struct Column {
+    const char *name;
+    const char *type;
+    std::string T::*text = nullptr;
+    std::optional<std::string> T::*optText = nullptr;
+    Bytes T::*blob = nullptr;
+    uint16_t T::*u16 = nullptr;
+    uint32_t T::*u32 = nullptr;
+    int64_t T::*i64 = nullptr;
+
+    void bind(sqlite3_stmt *st, int i, const T &o) const {
+        if (text)
+            sqlite3_bind_text(st, i, (o.*text).data(), static_cast<int>((o.*text).size()), SQLITE_STATIC);
+        else if (optText) {
+            if (o.*optText)
+                sqlite3_bind_text(st, i, (o.*optText)->data(), static_cast<int>((o.*optText)->size()),
+                                  SQLITE_STATIC);
+            else
+                sqlite3_bind_null(st, i);
+        } else if (blob) {
+            if ((o.*blob).empty())
+                sqlite3_bind_null(st, i);
+            else
+                sqlite3_bind_blob(st, i, (o.*blob).data(), static_cast<int>((o.*blob).size()), SQLITE_STATIC);
+        } else if (u16)
+            sqlite3_bind_int64(st, i, o.*u16);
+        else if (u32)
+            sqlite3_bind_int64(st, i, o.*u32);
+        else
+            sqlite3_bind_int64(st, i, o.*i64);
+    }
+    void read(sqlite3_stmt *st, int i, T &o) const {
+        if (text) {
+            const unsigned char *p = sqlite3_column_text(st, i);
+            if (p != nullptr)
+                (o.*text).assign(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            else
+                (o.*text).clear();
+        } else if (optText) {
+            if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+                (o.*optText).reset();
+            } else {
+                const unsigned char *p = sqlite3_column_text(st, i);
+                o.*optText = std::string(reinterpret_cast<const char *>(p),
+                                         static_cast<size_t>(sqlite3_column_bytes(st, i)));
+            }
+        } else if (blob) {
+            const uint8_t *p = static_cast<const uint8_t *>(sqlite3_column_blob(st, i));
+            int n = sqlite3_column_bytes(st, i);
+            if (p == nullptr || n <= 0)
+                (o.*blob).clear();
+            else
+                (o.*blob).assign(p, p + n);
+        } else if (u16)
+            o.*u16 = static_cast<uint16_t>(sqlite3_column_int64(st, i));
+        else if (u32)
+            o.*u32 = static_cast<uint32_t>(sqlite3_column_int64(st, i));
+        else
+            o.*i64 = sqlite3_column_int64(st, i);
+    }
+};
+
+template <class T> Column<T> col(const char *n, const char *t, std::string T::*m) {
+    Column<T> c{n, t};
+    c.text = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, std::optional<std::string> T::*m) {
+    Column<T> c{n, t};
+    c.optText = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, Bytes T::*m) {
+    Column<T> c{n, t};
+    c.blob = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, uint16_t T::*m) {
+    Column<T> c{n, t};
+    c.u16 = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, uint32_t T::*m) {
+    Column<T> c{n, t};
+    c.u32 = m;
+    return c;
+}
+template <class T> Column<T> col(const char *n, const char *t, int64_t T::*m) {
+    Column<T> c{n, t};
+    c.i64 = m;
+    return c;
+}
+
+constexpr const char *kKey = "TEXT PRIMARY KEY COLLATE NOCASE";
+constexpr const char *kInt = "INTEGER";
+constexpr const char *kText = "TEXT";
+constexpr const char *kBlob = "BLOB";
+
+// A table: its columns and the statements made from them.
+template <class T> struct Table {
+    const char *name;
+    std::vector<Column<T>> cols;
+    std::string create, select, insert;
+    Table(const char *n, std::vector<Column<T>> c) : name(n), cols(std::move(c)) {
+        std::string list, marks, defs;
+        for (size_t i = 0; i < cols.size(); ++i) {
+            const char *sep = i == 0 ? "" : ", ";
+            list += sep + std::string(cols[i].name);
+            defs += sep + std::string(cols[i].name) + " " + cols[i].type;
+            marks += sep + std::string("?") + std::to_string(i + 1);
+        }
+        create = std::string("CREATE TABLE IF NOT EXISTS ") + name + "(" + defs + ")";
+        select = "SELECT " + list + " FROM " + name;
+        insert = std::string("INSERT OR REPLACE INTO ") + name + "(" + list + ") VALUES(" + marks + ")";
+    }
+    void bind(sqlite3_stmt *st, const T &o) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            cols[i].bind(st, static_cast<int>(i + 1), o);
+    }
+    void read(sqlite3_stmt *st, T &o) const {
+        for (size_t i = 0; i < cols.size(); ++i)
+            cols[i].read(st, static_cast<int>(i), o);
+    }
+};
+
+const Table<Queue> &queueTable() {
+    static const Table<Queue> t(
+        "queues", {col("name", kKey, &Queue::name), col("seq", kInt, &Queue::seq),
+                   col("priority", kInt, &Queue::priority), col("start_time", kInt, &Queue::startTime),
+                   col("until_time", kInt, &Queue::untilTime), col("type", kInt, &Queue::type),
+                   col("status", kInt, &Queue::status), col("sepfile", kText, &Queue::sepfile),
+                   col("prproc", kText, &Queue::prproc), col("parms", kText, &Queue::parms),
+                   col("comment", kText, &Queue::comment), col("printers", kText, &Queue::printers),
+                   col("driver", kText, &Queue::driver), col("drivdata", kBlob, &Queue::drivdata),
+                   col("remote_computer", kText, &Queue::remoteComputer),
+                   col("remote_queue", kText, &Queue::remoteQueue), col("settings", kInt, &Queue::settings),
+                   col("timeout_backup", kInt, &Queue::timeoutBackup), col("max_jobs", kInt, &Queue::maxJobs),
+                   col("max_pages", kInt, &Queue::maxPages), col("max_kb", kInt, &Queue::maxKB),
+                   col("ports", kText, &Queue::ports), col("backup_computer", kText, &Queue::backupComputer),
+                   col("backup_queue", kText, &Queue::backupQueue), col("queue_setup", kText, &Queue::queueSetup)});
+    return t;
+}
+
+// The identifier is read apart (it is checked before a job is made).
+const Table<Job> &jobTable() {
+    static const Table<Job> t(
+        "jobs", {col("id", "INTEGER PRIMARY KEY", &Job::id), col("queue", "TEXT COLLATE NOCASE", &Job::queue),
+                 col("seq", kInt, &Job::seq), col("priority", kInt, &Job::priority), col("user", kText, &Job::user),
+                 col("status", kInt, &Job::status), col("submitted", kInt, &Job::submitted),
+                 col("size", kInt, &Job::size), col("comment", kText, &Job::comment),
+                 col("document", kText, &Job::document), col("notify", kText, &Job::notify),
+                 col("datatype", kText, &Job::datatype), col("parms", kText, &Job::parms),
+                 col("status_text", kText, &Job::statusText), col("qproc", kText, &Job::qproc),
+                 col("qproc_parms", kText, &Job::qprocParms), col("driver", kText, &Job::driver),
+                 col("drivdata", kBlob, &Job::drivdata), col("printer", kText, &Job::printer),
+                 col("port", kText, &Job::port), col("pages_spooled", kInt, &Job::pagesSpooled),
+                 col("pages_sent", kInt, &Job::pagesSent), col("pages_printed", kInt, &Job::pagesPrinted),
+                 col("time_printed", kInt, &Job::timePrinted), col("ext_status", kInt, &Job::extStatus),
+                 col("start_page", kInt, &Job::startPage), col("end_page", kInt, &Job::endPage),
+                 col("owner_pid", kInt, &Job::ownerPid)});
+    return t;
+}
+
+const Table<Device> &deviceTable() {
+    static const Table<Device> t(
+        "devices", {col("name", kKey, &Device::name), col("seq", kInt, &Device::seq), col("port", kText, &Device::port),
+                    col("comment", kText, &Device::comment), col("drivers", kText, &Device::drivers),
+                    col("timeout", kInt, &Device::timeout), col("status", kInt, &Device::status)});
+    return t;
+}
+
+const Table<Driver> &driverTable() {
+    static const Table<Driver> t("drivers", {col("name", kKey, &Driver::name), col("seq", kInt, &Driver::seq),
+                                             col("path", kText, &Driver::path), col("devices", kText, &Driver::devices),
+                                             col("drivdata", kBlob, &Driver::drivdata)});
+    return t;
+}
+
+const Table<Port> &portTable() {
+    static const Table<Port> t("ports", {col("name", kKey, &Port::name), col("seq", kInt, &Port::seq),
+                                         col("driver", kText, &Port::driver), col("path", kText, &Port::path)});
+    return t;
+}
+
+const Table<QProc> &qprocTable() {
+    static const Table<QProc> t("qprocs", {col("name", kKey, &QProc::name), col("seq", kInt, &QProc::seq),
+                                           col("path", kText, &QProc::path),
+                                           col("datatypes", kText, &QProc::datatypes)});
+    return t;
+}
+
+// The rest of the schema: the driver properties (rows of key and value per
+// printer and driver), the change log and the indexes the look-ups use.
+const char *const kSchemaRest[] = {
+    "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY, value INTEGER)",
+    "CREATE TABLE IF NOT EXISTS driver_props(printer TEXT COLLATE NOCASE, driver TEXT COLLATE NOCASE,"
+    " idx INTEGER, key TEXT, value BLOB, PRIMARY KEY(printer, driver, idx))",
+    // One row per committed change: what a process that has the store open
+    // reads again (table 0: everything; 1: the small tables; 2: one job).
+    "CREATE TABLE IF NOT EXISTS changes(n INTEGER PRIMARY KEY AUTOINCREMENT, tbl INTEGER, key INTEGER)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_queue ON jobs(queue, seq)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_seq ON jobs(seq)",
+    "CREATE INDEX IF NOT EXISTS jobs_by_owner ON jobs(owner_pid) WHERE owner_pid <> 0",
+};
+
+// Version 2 added the change log and the indexes.
+constexpr int kSchemaVersion = 2;
+
+enum ChangeTable { kChangedAll = 0, kChangedSmall = 1, kChangedJob = 2 };
+
+// The change log keeps this many of its last rows; a process that fell
+// further behind reads everything again.
+constexpr int64_t kChangesKept = 4096;
+
+std::vector<std::string> schemaStatements() {
+    std::vector<std::string> v = {queueTable().create, jobTable().create,   deviceTable().create,
+                                  driverTable().create, portTable().create, qprocTable().create};
+    for (const char *s : kSchemaRest)
+        v.push_back(s);
+    return v;
+}
 
 } // namespace
 
@@ -141,16 +341,56 @@ sqlite3_stmt *Store::stmt(const char *sql) {
 APIRET Store::runChange(sqlite3_stmt *st) {
     int r = sqlite3_step(st);
     sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        NoteSqliteFailure(db_, r, spoolDir_ + "/SPOOL.DB");
-    return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
+    return r == SQLITE_DONE ? NO_ERROR : failed(r);
 }
 
 APIRET Store::exec(const char *sql) {
     int r = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    if (r != SQLITE_OK)
-        NoteSqliteFailure(db_, r, spoolDir_ + "/SPOOL.DB");
-    return r == SQLITE_OK ? NO_ERROR : NERR_SpoolerNotRunning;
+    return r == SQLITE_OK ? NO_ERROR : failed(r);
+}
+
+// The code of a database answer that is not a success, and the cause it
+// names, kept for the message of the call that fails with it.
+APIRET Store::failed(int r) {
+    NoteSqliteFailure(db_, r, dbPath_.empty() ? spoolDir_ + "/SPOOL.DB" : dbPath_);
+    int sys = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    APIRET rc = NERR_SpoolerNotRunning;
+    const char *cause = "the store cannot be used";
+    switch (r & 0xFF) {
+    case SQLITE_FULL:
+        rc = ERROR_DISK_FULL;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        rc = ERROR_ACCESS_DENIED;
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        rc = ERROR_BUSY;
+        break;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        if (sys == ENOSPC || sys == EDQUOT)
+            rc = ERROR_DISK_FULL;
+        else if (sys == EROFS || sys == EACCES || sys == EPERM)
+            rc = ERROR_ACCESS_DENIED;
+        break;
+    default:
+        break;
+    }
+    if (rc == ERROR_DISK_FULL)
+        cause = "the disk is full";
+    else if (rc == ERROR_ACCESS_DENIED)
+        cause = "the spool folder or the store is read-only";
+    else if (rc == ERROR_BUSY)
+        cause = "another process holds the store's write lock too long";
+    Problem(rc, cause);
+    return rc;
+}
+
+void Store::Problem(APIRET rc, const std::string &cause) {
+    problemRc_ = rc;
+    problem_ = cause;
 }
 
 void Store::Close() {
@@ -160,6 +400,14 @@ void Store::Close() {
     if (db_ != nullptr)
         sqlite3_close_v2(db_);
     db_ = nullptr;
+    readOnly_ = false;
+    folderReadOnly_ = false;
+    if (writerFd_ >= 0) {
+        close(writerFd_);
+        unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
+    }
+    writerFd_ = -1;
+    writing_ = 0;
     root_.clear();
     spoolDir_.clear();
     if (counter_ != nullptr)
@@ -198,6 +446,8 @@ APIRET Store::enter() {
         db_ = nullptr;
         root_.clear();
         counter_ = nullptr;
+        writerFd_ = -1;
+        writing_ = 0;
     }
     if (db_ == nullptr || root_ != root) {
         Close();
@@ -209,7 +459,7 @@ APIRET Store::enter() {
         return NO_ERROR;
     }
     if (staleCheck())
-        return Reload();
+        return catchUp();
     return NO_ERROR;
 }
 
@@ -233,17 +483,29 @@ bool Store::staleCheck() {
 APIRET Store::openCounter() {
     std::string path = spoolDir_ + "/SPOOL.SEQ";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // A spool folder that cannot be written is still read: the counter is
+    // then a private copy (nothing this process does can reach the file).
+    bool folderReadOnly = false;
+    if (fd < 0 && (errno == EROFS || errno == EACCES || errno == EPERM)) {
+        int err = errno;
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            errno = err;
+        folderReadOnly = true;
+    }
     if (fd < 0) {
         NoteSystemFailure(path, errno);
         return NERR_SpoolerNotRunning;
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || (st.st_size < 4096 && ftruncate(fd, 4096) != 0)) {
+    if (fstat(fd, &st) != 0 || (st.st_size < 4096 && (folderReadOnly || ftruncate(fd, 4096) != 0))) {
         close(fd);
+        NoteSystemFailure(path, folderReadOnly ? EROFS : errno);
         return NERR_SpoolerNotRunning;
     }
-    void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void *p = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, folderReadOnly ? MAP_PRIVATE : MAP_SHARED, fd, 0);
     close(fd);
+    folderReadOnly_ = folderReadOnly;
     if (p == MAP_FAILED)
         return NERR_SpoolerNotRunning;
     counter_ = static_cast<uint64_t *>(p);
@@ -281,56 +543,78 @@ APIRET Store::open(const std::string &root) {
         return NERR_SpoolerNotRunning;
     }
     spoolDir_ = spool;
-    std::string dbPath = spoolDir_ + "/SPOOL.DB";
+    dbPath_ = spoolDir_ + "/SPOOL.DB";
     char mapped[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL\\SPOOL.DB", mapped, sizeof mapped) == NO_ERROR)
-        dbPath = mapped;
-    if (int r = sqlite3_open_v2(dbPath.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                nullptr);
-        r != SQLITE_OK) {
-        NoteSqliteFailure(db_, r, dbPath);
-        return NERR_SpoolerNotRunning;
-    }
+        dbPath_ = mapped;
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
     CloseStoreAtEnd();
     if (openCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    sqlite3_busy_timeout(db_, 15000);
+    // A store that is missing or empty while spool files exist lost what it
+    // knew of them: they are moved aside before a fresh store is laid.
+    int lockFd = -1;
+    APIRET rc = keepLostFiles(lockFd);
+    struct Unlock {
+        int &fd;
+        ~Unlock() {
+            if (fd >= 0)
+                close(fd); // releases the lock
+        }
+    } unlock{lockFd};
+    if (rc != NO_ERROR)
+        return rc;
+    int r = sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr);
+    if (r != SQLITE_OK)
+        return failed(r);
+    sqlite3_busy_timeout(db_, kBusyMs);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
     // afterwards.  NORMAL synchronisation keeps that against the process
     // being killed; only a crash of the whole machine can lose the last
     // commits.
     // Another process laying a fresh store at the same moment can hold the
-    // lock the switch to the log needs; it is asked again until it is done.
+    // lock the switch to the log needs; it is asked again, for a bounded
+    // time, while the answer is that the store is busy.
     bool wal = false;
-    for (int tries = 0; tries < 1500 && !wal; ++tries) {
+    for (int tries = 0; tries < kBusyMs / 10 && !wal; ++tries) {
         sqlite3_stmt *st = nullptr;
-        int r = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
-        if (r == SQLITE_OK && (r = sqlite3_step(st)) == SQLITE_ROW) {
-            const unsigned char *mode = sqlite3_column_text(st, 0);
-            wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+        r = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        if (r == SQLITE_OK) {
+            r = sqlite3_step(st);
+            if (r == SQLITE_ROW) {
+                const unsigned char *mode = sqlite3_column_text(st, 0);
+                wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
+            }
         }
         sqlite3_finalize(st);
-        // Only a lock held elsewhere is worth waiting for; a file that is
-        // no database (or no file) will not become one.
-        int primary = r & 0xFF;
-        if (!wal && primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_ROW &&
-            primary != SQLITE_OK && primary != SQLITE_DONE)
+        if (wal)
             break;
-        if (!wal)
-            usleep(10000);
+        if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
+            return unreadable(r);
+        if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW) {
+            rc = failed(r);
+            // On a full disk or in a folder that cannot be written the log
+            // cannot be made: the store, whole since its last connection
+            // closed, is still read as it is.
+            if (rc == ERROR_DISK_FULL || (rc == ERROR_ACCESS_DENIED || folderReadOnly_))
+                return openToRead(folderReadOnly_ ? ERROR_ACCESS_DENIED : rc);
+            return rc;
+        }
+        usleep(10000);
     }
-    if (!wal) {
-        NoteSqliteFailure(db_, sqlite3_errcode(db_), dbPath);
-        return NERR_SpoolerNotRunning;
-    }
-    if (exec("PRAGMA synchronous=NORMAL") != NO_ERROR)
-        return NERR_SpoolerNotRunning;
-    APIRET rc = createSchema();
-    if (rc != NO_ERROR)
+    if (!wal)
+        return failed(SQLITE_BUSY);
+    if ((rc = exec("PRAGMA synchronous=NORMAL")) != NO_ERROR)
         return rc;
+    if ((rc = createSchema()) != NO_ERROR)
+        return rc;
+    if (lockFd >= 0) {
+        close(lockFd);
+        lockFd = -1;
+    }
     // Everything is read now; the counter seen was taken before, so any
     // later commit elsewhere is noticed.
     changedElsewhere();
@@ -339,20 +623,168 @@ APIRET Store::open(const std::string &root) {
     return removeOrphans();
 }
 
-APIRET Store::createSchema() {
-    if (exec("BEGIN IMMEDIATE") != NO_ERROR)
+// The store opened only to be read, as it stands in its file (no log can
+// be made); every change fails with ERROR_DISK_FULL until it is opened again.
+APIRET Store::openToRead(APIRET why) {
+    for (auto &kv : stmts_)
+        sqlite3_finalize(kv.second);
+    stmts_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    std::string uri = "file:";
+    for (char c : dbPath_) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    int r = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (r != SQLITE_OK)
+        return failed(r);
+    readOnly_ = true;
+    readOnlyRc_ = why;
+    sqlite3_stmt *st = nullptr;
+    r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+    if (r == SQLITE_OK)
+        r = sqlite3_step(st);
+    int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_finalize(st);
+    if (r != SQLITE_ROW || version < kSchemaVersion) {
+        Problem(why, why == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only");
+        return why;
+    }
+    changedElsewhere();
+    return Reload();
+}
+
+// A store that cannot be read is left as it is, with the spool files.
+APIRET Store::unreadable(int r) {
+    NoteSqliteFailure(db_, r, dbPath_);
+    std::string cause = "the store " + dbPath_ + " cannot be read (" + sqlite3_errstr(r) +
+                        "); it and the spool files are left as they are";
+    Problem(NERR_SpoolerNotRunning, cause);
+    return NERR_SpoolerNotRunning;
+}
+
+APIRET Store::keepLostFiles(int &lockFd) {
+    struct stat st;
+    bool missing = stat(dbPath_.c_str(), &st) != 0;
+    if (missing && errno != ENOENT)
+        return NO_ERROR; // sqlite tells what is wrong
+    if (!missing && st.st_size != 0)
+        return NO_ERROR;
+    // Processes that find the store missing at once take turns; the one
+    // that comes second finds the store laid.
+    lockFd = ::open((spoolDir_ + "/SPOOL.LCK").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (lockFd >= 0) {
+        for (int waited = 0; flock(lockFd, LOCK_EX | LOCK_NB) != 0 && waited < kBusyMs; waited += 10)
+            usleep(10000);
+    }
+    missing = stat(dbPath_.c_str(), &st) != 0;
+    if (!missing && st.st_size != 0)
+        return NO_ERROR;
+    std::vector<std::string> lost;
+    if (DIR *d = opendir(spoolDir_.c_str())) {
+        while (struct dirent *e = readdir(d))
+            if (spoolFileName(e->d_name))
+                lost.push_back(e->d_name);
+        closedir(d);
+    }
+    if (lost.empty())
+        return NO_ERROR;
+    // The log of the lost store may hold what it knew: it goes with them.
+    struct stat wst;
+    if (stat((dbPath_ + "-wal").c_str(), &wst) == 0 && wst.st_size > 0)
+        lost.push_back(dbPath_.substr(dbPath_.rfind('/') + 1) + "-wal");
+    char stamp[32];
+    time_t now = time(nullptr);
+    struct tm tmv;
+    localtime_r(&now, &tmv);
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tmv);
+    std::string folder;
+    for (int n = 0; n < 1000; ++n) {
+        std::string name = spoolDir_ + "/RECOVERED-" + stamp + (n == 0 ? "" : "-" + std::to_string(n));
+        if (mkdir(name.c_str(), 0777) == 0) {
+            folder = name;
+            break;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    std::string what = missing ? "missing" : "empty";
+    if (folder.empty()) {
+        std::string cause = "the store " + dbPath_ + " is " + what + " and " + std::to_string(lost.size()) +
+                            " spool files exist; no recovery folder could be made, so they are left as they are";
+        fprintf(stderr, "spooler: %s\n", cause.c_str());
+        Problem(NERR_SpoolerNotRunning, cause);
         return NERR_SpoolerNotRunning;
-    inWrite_ = true;
-    for (const char *sql : kSchema) {
-        if (exec(sql) != NO_ERROR) {
-            Rollback();
+    }
+    for (const std::string &n : lost) {
+        std::string from = (n.find('/') == std::string::npos ? spoolDir_ + "/" : std::string()) + n;
+        if (rename(from.c_str(), (folder + "/" + n).c_str()) != 0) {
+            std::string cause = "the store " + dbPath_ + " is " + what + "; moving its spool files to " + folder +
+                                " failed (" + strerror(errno) + "), so the rest are left as they are";
+            fprintf(stderr, "spooler: %s\n", cause.c_str());
+            Problem(NERR_SpoolerNotRunning, cause);
             return NERR_SpoolerNotRunning;
+        }
+    }
+    std::string cause = "the store " + dbPath_ + " was " + what + "; the " + std::to_string(lost.size()) +
+                        (lost.size() == 1 ? " spool file it had was" : " spool files it had were") + " moved to " +
+                        folder + " and a fresh store was laid";
+    fprintf(stderr, "spooler: %s\n", cause.c_str());
+    Problem(NO_ERROR, cause);
+    return NO_ERROR;
+}
+
+APIRET Store::createSchema() {
+    // A store laid before needs no write: it is only read here, so that
+    // opening never waits for another process's change.
+    {
+        sqlite3_stmt *st = nullptr;
+        int r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+        if (r == SQLITE_OK)
+            r = sqlite3_step(st);
+        int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+        sqlite3_finalize(st);
+        if (r == SQLITE_ROW && version >= kSchemaVersion)
+            return NO_ERROR;
+        if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
+            return unreadable(r);
+    }
+    APIRET rc = exec("BEGIN IMMEDIATE");
+    if (rc != NO_ERROR)
+        return rc;
+    inWrite_ = true;
+    // A store of an earlier version gets what was added since.
+    for (const std::string &sql : schemaStatements()) {
+        if ((rc = exec(sql.c_str())) != NO_ERROR) {
+            Rollback();
+            return rc;
         }
     }
     sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='schema'");
     bool fresh = st == nullptr || sqlite3_step(st) != SQLITE_ROW;
+    int64_t version = fresh ? 0 : sqlite3_column_int64(st, 0);
     if (st != nullptr)
         sqlite3_reset(st);
+    if (!fresh && version < kSchemaVersion) {
+        sqlite3_stmt *put = stmt("UPDATE meta SET value=?1 WHERE key='schema'");
+        if (put == nullptr) {
+            Rollback();
+            return NERR_SpoolerNotRunning;
+        }
+        bindInt(put, 1, kSchemaVersion);
+        if ((rc = runChange(put)) != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+        dirty_ = true;
+    }
     if (fresh) {
         sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?1)");
         if (put == nullptr) {
@@ -360,11 +792,14 @@ APIRET Store::createSchema() {
             return NERR_SpoolerNotRunning;
         }
         bindInt(put, 1, kSchemaVersion);
-        if (sqlite3_step(put) != SQLITE_DONE) {
+        int r = sqlite3_step(put);
+        sqlite3_reset(put);
+        if (r != SQLITE_DONE) {
+            rc = failed(r);
             Rollback();
-            return NERR_SpoolerNotRunning;
+            return rc;
         }
-        APIRET rc = Reload();
+        rc = Reload();
         if (rc == NO_ERROR)
             rc = LayDefaults();
         if (rc != NO_ERROR) {
@@ -375,67 +810,162 @@ APIRET Store::createSchema() {
     return Commit();
 }
 
-// Jobs left spooling by a process that is gone, and spool files that no
-// job owns (a process killed between writing a file and committing).
+// What writers that died left behind: each noted in its file of the
+// registry the spool files it was about to name; those that no committed
+// job owns are removed, with the jobs it left spooling.  Nothing else is
+// ever taken for abandoned.  When no writer died, this is one look at a
+// folder that is empty or absent.
 APIRET Store::removeOrphans() {
-    APIRET rc = Begin();
-    if (rc != NO_ERROR)
-        return rc;
-    std::vector<uint16_t> dead;
-    for (auto &kv : jobs) {
-        const Job &j = *kv.second;
-        if ((j.status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && processGone(j.ownerPid))
-            dead.push_back(j.id);
-    }
-    for (uint16_t id : dead) {
-        if (DropJob(id) != NO_ERROR) {
-            Rollback();
-            return NERR_SpoolerNotRunning;
-        }
-        unlink(SpoolPath(id).c_str());
-    }
-    if (DIR *d = opendir(spoolDir_.c_str())) {
+    std::string dir = spoolDir_ + "/WRITERS";
+    std::vector<long> dead;
+    if (DIR *d = opendir(dir.c_str())) {
         while (struct dirent *e = readdir(d)) {
-            const char *n = e->d_name;
-            size_t len = strlen(n);
-            // Sddddd-pid.TMP: a document being spooled by that process.
-            unsigned tmpId = 0;
-            long owner = 0;
-            char tail[8] = {};
-            if (sscanf(n, "S%5u-%ld.%4s", &tmpId, &owner, tail) == 3 && strcasecmp(tail, "TMP") == 0) {
-                if (processGone(owner))
-                    unlink((spoolDir_ + "/" + n).c_str());
-                continue;
-            }
-            if (len != 9 || strcasecmp(n + 5, ".SPL") != 0)
-                continue;
             char *end = nullptr;
-            long id = strtol(n, &end, 10);
-            if (end != n + 5 || id < 1 || id > 65535)
+            long pid = strtol(e->d_name, &end, 10);
+            if (end == e->d_name || *end != '\0' || pid <= 0)
                 continue;
-            if (jobs.find(static_cast<uint16_t>(id)) == jobs.end())
-                unlink((spoolDir_ + "/" + n).c_str());
+            if (pid != pid_ && processGone(pid))
+                dead.push_back(pid);
         }
         closedir(d);
     }
-    if (dead.empty()) {
-        Rollback();
+    // Rows a process that is gone left spooling (the index on the owner
+    // holds only the rows that have one, so this costs nothing when there
+    // are none).
+    std::vector<uint16_t> leftSpooling;
+    if (sqlite3_stmt *st = stmt("SELECT id, owner_pid, status FROM jobs WHERE owner_pid <> 0")) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            int64_t id = colInt(st, 0), owner = colInt(st, 1), status = colInt(st, 2);
+            if (id >= 1 && id <= 65535 && (status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && owner != pid_ &&
+                processGone(owner))
+                leftSpooling.push_back(static_cast<uint16_t>(id));
+        }
+        sqlite3_reset(st);
+    }
+    if (dead.empty() && leftSpooling.empty())
         return NO_ERROR;
+    APIRET rc = Begin();
+    if (rc != NO_ERROR)
+        return rc;
+    for (uint16_t id : leftSpooling) {
+        Job *j = FindJob(id);
+        if (j == nullptr || (j->status & PRJ_QSTATUS) != PRJ_QS_SPOOLING || j->ownerPid == pid_ ||
+            !processGone(j->ownerPid))
+            continue;
+        if ((rc = DropJob(id)) != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+        unlink(SpoolPath(id).c_str());
+    }
+    for (long pid : dead) {
+        std::string reg = dir + "/" + std::to_string(pid);
+        std::string names;
+        if (FILE *f = fopen(reg.c_str(), "re")) {
+            char line[256];
+            while (fgets(line, sizeof line, f) != nullptr)
+                names += line;
+            fclose(f);
+        }
+        size_t at = 0;
+        while (at < names.size()) {
+            size_t nl = names.find('\n', at);
+            std::string n = names.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+            at = nl == std::string::npos ? names.size() : nl + 1;
+            if (n.empty() || n.find('/') != std::string::npos || !spoolFileName(n.c_str()))
+                continue;
+            unsigned id = 0;
+            char tail[8] = {};
+            long owner = 0;
+            if (sscanf(n.c_str(), "S%5u-%ld.%4s", &id, &owner, tail) == 3) {
+                if (owner == pid)
+                    unlink((spoolDir_ + "/" + n).c_str());
+                continue;
+            }
+            if (n.size() != 9 || sscanf(n.c_str(), "%5u", &id) != 1 || id < 1 || id > 65535)
+                continue;
+            Job *j = FindJob(static_cast<uint16_t>(id));
+            if (j != nullptr && (j->status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && j->ownerPid == pid) {
+                if ((rc = DropJob(j->id)) != NO_ERROR) {
+                    Rollback();
+                    return rc;
+                }
+                j = nullptr;
+            }
+            if (j == nullptr)
+                unlink((spoolDir_ + "/" + n).c_str());
+        }
+        unlink(reg.c_str());
     }
     return Commit();
+}
+
+void Store::NoteWriting(const std::string &fileName) {
+    if (writerFd_ < 0) {
+        std::string dir = spoolDir_ + "/WRITERS";
+        std::string reg = dir + "/" + std::to_string(pid_);
+        writerFd_ = ::open(reg.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+        if (writerFd_ < 0 && errno == ENOENT && makeDir(dir))
+            writerFd_ = ::open(reg.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    }
+    ++writing_;
+    if (writerFd_ >= 0) {
+        std::string line = fileName + "\n";
+        ssize_t w = write(writerFd_, line.data(), line.size());
+        (void)w;
+    }
+}
+
+void Store::DoneWriting() {
+    if (writing_ > 0 && --writing_ == 0 && writerFd_ >= 0) {
+        close(writerFd_);
+        writerFd_ = -1;
+        unlink((spoolDir_ + "/WRITERS/" + std::to_string(pid_)).c_str());
+    }
+}
+
+bool Store::SpoolFileGone(Job &j) {
+    if (j.transient)
+        return false;
+    struct stat st;
+    if (stat(SpoolPath(j.id).c_str(), &st) == 0 || errno != ENOENT)
+        return false;
+    if ((j.status & PRJ_ERROR) == 0) {
+        uint16_t id = j.id;
+        Change([&](Store &s) -> APIRET {
+            Job *k = s.FindJob(id);
+            if (k == nullptr || k->transient)
+                return NERR_JobNotFound;
+            k->status = static_cast<uint16_t>(k->status | PRJ_ERROR);
+            return s.SaveJob(*k);
+        });
+    }
+    return true;
 }
 
 APIRET Store::Begin() {
     if (db_ == nullptr)
         return NERR_SpoolerNotRunning;
+    problemRc_ = 0;
+    problem_.clear();
+    if (readOnly_) {
+        const char *cause =
+            readOnlyRc_ == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only";
+        Problem(readOnlyRc_, cause);
+        NoteStoreFailure(dbPath_, cause);
+        return readOnlyRc_;
+    }
     if (!inWrite_) {
-        if (exec("BEGIN IMMEDIATE") != NO_ERROR)
-            return NERR_SpoolerNotRunning;
+        APIRET rc = exec("BEGIN IMMEDIATE");
+        if (rc != NO_ERROR)
+            return rc;
         inWrite_ = true;
     }
     dirty_ = false;
+    jobsDirty_ = false;
+    touchedJobs_.clear();
     if (staleCheck()) {
-        APIRET rc = Reload();
+        APIRET rc = catchUp();
         if (rc != NO_ERROR) {
             exec("ROLLBACK");
             inWrite_ = false;
@@ -446,7 +976,24 @@ APIRET Store::Begin() {
 }
 
 APIRET Store::Commit() {
-    bool changed = dirty_;
+    // A change of the small tables (made here or by any other file's rows)
+    // is logged once, for the other processes to read them again.
+    if (dirty_) {
+        APIRET rc = logChange(kChangedSmall, 0);
+        if (rc != NO_ERROR) {
+            Rollback();
+            return rc;
+        }
+    }
+    bool changed = dirty_ || jobsDirty_;
+    // Every 256 changes the log drops what lies further back than it keeps.
+    if (changed && lastChange_ / 256 != logged_ / 256) {
+        sqlite3_stmt *prune = stmt("DELETE FROM changes WHERE n <= ?1");
+        if (prune != nullptr) {
+            bindInt(prune, 1, lastChange_ - kChangesKept);
+            runChange(prune);
+        }
+    }
     if (changed && counter_ != nullptr) {
         // To odd: readers that look now ask the database itself.
         uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
@@ -461,228 +1008,417 @@ APIRET Store::Commit() {
     }
     if (rc != NO_ERROR) {
         Rollback();
-        return NERR_SpoolerNotRunning;
+        return rc;
     }
+    changedElsewhere(); // this commit is not another process's
+    logged_ = lastChange_;
     inWrite_ = false;
     dirty_ = false;
+    jobsDirty_ = false;
+    touchedJobs_.clear();
     return NO_ERROR;
 }
 
+// What the undone change may have altered in memory is read again: the
+// small tables and the jobs it looked up or wrote.
 void Store::Rollback() {
     exec("ROLLBACK");
     inWrite_ = false;
     ++gen_;
-    if (dirty_) {
+    lastChange_ = logged_;
+    if (dirty_ || jobsDirty_ || !touchedJobs_.empty()) {
         dirty_ = false;
-        Reload();
+        jobsDirty_ = false;
+        std::vector<uint16_t> ids;
+        ids.swap(touchedJobs_);
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        if (readSmallTables() != NO_ERROR || readQueues() != NO_ERROR) {
+            Reload();
+            return;
+        }
+        for (uint16_t id : ids)
+            applyJobRow(id);
+        resortPlaced();
     }
 }
 
-// ---------------------------------------------------------------------------
-// Reading everything.
+APIRET Store::logChange(int table, int64_t key) {
+    sqlite3_stmt *st = stmt("INSERT INTO changes(tbl, key) VALUES(?1, ?2)");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    bindInt(st, 1, table);
+    bindInt(st, 2, key);
+    APIRET rc = runChange(st);
+    if (rc == NO_ERROR) {
+        lastChange_ = sqlite3_last_insert_rowid(db_);
+    }
+    return rc;
+}
 
-APIRET Store::Reload() {
-    std::vector<std::unique_ptr<Queue>> nq;
-    std::unordered_map<uint16_t, std::unique_ptr<Job>> nj;
+// ---------------------------------------------------------------------------
+// Reading.
+
+namespace {
+
+bool readAll(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &row) {
+    if (st == nullptr)
+        return false;
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW)
+        row(st);
+    sqlite3_reset(st);
+    return r == SQLITE_DONE;
+}
+
+} // namespace
+
+APIRET Store::readSmallTables() {
     std::vector<std::unique_ptr<Device>> nd;
     std::vector<std::unique_ptr<Driver>> ndr;
     std::vector<std::unique_ptr<Port>> np;
     std::vector<std::unique_ptr<QProc>> nqp;
     std::vector<std::unique_ptr<PropSet>> nps;
-
-    sqlite3_stmt *st = stmt("SELECT name, seq, priority, start_time, until_time, type, status, sepfile, prproc,"
-                            " parms, comment, printers, driver, drivdata, remote_computer, remote_queue, settings,"
-                            " timeout_backup, max_jobs, max_pages, max_kb, ports, backup_computer, backup_queue,"
-                            " queue_setup FROM queues ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    int r;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        auto q = std::make_unique<Queue>();
-        q->name = colText(st, 0);
-        q->seq = colInt(st, 1);
-        q->priority = static_cast<uint16_t>(colInt(st, 2));
-        q->startTime = static_cast<uint16_t>(colInt(st, 3));
-        q->untilTime = static_cast<uint16_t>(colInt(st, 4));
-        q->type = static_cast<uint16_t>(colInt(st, 5));
-        q->status = static_cast<uint16_t>(colInt(st, 6));
-        q->sepfile = colText(st, 7);
-        q->prproc = colText(st, 8);
-        q->parms = colText(st, 9);
-        q->comment = colText(st, 10);
-        q->printers = colText(st, 11);
-        q->driver = colText(st, 12);
-        q->drivdata = colBlob(st, 13);
-        q->remoteComputer = colText(st, 14);
-        q->remoteQueue = colText(st, 15);
-        q->settings = static_cast<uint32_t>(colInt(st, 16));
-        q->timeoutBackup = static_cast<uint32_t>(colInt(st, 17));
-        q->maxJobs = static_cast<uint32_t>(colInt(st, 18));
-        q->maxPages = static_cast<uint32_t>(colInt(st, 19));
-        q->maxKB = static_cast<uint32_t>(colInt(st, 20));
-        q->ports = colText(st, 21);
-        q->backupComputer = colText(st, 22);
-        q->backupQueue = colText(st, 23);
-        q->queueSetup = colText(st, 24);
-        nq.push_back(std::move(q));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT id, queue, seq, priority, user, status, submitted, size, comment, document, notify, datatype,"
-              " parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port, pages_spooled, pages_sent,"
-              " pages_printed, time_printed, ext_status, start_page, end_page, owner_pid FROM jobs ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    std::vector<Job *> ordered;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        auto j = std::make_unique<Job>();
-        int64_t id = colInt(st, 0);
-        if (id < 1 || id > 65535)
-            continue;
-        j->id = static_cast<uint16_t>(id);
-        j->queue = colText(st, 1);
-        j->seq = colInt(st, 2);
-        j->priority = static_cast<uint16_t>(colInt(st, 3));
-        j->user = colText(st, 4);
-        j->status = static_cast<uint16_t>(colInt(st, 5));
-        j->submitted = static_cast<uint32_t>(colInt(st, 6));
-        j->size = static_cast<uint32_t>(colInt(st, 7));
-        j->comment = colText(st, 8);
-        j->document = colText(st, 9);
-        j->notify = colText(st, 10);
-        j->datatype = colText(st, 11);
-        j->parms = colText(st, 12);
-        j->statusText = colText(st, 13);
-        j->qproc = colText(st, 14);
-        j->qprocParms = colText(st, 15);
-        j->driver = colText(st, 16);
-        j->drivdata = colBlob(st, 17);
-        j->printer = colText(st, 18);
-        j->port = colText(st, 19);
-        j->pagesSpooled = static_cast<uint32_t>(colInt(st, 20));
-        j->pagesSent = static_cast<uint32_t>(colInt(st, 21));
-        j->pagesPrinted = static_cast<uint32_t>(colInt(st, 22));
-        j->timePrinted = static_cast<uint32_t>(colInt(st, 23));
-        j->extStatus = static_cast<uint32_t>(colInt(st, 24));
-        j->startPage = static_cast<uint32_t>(colInt(st, 25));
-        j->endPage = static_cast<uint32_t>(colInt(st, 26));
-        j->ownerPid = colInt(st, 27);
-        ordered.push_back(j.get());
-        nj[j->id] = std::move(j);
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, port, comment, drivers, timeout, status FROM devices ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    static const std::string dsel = deviceTable().select + " ORDER BY seq";
+    static const std::string drsel = driverTable().select + " ORDER BY seq";
+    static const std::string psel = portTable().select + " ORDER BY seq";
+    static const std::string qpsel = qprocTable().select + " ORDER BY seq";
+    bool ok = readAll(stmt(dsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Device>();
-        d->name = colText(st, 0);
-        d->seq = colInt(st, 1);
-        d->port = colText(st, 2);
-        d->comment = colText(st, 3);
-        d->drivers = colText(st, 4);
-        d->timeout = static_cast<uint16_t>(colInt(st, 5));
-        d->status = static_cast<uint16_t>(colInt(st, 6));
+        deviceTable().read(st, *d);
         nd.push_back(std::move(d));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, path, devices, drivdata FROM drivers ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt(drsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Driver>();
-        d->name = colText(st, 0);
-        d->seq = colInt(st, 1);
-        d->path = colText(st, 2);
-        d->devices = colText(st, 3);
-        d->drivdata = colBlob(st, 4);
+        driverTable().read(st, *d);
         ndr.push_back(std::move(d));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
-        std::string printer = colText(st, 0), driver = colText(st, 1);
-        if (nps.empty() || !SameName(nps.back()->printer, printer) || !SameName(nps.back()->driver, driver)) {
-            auto ps = std::make_unique<PropSet>();
-            ps->printer = printer;
-            ps->driver = driver;
-            nps.push_back(std::move(ps));
-        }
-        // A set with no properties keeps one row with a null key.
-        if (sqlite3_column_type(st, 3) != SQLITE_NULL)
-            nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, driver, path FROM ports ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx"),
+                       [&](sqlite3_stmt *st) {
+                           std::string printer = colText(st, 0), driver = colText(st, 1);
+                           if (nps.empty() || !SameName(nps.back()->printer, printer) ||
+                               !SameName(nps.back()->driver, driver)) {
+                               auto ps = std::make_unique<PropSet>();
+                               ps->printer = printer;
+                               ps->driver = driver;
+                               nps.push_back(std::move(ps));
+                           }
+                           // A set with no properties keeps one row with a null key.
+                           if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+                               nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
+                       });
+    ok = ok && readAll(stmt(psel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<Port>();
-        p->name = colText(st, 0);
-        p->seq = colInt(st, 1);
-        p->driver = colOptText(st, 2);
-        p->path = colOptText(st, 3);
+        portTable().read(st, *p);
         np.push_back(std::move(p));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-
-    st = stmt("SELECT name, seq, path, datatypes FROM qprocs ORDER BY seq");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    });
+    ok = ok && readAll(stmt(qpsel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<QProc>();
-        p->name = colText(st, 0);
-        p->seq = colInt(st, 1);
-        p->path = colText(st, 2);
-        p->datatypes = colText(st, 3);
+        qprocTable().read(st, *p);
         nqp.push_back(std::move(p));
-    }
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
+    });
+    if (!ok)
         return NERR_SpoolerNotRunning;
-
     ++gen_;
-    queues = std::move(nq);
-    jobs = std::move(nj);
     devices = std::move(nd);
     drivers = std::move(ndr);
     ports = std::move(np);
     qprocs = std::move(nqp);
     propsets = std::move(nps);
-    for (Job *j : ordered) {
-        if (Queue *q = FindQueue(j->queue))
-            q->jobs.push_back(j);
-    }
-    attachTransients();
     return NO_ERROR;
+}
+
+// The queues' rows, read into the queue objects there are (their jobs
+// stay), new queues with their jobs unread.
+APIRET Store::readQueues() {
+    static const std::string sel = queueTable().select + " ORDER BY seq";
+    std::vector<std::unique_ptr<Queue>> nq;
+    std::vector<std::unique_ptr<Queue>> old;
+    old.swap(queues);
+    bool ok = readAll(stmt(sel.c_str()), [&](sqlite3_stmt *st) {
+        std::string name = colText(st, 0);
+        std::unique_ptr<Queue> q;
+        for (auto &o : old)
+            if (o && SameName(o->name, name)) {
+                q = std::move(o);
+                break;
+            }
+        if (!q) {
+            q = std::make_unique<Queue>();
+            q->jobs.setUnread(q.get());
+        }
+        queueTable().read(st, *q);
+        nq.push_back(std::move(q));
+    });
+    if (!ok) {
+        queues.swap(old);
+        return NERR_SpoolerNotRunning;
+    }
+    ++gen_;
+    queues = std::move(nq);
+    // Jobs of a queue that is gone are forgotten with it.
+    for (auto &o : old) {
+        if (!o)
+            continue;
+        for (Job *j : o->jobs.raw())
+            if (!j->transient)
+                jobs.erase(j->id);
+    }
+    return NO_ERROR;
+}
+
+APIRET Store::Reload() {
+    // The log's end first: a change committed while the rows are read is
+    // read again later, which does no harm.
+    sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(n), 0) FROM changes");
+    int64_t last = 0;
+    if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
+        return NERR_SpoolerNotRunning;
+    last = colInt(st, 0);
+    sqlite3_reset(st);
+    jobs.clear();
+    resort_.clear();
+    for (auto &q : queues)
+        q->jobs.setUnread(q.get());
+    APIRET rc = readSmallTables();
+    if (rc == NO_ERROR)
+        rc = readQueues();
+    if (rc != NO_ERROR)
+        return rc;
+    lastChange_ = logged_ = last;
+    ++gen_;
+    return NO_ERROR;
+}
+
+APIRET Store::catchUp() {
+    sqlite3_stmt *st = stmt("SELECT n, tbl, key FROM changes WHERE n > ?1 ORDER BY n");
+    if (st == nullptr)
+        return NERR_SpoolerNotRunning;
+    bindInt(st, 1, lastChange_);
+    int64_t first = -1, last = lastChange_;
+    bool all = false, small = false;
+    std::vector<uint16_t> ids;
+    int r;
+    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        int64_t n = colInt(st, 0);
+        if (first < 0)
+            first = n;
+        last = n;
+        int64_t tbl = colInt(st, 1);
+        if (tbl == kChangedJob) {
+            int64_t id = colInt(st, 2);
+            if (id >= 1 && id <= 65535)
+                ids.push_back(static_cast<uint16_t>(id));
+        } else if (tbl == kChangedSmall) {
+            small = true;
+        } else {
+            all = true;
+        }
+        if (ids.size() > 65535)
+            all = true;
+    }
+    sqlite3_reset(st);
+    if (r != SQLITE_DONE)
+        return NERR_SpoolerNotRunning;
+    if (first < 0)
+        return NO_ERROR; // nothing logged since (the data version moved for other reasons)
+    // The log no longer holds every change since the last one seen.
+    if (first != lastChange_ + 1) {
+        sqlite3_stmt *lo = stmt("SELECT COALESCE(MIN(n), 0) FROM changes");
+        if (lo != nullptr && sqlite3_step(lo) == SQLITE_ROW && colInt(lo, 0) > lastChange_ + 1)
+            all = true;
+        if (lo != nullptr)
+            sqlite3_reset(lo);
+    }
+    if (all)
+        return Reload();
+    if (small) {
+        APIRET rc = readSmallTables();
+        if (rc == NO_ERROR)
+            rc = readQueues();
+        if (rc != NO_ERROR)
+            return Reload();
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    for (uint16_t id : ids)
+        applyJobRow(id);
+    resortPlaced();
+    lastChange_ = logged_ = last;
+    ++gen_;
+    return NO_ERROR;
+}
+
+namespace {
+
+bool bySeq(const Job *a, const Job *b) { return a->seq < b->seq; }
+
+} // namespace
+
+// Takes a job out of the queue lists it is in (those read).
+void Store::unplaceJob(Job *j) {
+    for (auto &q : queues) {
+        if (!q->jobs.loaded())
+            continue;
+        auto &v = q->jobs.raw();
+        auto it = std::find(v.begin(), v.end(), j);
+        if (it != v.end()) {
+            v.erase(it);
+            return;
+        }
+    }
+}
+
+// Puts a job in its queue's list (when that was read) by its order.
+// Jobs read again in a batch may all have new places: each goes at the end
+// of its list, and the lists they went to are put in order once the batch
+// is read (a place found among jobs not read again yet could be wrong).
+void Store::placeJob(Job *j) {
+    Queue *q = FindQueue(j->queue);
+    if (q == nullptr || !q->jobs.loaded())
+        return;
+    q->jobs.raw().push_back(j);
+    for (auto &r : resort_)
+        if (r.first == q) {
+            ++r.second;
+            return;
+        }
+    resort_.emplace_back(q, 1);
+}
+
+// One job placed in a list that is otherwise in order moves into its place
+// by a binary search; several are put in order with the rest.
+void Store::resortPlaced() {
+    for (auto &r : resort_) {
+        auto &v = r.first->jobs.raw();
+        if (r.second == 1 && !v.empty()) {
+            Job *j = v.back();
+            v.pop_back();
+            v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+        } else {
+            std::stable_sort(v.begin(), v.end(), bySeq);
+        }
+    }
+    resort_.clear();
+}
+
+// Reads a job's row again: the job is updated in place (moved in its
+// queue when its place changed), made when its queue's jobs were read,
+// forgotten when the row is gone.
+void Store::applyJobRow(uint16_t id) {
+    static const std::string sel = jobTable().select + " WHERE id=?1";
+    sqlite3_stmt *st = stmt(sel.c_str());
+    if (st == nullptr)
+        return;
+    bindInt(st, 1, id);
+    bool have = sqlite3_step(st) == SQLITE_ROW;
+    auto it = jobs.cached().find(id);
+    Job *known = it != jobs.cached().end() ? it->second.get() : nullptr;
+    if (!have) {
+        sqlite3_reset(st);
+        if (known != nullptr) {
+            unplaceJob(known);
+            jobs.cached().erase(it);
+        }
+        return;
+    }
+    if (known != nullptr) {
+        std::string oldQueue = known->queue;
+        int64_t oldSeq = known->seq;
+        jobTable().read(st, *known);
+        sqlite3_reset(st);
+        if (!SameName(oldQueue, known->queue) || oldSeq != known->seq) {
+            unplaceJob(known);
+            placeJob(known);
+        }
+        return;
+    }
+    auto j = std::make_unique<Job>();
+    jobTable().read(st, *j);
+    sqlite3_reset(st);
+    Queue *q = FindQueue(j->queue);
+    if (q == nullptr || !q->jobs.loaded())
+        return; // read when its queue's jobs are needed
+    Job *raw = j.get();
+    jobs.cached()[id] = std::move(j);
+    placeJob(raw);
+}
+
+Job *Store::LoadJob(uint16_t id) {
+    static const std::string sel = jobTable().select + " WHERE id=?1";
+    if (db_ == nullptr)
+        return nullptr;
+    sqlite3_stmt *st = stmt(sel.c_str());
+    if (st == nullptr)
+        return nullptr;
+    bindInt(st, 1, id);
+    if (sqlite3_step(st) != SQLITE_ROW) {
+        sqlite3_reset(st);
+        return nullptr;
+    }
+    auto j = std::make_unique<Job>();
+    jobTable().read(st, *j);
+    sqlite3_reset(st);
+    Job *raw = j.get();
+    jobs.cached()[id] = std::move(j);
+    // Its queue's list, when read, has it already (it is kept current).
+    return raw;
+}
+
+void Store::LoadJobsOf(Queue &q) {
+    static const std::string sel = jobTable().select + " WHERE queue=?1 ORDER BY seq";
+    q.jobs.setRead();
+    auto &v = q.jobs.raw();
+    v.clear();
+    sqlite3_stmt *st = db_ != nullptr ? stmt(sel.c_str()) : nullptr;
+    if (st != nullptr) {
+        bindText(st, 1, q.name);
+        auto &m = jobs.cached();
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            int64_t id = colInt(st, 0);
+            if (id < 1 || id > 65535)
+                continue;
+            auto it = m.find(static_cast<uint16_t>(id));
+            if (it != m.end()) {
+                v.push_back(it->second.get());
+                continue;
+            }
+            // A job this process spools whose row is being written: the
+            // object it has is the one.
+            bool mine = false;
+            for (Job *t : transient_)
+                mine = mine || t->id == id;
+            if (mine)
+                continue;
+            auto j = std::make_unique<Job>();
+            jobTable().read(st, *j);
+            v.push_back(j.get());
+            m.emplace(static_cast<uint16_t>(id), std::move(j));
+        }
+        sqlite3_reset(st);
+    }
+    // Jobs this process spools show with the others.
+    for (Job *j : transient_)
+        if (SameName(j->queue, q.name))
+            v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
+}
+
+void Store::LoadAllJobs() {
+    for (auto &q : queues)
+        if (!q->jobs.loaded())
+            LoadJobsOf(*q);
 }
 
 void Store::attachTransients() {
     for (Job *j : transient_) {
         Queue *q = FindQueue(j->queue);
-        if (q == nullptr || std::find(q->jobs.begin(), q->jobs.end(), j) != q->jobs.end())
+        if (q == nullptr || !q->jobs.loaded())
             continue;
-        auto at = std::upper_bound(q->jobs.begin(), q->jobs.end(), j,
-                                   [](const Job *a, const Job *b) { return a->seq < b->seq; });
-        q->jobs.insert(at, j);
+        auto &v = q->jobs.raw();
+        if (std::find(v.begin(), v.end(), j) != v.end())
+            continue;
+        v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
     }
 }
 
@@ -694,8 +1430,7 @@ void Store::AddTransient(Job *j) {
 
 void Store::RemoveTransient(Job *j) {
     transient_.erase(std::remove(transient_.begin(), transient_.end(), j), transient_.end());
-    for (auto &q : queues)
-        q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
+    unplaceJob(j);
     ++gen_;
 }
 
@@ -719,13 +1454,16 @@ Queue *Store::FindQueue(std::string_view name) {
 }
 
 Job *Store::FindJob(uint16_t id) {
-    auto it = jobs.find(id);
-    if (it != jobs.end())
+    if (inWrite_)
+        touchedJobs_.push_back(id); // read again should the change be undone
+    auto &m = jobs.cached();
+    auto it = m.find(id);
+    if (it != m.end())
         return it->second.get();
     for (Job *j : transient_)
         if (j->id == id)
             return j;
-    return nullptr;
+    return LoadJob(id);
 }
 
 Job *Store::FindJobIn(Queue &q, ULONG id) {
@@ -782,9 +1520,14 @@ int64_t Store::NextSeq() {
         m = std::max(m, p->seq);
     for (auto &p : qprocs)
         m = std::max(m, p->seq);
-    for (auto &q : queues)
-        if (!q->jobs.empty())
-            m = std::max(m, q->jobs.back()->seq);
+    for (Job *j : transient_)
+        m = std::max(m, j->seq);
+    // The last job's place, from the index on the jobs' order.
+    if (sqlite3_stmt *st = db_ != nullptr ? stmt("SELECT MAX(seq) FROM jobs") : nullptr) {
+        if (sqlite3_step(st) == SQLITE_ROW)
+            m = std::max(m, colInt(st, 0));
+        sqlite3_reset(st);
+    }
     return m + 1;
 }
 
@@ -792,25 +1535,72 @@ uint16_t Store::NewJobId() {
     // The next identifier to try is a hint every process shares (the second
     // word of SPOOL.SEQ): identifiers go round 1 to 65535 rather than being
     // taken again as soon as a job ends.  Uniqueness comes from the write
-    // lock this runs under and the objects being current.
+    // lock the commit runs under (the identifier is checked again there).
+    if (db_ == nullptr)
+        return 0;
     uint64_t next = counter_ != nullptr ? __atomic_load_n(counter_ + 1, __ATOMIC_ACQUIRE) : 0;
     if (next < 1 || next > 65535) {
         next = 1;
-        for (auto &kv : jobs)
-            next = std::max<uint64_t>(next, kv.first + 1u);
+        if (sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(id), 0) FROM jobs")) {
+            if (sqlite3_step(st) == SQLITE_ROW)
+                next = static_cast<uint64_t>(colInt(st, 0)) + 1;
+            sqlite3_reset(st);
+        }
         if (next > 65535)
             next = 1;
     }
-    for (int tries = 0; tries < 65535; ++tries) {
-        uint16_t id = static_cast<uint16_t>(next);
-        next = next >= 65535 ? 1 : next + 1;
-        if (FindJob(id) == nullptr) {
+    auto spooledHere = [&](uint64_t id) {
+        for (Job *j : transient_)
+            if (j->id == id)
+                return true;
+        return false;
+    };
+    // The rows from the hint upward, in identifier order: the first gap is
+    // free.  Past 65535 the search goes round once from 1.
+    sqlite3_stmt *st = stmt("SELECT id FROM jobs WHERE id >= ?1 ORDER BY id");
+    if (st == nullptr)
+        return 0;
+    const uint64_t start = next;
+    bool wrapped = false;
+    uint64_t candidate = next;
+    for (;;) {
+        bindInt(st, 1, static_cast<int64_t>(candidate));
+        bool found = false;
+        int r;
+        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+            uint64_t id = static_cast<uint64_t>(colInt(st, 0));
+            if (wrapped && candidate >= start)
+                break;
+            while (candidate < id && spooledHere(candidate))
+                ++candidate;
+            if (id > candidate) {
+                found = true;
+                break;
+            }
+            if (id >= candidate)
+                candidate = id + 1;
+            if (candidate > 65535)
+                break;
+        }
+        sqlite3_reset(st);
+        if (r != SQLITE_ROW && r != SQLITE_DONE)
+            return 0;
+        while (!found && candidate <= 65535 && spooledHere(candidate))
+            ++candidate;
+        if (wrapped && candidate >= start)
+            return 0;
+        if (found || (r == SQLITE_DONE && candidate <= 65535)) {
+            uint16_t id = static_cast<uint16_t>(candidate);
+            uint64_t after = candidate >= 65535 ? 1 : candidate + 1;
             if (counter_ != nullptr)
-                __atomic_store_n(counter_ + 1, next, __ATOMIC_RELEASE);
+                __atomic_store_n(counter_ + 1, after, __ATOMIC_RELEASE);
             return id;
         }
+        if (wrapped)
+            return 0;
+        wrapped = true;
+        candidate = 1;
     }
-    return 0;
 }
 
 std::string Store::SpoolPath(uint16_t id) const {
@@ -845,40 +1635,24 @@ void Store::RemoveSpoolFiles() {
 // ---------------------------------------------------------------------------
 // Writing rows.
 
-APIRET Store::SaveQueue(const Queue &q) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO queues(name, seq, priority, start_time, until_time, type, status,"
-                            " sepfile, prproc, parms, comment, printers, driver, drivdata, remote_computer,"
-                            " remote_queue, settings, timeout_backup, max_jobs, max_pages, max_kb, ports,"
-                            " backup_computer, backup_queue, queue_setup) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8,"
-                            " ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ?21, ?22, ?23, ?24, ?25)");
+namespace {
+
+// Binds every column of an object's row to the table's INSERT.
+template <class T> APIRET saveRow(sqlite3_stmt *st, const Table<T> &t, const T &o) {
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
+    t.bind(st, o);
+    return NO_ERROR;
+}
+
+} // namespace
+
+APIRET Store::SaveQueue(const Queue &q) {
+    static const std::string sql = queueTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, queueTable(), q) != NO_ERROR)
+        return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, q.name);
-    bindInt(st, 2, q.seq);
-    bindInt(st, 3, q.priority);
-    bindInt(st, 4, q.startTime);
-    bindInt(st, 5, q.untilTime);
-    bindInt(st, 6, q.type);
-    bindInt(st, 7, q.status);
-    bindText(st, 8, q.sepfile);
-    bindText(st, 9, q.prproc);
-    bindText(st, 10, q.parms);
-    bindText(st, 11, q.comment);
-    bindText(st, 12, q.printers);
-    bindText(st, 13, q.driver);
-    bindBlob(st, 14, q.drivdata);
-    bindText(st, 15, q.remoteComputer);
-    bindText(st, 16, q.remoteQueue);
-    bindInt(st, 17, q.settings);
-    bindInt(st, 18, q.timeoutBackup);
-    bindInt(st, 19, q.maxJobs);
-    bindInt(st, 20, q.maxPages);
-    bindInt(st, 21, q.maxKB);
-    bindText(st, 22, q.ports);
-    bindText(st, 23, q.backupComputer);
-    bindText(st, 24, q.backupQueue);
-    bindText(st, 25, q.queueSetup);
     return runChange(st);
 }
 
@@ -892,79 +1666,42 @@ APIRET Store::DropQueue(const std::string &name) {
 }
 
 APIRET Store::SaveJob(const Job &j) {
-    sqlite3_stmt *st =
-        stmt("INSERT OR REPLACE INTO jobs(id, queue, seq, priority, user, status, submitted, size, comment, document,"
-             " notify, datatype, parms, status_text, qproc, qproc_parms, driver, drivdata, printer, port,"
-             " pages_spooled, pages_sent, pages_printed, time_printed, ext_status, start_page, end_page, owner_pid)"
-             " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,"
-             " ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28)");
-    if (st == nullptr)
+    static const std::string sql = jobTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, jobTable(), j) != NO_ERROR)
         return NERR_SpoolerNotRunning;
-    dirty_ = true;
-    bindInt(st, 1, j.id);
-    bindText(st, 2, j.queue);
-    bindInt(st, 3, j.seq);
-    bindInt(st, 4, j.priority);
-    bindText(st, 5, j.user);
-    bindInt(st, 6, j.status);
-    bindInt(st, 7, j.submitted);
-    bindInt(st, 8, j.size);
-    bindText(st, 9, j.comment);
-    bindText(st, 10, j.document);
-    bindText(st, 11, j.notify);
-    bindText(st, 12, j.datatype);
-    bindText(st, 13, j.parms);
-    bindText(st, 14, j.statusText);
-    bindText(st, 15, j.qproc);
-    bindText(st, 16, j.qprocParms);
-    bindText(st, 17, j.driver);
-    bindBlob(st, 18, j.drivdata);
-    bindText(st, 19, j.printer);
-    bindText(st, 20, j.port);
-    bindInt(st, 21, j.pagesSpooled);
-    bindInt(st, 22, j.pagesSent);
-    bindInt(st, 23, j.pagesPrinted);
-    bindInt(st, 24, j.timePrinted);
-    bindInt(st, 25, j.extStatus);
-    bindInt(st, 26, j.startPage);
-    bindInt(st, 27, j.endPage);
-    bindInt(st, 28, j.ownerPid);
-    return runChange(st);
+    jobsDirty_ = true;
+    touchedJobs_.push_back(j.id);
+    APIRET rc = runChange(st);
+    return rc != NO_ERROR ? rc : logChange(kChangedJob, j.id);
 }
 
 APIRET Store::DropJob(uint16_t id) {
     sqlite3_stmt *st = stmt("DELETE FROM jobs WHERE id=?1");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
-    dirty_ = true;
+    jobsDirty_ = true;
+    touchedJobs_.push_back(id);
     bindInt(st, 1, id);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
-    auto it = jobs.find(id);
-    if (it != jobs.end()) {
-        Job *j = it->second.get();
-        if (Queue *q = FindQueue(j->queue))
-            q->jobs.erase(std::remove(q->jobs.begin(), q->jobs.end(), j), q->jobs.end());
-        jobs.erase(it);
+    APIRET rc = runChange(st);
+    if (rc == NO_ERROR)
+        rc = logChange(kChangedJob, id);
+    if (rc != NO_ERROR)
+        return rc;
+    auto it = jobs.cached().find(id);
+    if (it != jobs.cached().end()) {
+        unplaceJob(it->second.get());
+        jobs.cached().erase(it);
     }
     return NO_ERROR;
 }
 
 APIRET Store::SaveDevice(const Device &d) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO devices(name, seq, port, comment, drivers, timeout, status)"
-                            " VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)");
-    if (st == nullptr)
+    static const std::string sql = deviceTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, deviceTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, d.name);
-    bindInt(st, 2, d.seq);
-    bindText(st, 3, d.port);
-    bindText(st, 4, d.comment);
-    bindText(st, 5, d.drivers);
-    bindInt(st, 6, d.timeout);
-    bindInt(st, 7, d.status);
     return runChange(st);
 }
 
@@ -989,28 +1726,20 @@ APIRET Store::DropDevice(const std::string &name) {
 }
 
 APIRET Store::SaveDriver(const Driver &d) {
-    sqlite3_stmt *st =
-        stmt("INSERT OR REPLACE INTO drivers(name, seq, path, devices, drivdata) VALUES(?1, ?2, ?3, ?4, ?5)");
-    if (st == nullptr)
+    static const std::string sql = driverTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, driverTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, d.name);
-    bindInt(st, 2, d.seq);
-    bindText(st, 3, d.path);
-    bindText(st, 4, d.devices);
-    bindBlob(st, 5, d.drivdata);
     return runChange(st);
 }
 
 APIRET Store::SavePort(const Port &p) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO ports(name, seq, driver, path) VALUES(?1, ?2, ?3, ?4)");
-    if (st == nullptr)
+    static const std::string sql = portTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, portTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, p.name);
-    bindInt(st, 2, p.seq);
-    bindOptText(st, 3, p.driver);
-    bindOptText(st, 4, p.path);
     return runChange(st);
 }
 
@@ -1056,14 +1785,11 @@ APIRET Store::DropDriver(const std::string &name) {
 }
 
 APIRET Store::SaveQProc(const QProc &p) {
-    sqlite3_stmt *st = stmt("INSERT OR REPLACE INTO qprocs(name, seq, path, datatypes) VALUES(?1, ?2, ?3, ?4)");
-    if (st == nullptr)
+    static const std::string sql = qprocTable().insert;
+    sqlite3_stmt *st = stmt(sql.c_str());
+    if (saveRow(st, qprocTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    bindText(st, 1, p.name);
-    bindInt(st, 2, p.seq);
-    bindText(st, 3, p.path);
-    bindText(st, 4, p.datatypes);
     return runChange(st);
 }
 
@@ -1114,6 +1840,9 @@ APIRET Store::Wipe() {
     for (const char *sql : kWipe)
         if (exec(sql) != NO_ERROR)
             return NERR_SpoolerNotRunning;
+    APIRET rc = logChange(kChangedAll, 0);
+    if (rc != NO_ERROR)
+        return rc;
     queues.clear();
     jobs.clear();
     devices.clear();
@@ -1125,6 +1854,48 @@ APIRET Store::Wipe() {
     if (counter_ != nullptr)
         __atomic_store_n(counter_ + 1, 1, __ATOMIC_RELEASE);
     return NO_ERROR;
+}
+
+// ---------------------------------------------------------------------------
+// The lists that read their jobs when first used.
+
+JobList::Vec &JobList::load() const {
+    if (!loaded_) {
+        loaded_ = true;
+        if (owner_ != nullptr)
+            TheStore().LoadJobsOf(*owner_);
+    }
+    return v_;
+}
+
+void JobList::push_back(Job *j) {
+    Vec &v = this->v();
+    if (std::find(v.begin(), v.end(), j) != v.end())
+        return;
+    auto &m = TheStore().jobs.cached();
+    auto it = m.find(j->id);
+    if (it != m.end() && it->second.get() != j)
+        v.erase(std::remove(v.begin(), v.end(), it->second.get()), v.end());
+    v.push_back(j);
+}
+
+JobTable::iterator JobTable::find(uint16_t id) {
+    auto it = m_.find(id);
+    if (it != m_.end() || store_->db() == nullptr)
+        return it;
+    if (store_->LoadJob(id) == nullptr)
+        return m_.end();
+    return m_.find(id);
+}
+
+JobTable::iterator JobTable::begin() {
+    store_->LoadAllJobs();
+    return m_.begin();
+}
+
+size_t JobTable::size() {
+    store_->LoadAllJobs();
+    return m_.size();
 }
 
 // ---------------------------------------------------------------------------
@@ -1174,6 +1945,36 @@ KeptAnswer &KeptAnswer::operator=(KeptAnswer &&o) noexcept {
 KeptAnswer::~KeptAnswer() {
     if (fd >= 0)
         close(fd);
+}
+
+namespace {
+
+std::vector<std::pair<std::string, AnswerSize>> &answerSizes() {
+    static auto *v = new std::vector<std::pair<std::string, AnswerSize>>;
+    return *v;
+}
+
+} // namespace
+
+bool FindAnswerSize(const std::string &key, uint64_t gen, size_t count, AnswerSize &out) {
+    for (auto &a : answerSizes())
+        if (a.second.gen == gen && a.second.count == count && a.first == key) {
+            out = a.second;
+            return true;
+        }
+    return false;
+}
+
+void NoteAnswerSize(const std::string &key, const AnswerSize &a) {
+    auto &v = answerSizes();
+    for (auto &e : v)
+        if (e.first == key) {
+            e.second = a;
+            return;
+        }
+    if (v.size() >= 32)
+        v.erase(v.begin());
+    v.emplace_back(key, a);
 }
 
 const KeptAnswer *FindKept(const std::string &key, uint64_t gen) {
@@ -1304,3 +2105,15 @@ uint8_t *Staging(size_t cb) {
 }
 
 } // namespace vxspl
+
+extern "C" CALYX_EXPORT APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText) {
+    std::lock_guard<std::mutex> guard(vxspl::Lock());
+    const vxspl::Store &s = vxspl::TheStore();
+    if (pszText != nullptr && cbText > 0) {
+        size_t n = std::min<size_t>(s.ProblemText().size(), cbText - 1);
+        std::string text = s.ProblemText().substr(0, n);
+        if (vxspl::WriteCaller(pszText, text.c_str(), n + 1) != NO_ERROR)
+            return ERROR_INVALID_PARAMETER;
+    }
+    return s.ProblemCode();
+}

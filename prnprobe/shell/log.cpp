@@ -73,7 +73,9 @@ long ReadNumber(const char *text) {
     unsigned long value = 0;
     while (*p >= '0' && *p <= '9')
         value = value * 10 + static_cast<unsigned long>(*p++ - '0');
-    return negative ? -static_cast<long>(value) : static_cast<long>(value);
+    // Negated as an unsigned number: a long text wraps as the 32-bit and
+    // 64-bit numbers do, and never overflows a signed one.
+    return static_cast<long>(negative ? 0UL - value : value);
 }
 
 void OpenDialog(ULONG idDlg, PFNWP pfnDlgProc) {

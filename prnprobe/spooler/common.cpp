@@ -72,8 +72,8 @@ void LogDriverData(const SpoolerAnswer &a, const DRIVDATA *pdd, const char *cons
         LogPrintf(fmt[2], "(Bad pointer)");
         return;
     }
-    LogPrintf(fmt[0], static_cast<long>(pdd->cb));
-    LogPrintf(fmt[1], static_cast<long>(pdd->lVersion));
+    LogPrintf(fmt[0], L32(pdd->cb));
+    LogPrintf(fmt[1], L32(pdd->lVersion));
     char szDevice[sizeof pdd->szDeviceName + 1];
     memcpy(szDevice, pdd->szDeviceName, sizeof pdd->szDeviceName);
     szDevice[sizeof pdd->szDeviceName] = '\0';

@@ -230,7 +230,7 @@ void DriverProps(const SpoolerAnswer &a, const PRDRIVINFO2 *d) {
     for (ULONG i = 0; i < n; ++i) {
         const DRIVPROPS &p = props[i];
         LogPrintf("KeyName        = %s", a.Text(p.pszKeyName));
-        LogPrintf("Count of bytes = %ld", static_cast<long>(p.cbBuf));
+        LogPrintf("Count of bytes = %ld", L32(p.cbBuf));
         // The bytes as text up to the first zero, never past cbBuf.
         if (p.pBuf == nullptr) {
             LogPrintf("Buffer        = %s", "(Null)");
@@ -381,7 +381,7 @@ int QueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevelD) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA) {
-        LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+        LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
         return 1;
     }
     ULONG cb = cbNeeded;
@@ -389,7 +389,7 @@ int QueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevelD) {
     if (buf == nullptr)
         return 1;
     rc = SplQueryDevice(pszComputerName, pszPrintDeviceName, ulLevelD, buf, cb, &cbNeeded);
-    LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    LogPrintf("SplQueryDevice Err=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
     SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelD) {
     case 0: // the printer name itself
@@ -428,7 +428,7 @@ int QuerySetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName
     ULONG cb = 0;
     APIRET rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall && rc != ERROR_MORE_DATA) {
-        LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+        LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
     } else {
         cb = cbNeeded ? cbNeeded : 4096;
         buf = AllocAnswer(cb);
@@ -436,7 +436,7 @@ int QuerySetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName
             rc = SplQueryDriver(pszComputerName, pszDriverName, pszPrinterName, ulLevel, buf, cb, &cbNeeded);
             SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
             if (rc == NO_ERROR) {
-                LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+                LogPrintf("SplQueryDriver rc=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
                 if (a.Holds(buf, sizeof(PRDRIVINFO2))) {
                     const PRDRIVINFO2 *d = static_cast<const PRDRIVINFO2 *>(buf);
                     LogPrintf("Printer Name   = %s", a.Text(d->pszPrinterName));

@@ -12,7 +12,7 @@ namespace {
 // Size an enumeration allocates when the spooler reports 0 bytes needed.
 constexpr ULONG kDefaultEnumSize = 16384;
 
-long L(ULONG v) { return static_cast<long>(v); }
+long L(ULONG v) { return L32(v); }
 
 // ---------------------------------------------------------------------------
 // Printer enumeration (dialog 500).

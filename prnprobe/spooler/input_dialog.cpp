@@ -137,7 +137,7 @@ void InitInput(HWND hwnd) {
         Enable(hwnd, IDT_INPUT_JOBID, TRUE);
         Enable(hwnd, IDE_INPUT_JOBID, TRUE);
         char szJob[16];
-        snprintf(szJob, sizeof szJob, "%u", ulJobIdGlobal);
+        snprintf(szJob, sizeof szJob, "%ld", L32(ulJobIdGlobal));
         WinSetDlgItemText(hwnd, IDE_INPUT_JOBID, szJob);
     } else if (ulIndex == 290 || ulIndex == 296) {
         Enable(hwnd, IDT_INPUT_LEVEL, TRUE);
@@ -148,7 +148,7 @@ void InitInput(HWND hwnd) {
     if (cmd && cmd->level != kKeepLevel)
         ulLevelGlobal = cmd->level;
     char szLevel[16];
-    snprintf(szLevel, sizeof szLevel, "%u", ulLevelGlobal);
+    snprintf(szLevel, sizeof szLevel, "%ld", L32(ulLevelGlobal));
     WinSetDlgItemText(hwnd, IDE_INPUT_LEVEL, szLevel);
 }
 

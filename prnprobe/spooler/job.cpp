@@ -41,9 +41,9 @@ template <class J> void JobHeadLines(const SpoolerAnswer &a, const J &j) {
     LogPrintf("  User Name   = %s", a.Text(j.pszUserName));
     LogPrintf("  Position    = %d", j.uPosition);
     LogJobStatus(j.fsStatus);
-    LogPrintf("  Submitted   = %ld", static_cast<long>(j.ulSubmitted));
+    LogPrintf("  Submitted   = %ld", L32(j.ulSubmitted));
     LogSubmitted("  Submitted    = %d:%d:%d  %d/%d/%d ", j.ulSubmitted);
-    LogPrintf("  Size        = %ld", static_cast<long>(j.ulSize));
+    LogPrintf("  Size        = %ld", L32(j.ulSize));
     LogPrintf("  Comment     = %s", a.Text(j.pszComment));
     LogPrintf("  Document    = %s", a.Text(j.pszDocument));
 }
@@ -122,7 +122,7 @@ void SetJobInit(HWND hwnd) {
     if (a.Holds(buf, sizeof(PRJINFO3))) {
         const PRJINFO3 *j = static_cast<const PRJINFO3 *>(buf);
         WinSetDlgItemText(hwnd, IDE_SETJ_COMPUTER, vszComputerName);
-        SetDlgNumber(hwnd, IDE_SETJ_JOBID, static_cast<long>(ulJobIdGlobal));
+        SetDlgNumber(hwnd, IDE_SETJ_JOBID, L32(ulJobIdGlobal));
         FillRows(hwnd, a, *j, kSetJobRows);
         WinSetDlgItemText(hwnd, IDE_SETJ_PARMNUM, "NULL");
     }
@@ -337,7 +337,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
                            nullptr);
     if (rc != NO_ERROR)
         LogPrintf("SplEnumJob ulErrJob = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
-                  static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
+                  L32(cTotal), L32(cReturned), L32(cbNeeded));
 
     if (rc == NERR_QNotFound) {
         // No such queue: list the queues there are instead.
@@ -345,13 +345,13 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
         APIRET rcq = SplEnumQueue(pszComputerName, 5, nullptr, 0, &cqReturned, &cqTotal, &cbqNeeded, nullptr);
         if (rcq != NO_ERROR)
             LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
-                      static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
+                      L32(cqTotal), L32(cqReturned), L32(cbqNeeded));
         PVOID qbuf = cbqNeeded ? AllocAnswer(cbqNeeded) : nullptr;
         if (qbuf != nullptr) {
             ULONG cbq = cbqNeeded;
             rcq = SplEnumQueue(pszComputerName, 5, qbuf, cbq, &cqReturned, &cqTotal, &cbqNeeded, nullptr);
             LogPrintf("SplEnumQueue Err = %ld, Total = %ld, Returned = %ld, cbNeeded = %ld", Rc(rcq),
-                      static_cast<long>(cqTotal), static_cast<long>(cqReturned), static_cast<long>(cbqNeeded));
+                      L32(cqTotal), L32(cqReturned), L32(cbqNeeded));
             LogPrintf("Invalid Queue Name entered. Queues are:");
             SpoolerAnswer a{static_cast<const BYTE *>(qbuf), cbq};
             const PSZ *names = static_cast<const PSZ *>(qbuf);
@@ -369,7 +369,7 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
         return 1;
     rc = SplEnumJob(pszComputerName, pszQueueName, ulLevel, buf, cb, &cReturned, &cTotal, &cbNeeded, nullptr);
     LogPrintf("SplEnumJob Err = %ld, Total Jobs = %ld, Returned Jobs = %ld, cbNeeded = %ld", Rc(rc),
-              static_cast<long>(cTotal), static_cast<long>(cReturned), static_cast<long>(cbNeeded));
+              L32(cTotal), L32(cReturned), L32(cbNeeded));
     SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevel) {
     case 4:
@@ -386,9 +386,9 @@ int Enum_Job(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel) {
             LogPrintf("  User Name    = %s", a.Text(j.pszUserName));
             LogPrintf("  Position     = %d", j.uPosition);
             LogPrintf("  Status       = %d", j.fsStatus);
-            LogPrintf("  Submitted    = %ld", static_cast<long>(j.ulSubmitted));
+            LogPrintf("  Submitted    = %ld", L32(j.ulSubmitted));
             LogSubmitted("  Submitted    = %d:%d:%d  %d/%d/%d ", j.ulSubmitted);
-            LogPrintf("  Size         = %ld", static_cast<long>(j.ulSize));
+            LogPrintf("  Size         = %ld", L32(j.ulSize));
             LogPrintf("  Comment      = %s", a.Text(j.pszComment));
             LogPrintf("  Document     = %s", a.Text(j.pszDocument));
         }
@@ -412,7 +412,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall) {
-        LogPrintf("SplQueryJob Err = %ld, Needed = %ld", Rc(rc), static_cast<long>(cbNeeded));
+        LogPrintf("SplQueryJob Err = %ld, Needed = %ld", Rc(rc), L32(cbNeeded));
         return 1;
     }
     ULONG cb = cbNeeded;
@@ -420,7 +420,7 @@ int QueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ, ULONG ulJo
     if (buf == nullptr)
         return 1;
     rc = SplQueryJob(pszComputerName, pszQueueName, ulJob, ulLevelQ, buf, cb, &cbNeeded);
-    LogPrintf("SplQueryJob Err=%ld, Needed=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    LogPrintf("SplQueryJob Err=%ld, Needed=%ld", Rc(rc), L32(cbNeeded));
     SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     switch (ulLevelQ) {
     case 0:
@@ -478,12 +478,12 @@ void DisplayJob4(const SpoolerAnswer &a, const PRJINFO4 *pprj4, USHORT cReturned
         LogPrintf("  SpoolFileName= %s", a.Text(j.pszSpoolFileName));
         LogPrintf("  PortName    = %s", a.Text(j.pszPortName));
         LogPrintf("  Status      = %s", a.Text(j.pszStatus));
-        LogPrintf("  PagesSpooled = %ld", static_cast<long>(j.ulPagesSpooled));
-        LogPrintf("  PagesSent    = %ld", static_cast<long>(j.ulPagesSent));
-        LogPrintf("  PagesPrinted = %ld", static_cast<long>(j.ulPagesPrinted));
-        LogPrintf("  TimePrinted   = %ld", static_cast<long>(j.ulTimePrinted));
+        LogPrintf("  PagesSpooled = %ld", L32(j.ulPagesSpooled));
+        LogPrintf("  PagesSent    = %ld", L32(j.ulPagesSent));
+        LogPrintf("  PagesPrinted = %ld", L32(j.ulPagesPrinted));
+        LogPrintf("  TimePrinted   = %ld", L32(j.ulTimePrinted));
         LogExtJobStatus(j.ulExtendJobStatus);
-        LogPrintf("  ulStartPage = %ld", static_cast<long>(j.ulStartPage));
-        LogPrintf("  ulEndPage = %ld", static_cast<long>(j.ulEndPage));
+        LogPrintf("  ulStartPage = %ld", L32(j.ulStartPage));
+        LogPrintf("  ulEndPage = %ld", L32(j.ulEndPage));
     }
 }

@@ -54,7 +54,7 @@ void CreateQueueOk(HWND hwnd) {
         rc = SplCreateQueue(vszComputerName, ulLevel, buf, 1024);
         FreeAnswer(buf);
     }
-    LogPrintf("SplCreateQueue Err=%ld, level=%ld", Rc(rc), static_cast<long>(ulLevel));
+    LogPrintf("SplCreateQueue Err=%ld, level=%ld", Rc(rc), L32(ulLevel));
     WinDismissDlg(hwnd, 0);
     LogPublish();
 }
@@ -242,7 +242,7 @@ void Set8Control(HWND hwnd) {
     ulSet8ParmNum = 0;
     CountCheckedRows(hwnd, kSet8Rows, cSet8Checked, ulSet8ParmNum);
     if (cSet8Checked == 1)
-        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, static_cast<long>(ulSet8ParmNum));
+        SetDlgNumber(hwnd, IDE_SETQ_PARMNUM, L32(ulSet8ParmNum));
     else
         WinSetDlgItemText(hwnd, IDE_SETQ_PARMNUM, "");
 }
@@ -286,10 +286,10 @@ void QueueJobs2(const SpoolerAnswer &a, const PRJINFO2 *jobs, ULONG cJobs) {
         LogPrintf("User Name = %s", a.Text(j.pszUserName));
         LogPrintf("Position  = %d", j.uPosition);
         LogPrintf("Status    = %d", j.fsStatus);
-        LogPrintf("Submitted = %ld", static_cast<long>(j.ulSubmitted));
+        LogPrintf("Submitted = %ld", L32(j.ulSubmitted));
         LogPrintf("Submitted    = %d:%d:%d  %d/%d/%d ", dt.hours, dt.minutes, dt.seconds, dt.month, dt.day,
                   dt.year);
-        LogPrintf("Size      = %ld", static_cast<long>(j.ulSize));
+        LogPrintf("Size      = %ld", L32(j.ulSize));
         LogPrintf("Comment   = %s", a.Text(j.pszComment));
         LogPrintf("Document  = %s", a.Text(j.pszDocument));
     }
@@ -466,7 +466,7 @@ int QueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ) {
     ULONG cbNeeded = 0;
     APIRET rc = SplQueryQueue(pszComputerName, pszQueueName, ulLevelQ, nullptr, 0, &cbNeeded);
     if (rc != NERR_BufTooSmall) {
-        LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+        LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
         return 1;
     }
     ULONG cb = cbNeeded;
@@ -474,7 +474,7 @@ int QueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevelQ) {
     if (buf == nullptr)
         return 1;
     rc = SplQueryQueue(pszComputerName, pszQueueName, ulLevelQ, buf, cb, &cbNeeded);
-    LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), static_cast<long>(cbNeeded));
+    LogPrintf("SplQueryQueue Err=%ld, cbNeeded=%ld", Rc(rc), L32(cbNeeded));
     SpoolerAnswer a{static_cast<const BYTE *>(buf), cb};
     const BYTE *p = static_cast<const BYTE *>(buf);
     switch (ulLevelQ) {

@@ -37,8 +37,12 @@ struct SpoolerAnswer {
     int NameChars(const void *p, size_t cch) const;
 };
 
+// A 32-bit value as the "%ld" of a log line shows it: signed, so a level
+// typed as -1 reads -1 and a size of 0xFFFFFFFF reads -1.
+inline long L32(ULONG v) { return static_cast<long>(static_cast<LONG>(v)); }
+
 // The spooler's code as the "%ld" of a log line takes it.
-inline long Rc(APIRET rc) { return static_cast<long>(rc); }
+inline long Rc(APIRET rc) { return L32(rc); }
 
 // The three driver-data lines of a display (cb, lVersion, szDeviceName,
 // with the formats given), when the record is there.

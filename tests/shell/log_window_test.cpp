@@ -48,7 +48,8 @@ TEST(ReadNumberRules, FollowsTheDecimalConversionOfTypedNumbers) {
         const char *text;
         long value;
     } cases[] = {{"42", 42}, {"  7", 7}, {"-3", -3}, {"+5", 5}, {"12abc", 12},
-                 {"abc", 0}, {"", 0},    {" - 4", 0}, {"0x10", 0}};
+                 {"abc", 0}, {"", 0},    {" - 4", 0}, {"0x10", 0},
+                 {"-9223372036854775808", static_cast<long>(0x8000000000000000UL)}};
     for (auto &c : cases)
         EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
 }

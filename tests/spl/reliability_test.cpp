@@ -17,7 +17,11 @@
 
 namespace {
 
-using Reliability = SplTest;
+class Reliability : public SplTest {
+protected:
+    void KillRounds(size_t prefill);
+    void TwoWriters(size_t prefill);
+};
 
 constexpr size_t kJobBytes = 4096;
 
@@ -85,7 +89,54 @@ off_t FileSize(const std::string &path) {
     return stat(path.c_str(), &st) == 0 ? st.st_size : -1;
 }
 
-TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
+// Lays `count` jobs (identifiers 2 and up) in the queue VXBIG straight into
+// the store, each with a spool file (links of one file): a large store the
+// writers work beside.
+void Prefill(const std::string &root, size_t count) {
+    if (count == 0)
+        return;
+    std::string name = "VXBIG";
+    PRQINFO3 q{};
+    q.pszName = name.data();
+    ASSERT_EQ(SplCreateQueue(nullptr, 3, &q, sizeof q), NO_ERROR);
+    CalyxSplClose();
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open((root + "/SPOOL/SPOOL.DB").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO jobs(id, queue, seq, priority, user, status, submitted, size, document,"
+                                 " datatype, owner_pid) VALUES(?1, 'VXBIG', ?1, 50, 'user', 0, 0, 8, 'Laid', 'VX_Q_RAW', 0)",
+                                 -1, &st, nullptr),
+              SQLITE_OK);
+    std::string spool = root + "/SPOOL", first = spool + "/first.bin";
+    FILE *f = fopen(first.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("laid job", f);
+    fclose(f);
+    for (size_t i = 0; i < count; ++i) {
+        int id = static_cast<int>(i + 2);
+        sqlite3_bind_int(st, 1, id);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+        char name5[32];
+        snprintf(name5, sizeof name5, "/%05d.SPL", id);
+        ASSERT_EQ(link(first.c_str(), (spool + name5).c_str()), 0);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    unlink(first.c_str());
+}
+
+TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) { KillRounds(0); }
+
+TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledInAStoreOf60000Jobs) { KillRounds(60000); }
+
+void Reliability::KillRounds(size_t prefill) {
+    Prefill(root_, prefill);
+    if (HasFatalFailure())
+        return;
     std::mt19937 rng(20240611);
     std::set<USHORT> acknowledged;
     // SPL_KILL_ROUNDS asks for a longer run (docs/RELIABILITY.md).
@@ -135,7 +186,12 @@ TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
     unsigned long files = 0;
     ASSERT_EQ(fscanf(p, "%lu", &files), 1);
     pclose(p);
-    EXPECT_EQ(files, stored.size());
+    EXPECT_EQ(files, stored.size() + prefill);
+    if (prefill != 0) {
+        ULONG r = 0, t = 0, need = 0;
+        EXPECT_EQ(SplEnumJob(nullptr, "VXBIG", 0, nullptr, 0, &r, &t, &need, nullptr), NERR_BufTooSmall);
+        EXPECT_EQ(t, prefill) << "the laid jobs are all there";
+    }
     // The killed writers' unfinished documents are gone too.
     cmd = "ls '" + root_ + "/SPOOL' | grep -c '\\.TMP$'";
     p = popen(cmd.c_str(), "r");
@@ -149,7 +205,14 @@ TEST_F(Reliability, AcknowledgedJobsSurviveTheWriterBeingKilledAtAnyMoment) {
     RecordProperty("stored", static_cast<int>(stored.size()));
 }
 
-TEST_F(Reliability, TwoWritersAtOnceLoseNothingAndShareNoIdentifier) {
+TEST_F(Reliability, TwoWritersAtOnceLoseNothingAndShareNoIdentifier) { TwoWriters(0); }
+
+TEST_F(Reliability, TwoWritersAtOnceLoseNothingInAStoreOf60000Jobs) { TwoWriters(60000); }
+
+void Reliability::TwoWriters(size_t prefill) {
+    Prefill(root_, prefill);
+    if (HasFatalFailure())
+        return;
     const int kEach = 150;
     CalyxSplClose();
     int a[2], b[2];
@@ -183,6 +246,10 @@ TEST_F(Reliability, TwoWritersAtOnceLoseNothingAndShareNoIdentifier) {
     for (USHORT id : idsB)
         EXPECT_EQ(inB.count(id), 1u) << id;
     EXPECT_EQ(IntegrityCheck(root_), "ok");
+    if (prefill != 0) {
+        for (USHORT id : all)
+            EXPECT_GT(id, prefill + 1) << "an identifier of a laid job was given";
+    }
 }
 
 } // namespace

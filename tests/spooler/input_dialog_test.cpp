@@ -82,7 +82,8 @@ TEST(InputDialog, NumbersFollowTheAtoiRules) {
     struct Case {
         const char *typed;
         const char *stored;
-    } cases[] = {{"abc", "0"}, {"", "0"}, {"12abc", "12"}, {"  7", "7"}, {"-0", "0"}, {"123456789012", "123456789"}};
+    } cases[] = {{"abc", "0"}, {"", "0"}, {"12abc", "12"}, {"  7", "7"}, {"-0", "0"}, {"123456789012", "123456789"},
+                 {"-1", "-1"}}; // shown again as the signed number it was typed as
     for (auto &c : cases) {
         Root root;
         // 12000 keeps the stored level; 273 shows the stored job id.

@@ -49,6 +49,7 @@ TEST(CreateQueue, OneLineWithTheCodeAndTheLevelWhateverTheOutcome) {
         {CreateSteps("6", "NOPRN", "3", "NOSUCHPRINTER"), "SplCreateQueue Err=2152, level=6"},
         {CreateSteps("5", "LEVEL5"), "SplCreateQueue Err=124, level=5"},
         {CreateSteps("abc", "LEVEL0"), "SplCreateQueue Err=124, level=0"},
+        {CreateSteps("-1", "LEVELM1"), "SplCreateQueue Err=124, level=-1"},
     };
     std::string script;
     for (auto &c : cases)

@@ -548,6 +548,12 @@ BOOL APIENTRY SplQmClose(HSPL hspl);
  * next call opens it again. */
 APIRET APIENTRY CalyxSplReset(void);
 VOID APIENTRY CalyxSplClose(void);
+/* The code of the last failure of the spooler in this process that left a
+ * change undone (0 when there was none), with a text naming its cause (the
+ * disk is full, the spool folder is read-only, another process held the
+ * store's lock too long, every job identifier is in use, the store is
+ * missing or unreadable) copied to pszText (cut to cbText bytes). */
+APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText);
 /* Why the store last failed ("PATH: CAUSE"), for tools that report
  * NERR_SpoolerNotRunning; answers its length (0: no failure noted). */
 ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);

@@ -3,17 +3,18 @@
 //   vxspl [--root DIR] queues
 //   vxspl [--root DIR] printers | drivers | ports
 //   vxspl [--root DIR] jobs QUEUE
-//   vxspl [--root DIR] submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]
+//   vxspl [--root DIR] submit QUEUE FILE... [--doc NAME] [--user NAME] [--hold]
 //   vxspl [--root DIR] hold QUEUE JOB | release QUEUE JOB
 //   vxspl [--root DIR] reset
 //   vxspl [--root DIR] print [QUEUE] [--every MS]
 //   vxspl [--root DIR] lpt PORT [set KEY VALUE]
 //   vxspl [--root DIR] ipp add PORT URI [--printer NAME] [--queue NAME] | ipp list
 //
-// Tables go to standard output; submit prints the new job's identifier
-// alone on one line.  Bad arguments print the usage and exit 2; a call the
+// Tables go to standard output; submit prints each new job's identifier
+// alone on one line, in the order of the files.  Bad arguments print the usage and exit 2; a call the
 // spooler refuses (an unknown queue or job among them) prints the call and
 // its code on standard error and exits 1.
+#include <calyx/gpi.h>
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -43,8 +44,8 @@ const char kUsage[] =
     "  drivers                     list the printer drivers\n"
     "  ports                       list the ports\n"
     "  jobs QUEUE                  list the jobs of a queue\n"
-    "  submit QUEUE FILE [--doc NAME] [--user NAME] [--hold]\n"
-    "                              spool a file as a new job; prints its id\n"
+    "  submit QUEUE FILE... [--doc NAME] [--user NAME] [--hold]\n"
+    "                              spool each file as a new job; prints their ids\n"
     "  hold QUEUE JOB              hold a job\n"
     "  release QUEUE JOB           release a held job\n"
     "  reset                       lay the factory defaults again\n"
@@ -114,10 +115,15 @@ int failed(const char *call, APIRET rc) {
     case NERR_JobInvalidOp: what = " (not possible for this job)"; break;
     case NERR_SpoolerNotRunning: what = " (the spooler's store cannot be reached)"; break;
     case ERROR_INVALID_PARAMETER: what = " (bad parameter)"; break;
+    case ERROR_DISK_FULL: what = " (the disk is full)"; break;
+    case ERROR_ACCESS_DENIED: what = " (the spool folder or the store is read-only)"; break;
+    case ERROR_BUSY: what = " (another process holds the store's write lock too long)"; break;
+    case ERROR_FILE_NOT_FOUND: what = " (the job's spool file is gone)"; break;
+    case NERR_QFull: what = " (the queue is full)"; break;
     default: break;
     }
     fprintf(stderr, "vxspl: %s failed, rc = %lu%s\n", call, static_cast<unsigned long>(rc), what);
-    if (rc == NERR_SpoolerNotRunning) {
+    if (rc == NERR_SpoolerNotRunning || rc == ERROR_DISK_FULL || rc == ERROR_ACCESS_DENIED || rc == ERROR_BUSY) {
         char why[1024];
         if (CalyxSplLastError(why, sizeof why) > 0)
             fprintf(stderr, "vxspl: %s\n", why);
@@ -274,47 +280,38 @@ int cmdJobs(const char *queue) {
     return 0;
 }
 
-// The jobs of every queue together (job ids are shared by all queues).
-unsigned long jobsEverywhere() {
-    std::vector<unsigned char> buf;
-    ULONG n = 0;
-    if (enumerate(buf, n, [](PVOID p, ULONG cb, PULONG r, PULONG t, PULONG need) {
-            return SplEnumQueue(nullptr, 3, p, cb, r, t, need, nullptr);
-        }) != NO_ERROR)
-        return 0;
-    unsigned long total = 0;
-    const PRQINFO3 *q = reinterpret_cast<const PRQINFO3 *>(buf.data());
-    for (ULONG i = 0; i < n; ++i)
-        total += q[i].cJobs;
-    return total;
-}
-
-// Why a document could not be spooled, from what the failed call left.
-void spoolFailure(const char *step, int err) {
-    if (err == ENOSPC || err == EDQUOT)
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the disk of the spool folder is full\n", step);
-    else if (err == EACCES || err == EROFS || err == EPERM)
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the spool folder cannot be written: %s\n", step,
-                strerror(err));
+// Why a document could not be spooled, from what the failed call left:
+// the store's own account first (its code and cause), else the system's.
+void spoolFailure(const std::string &file, const char *step, int err) {
+    char cause[512] = "";
+    APIRET why = CalyxSplLastProblem(cause, sizeof cause);
+    const char *f = file.c_str();
+    const char *lead = "vxspl: %s: the job could not be spooled (%s): ";
+    fprintf(stderr, lead, f, step);
+    if (why == PMERR_SPL_QUEUE_FULL && strstr(cause, "identifiers") != nullptr)
+        fprintf(stderr, "no job id is free (all 65535 are taken), rc = %lu\n", static_cast<unsigned long>(why));
+    else if (why == ERROR_DISK_FULL || err == ENOSPC || err == EDQUOT)
+        fprintf(stderr, "the disk of the spool folder is full, rc = %lu\n", static_cast<unsigned long>(ERROR_DISK_FULL));
+    else if (why == ERROR_BUSY)
+        fprintf(stderr, "%s, rc = %lu\n", cause, static_cast<unsigned long>(why));
+    else if (why == ERROR_ACCESS_DENIED || err == EACCES || err == EROFS || err == EPERM)
+        fprintf(stderr, "the spool folder cannot be written: %s\n", strerror(err != 0 ? err : EACCES));
     else if (err == EFBIG)
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the file is larger than the queue takes\n", step);
-    else if (jobsEverywhere() >= 65535)
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): no job id is free (all 65535 are taken)\n",
-                step);
+        fprintf(stderr, "the file is larger than the queue takes\n");
+    else if (why == PMERR_SPL_QUEUE_FULL || why == NERR_QFull)
+        fprintf(stderr, "the queue holds as many jobs as it takes, rc = %lu\n", static_cast<unsigned long>(why));
+    else if (why != NO_ERROR && cause[0] != '\0')
+        fprintf(stderr, "%s, rc = %lu\n", cause, static_cast<unsigned long>(why));
     else
-        fprintf(stderr, "vxspl: the job could not be spooled (%s): the queue holds as many jobs as it takes\n",
-                step);
-    char why[1024];
-    if (CalyxSplLastError(why, sizeof why) > 0)
-        fprintf(stderr, "vxspl: %s\n", why);
+        fprintf(stderr, "the spooler refused it\n");
+    char note[1024];
+    if (CalyxSplLastError(note, sizeof note) > 0)
+        fprintf(stderr, "vxspl: %s\n", note);
 }
 
-int cmdSubmit(const char *queue, const char *file, const std::string &doc, const std::string &user, bool hold) {
-    // Ask for the queue first, so that an unknown one exits with its code.
-    ULONG needed = 0;
-    APIRET rc = SplQueryQueue(nullptr, queue, 0, nullptr, 0, &needed);
-    if (rc != NERR_BufTooSmall && rc != NO_ERROR)
-        return failed("SplQueryQueue", rc);
+// One file as one job on the open handle h: 0, 1 (this file failed) or 2
+// (a bad document name).
+int submitOne(HSPL h, const char *file, const std::string &doc) {
     int fd = open(file, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(errno));
@@ -327,21 +324,6 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
         return 1;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    std::string parms;
-    if (!user.empty())
-        parms = "USER=" + user;
-    if (hold)
-        parms += parms.empty() ? "HOLD" : " HOLD";
-    std::string address = queue, datatype = SPL_DEFAULT_DATATYPE;
-    DEVOPENSTRUC dop{};
-    dop.pszLogAddress = address.data();
-    dop.pszDataType = datatype.data();
-    dop.pszSpoolerParams = parms.data();
-    HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
-    if (h == NULLHANDLE) {
-        close(fd);
-        return failed("SplQmOpen", NERR_QNotFound);
-    }
     std::string name = doc;
     if (name.empty()) {
         const char *slash = strrchr(file, '/');
@@ -351,15 +333,15 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
         fprintf(stderr, "vxspl: submit: the document name is %zu characters; it may have at most %d\n", name.size(),
                 SPL_TEXT_MAX);
         close(fd);
-        SplQmAbort(h);
+        SplQmAbortDoc(h);
         return 2;
     }
     errno = 0;
     if (SplQmStartDoc(h, name.c_str()) == FALSE) {
         int err = errno;
         close(fd);
-        SplQmAbort(h);
-        spoolFailure("starting the document", err);
+        SplQmAbortDoc(h);
+        spoolFailure(file, "starting the document", err);
         return 1;
     }
     char chunk[65536];
@@ -371,15 +353,15 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
             int err = errno;
             fprintf(stderr, "vxspl: cannot read %s: %s\n", file, strerror(err));
             close(fd);
-            SplQmAbort(h);
+            SplQmAbortDoc(h);
             return 1;
         }
         errno = 0;
         if (SplQmWrite(h, static_cast<LONG>(n), chunk) == FALSE) {
             int err = errno == 0 ? EFBIG : errno;
             close(fd);
-            SplQmAbort(h);
-            spoolFailure("writing the document", err);
+            SplQmAbortDoc(h);
+            spoolFailure(file, "writing the document", err);
             return 1;
         }
     }
@@ -388,13 +370,43 @@ int cmdSubmit(const char *queue, const char *file, const std::string &doc, const
     ULONG job = SplQmEndDoc(h);
     if (job == 0) {
         int err = errno;
-        SplQmAbort(h);
-        spoolFailure("ending the document", err);
+        SplQmAbortDoc(h);
+        spoolFailure(file, "ending the document", err);
         return 1;
     }
-    SplQmClose(h);
     printf("%lu\n", static_cast<unsigned long>(job));
+    fflush(stdout);
     return 0;
+}
+
+// One job per file, in order, each identifier on a line of its own; a file
+// that cannot be read or spooled is told and the others still go.  Exit
+// status 1 when any failed (2 when a document name was too long).
+int cmdSubmit(const char *queue, const std::vector<std::string> &files, const std::string &doc,
+              const std::string &user, bool hold) {
+    // Ask for the queue first, so that an unknown one exits with its code.
+    ULONG needed = 0;
+    APIRET rc = SplQueryQueue(nullptr, queue, 0, nullptr, 0, &needed);
+    if (rc != NERR_BufTooSmall && rc != NO_ERROR)
+        return failed("SplQueryQueue", rc);
+    std::string parms;
+    if (!user.empty())
+        parms = "USER=" + user;
+    if (hold)
+        parms += parms.empty() ? "HOLD" : " HOLD";
+    std::string address = queue, datatype = SPL_DEFAULT_DATATYPE;
+    DEVOPENSTRUC dop{};
+    dop.pszLogAddress = address.data();
+    dop.pszDataType = datatype.data();
+    dop.pszSpoolerParams = parms.data();
+    HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
+    if (h == NULLHANDLE)
+        return failed("SplQmOpen", NERR_QNotFound);
+    int status = 0;
+    for (const std::string &f : files)
+        status = std::max(status, submitOne(h, f.c_str(), doc));
+    SplQmClose(h);
+    return status;
 }
 
 std::string defaultRoot() {
@@ -464,6 +476,7 @@ int main(int argc, char **argv) {
 
     // Check the command line before the store is touched.
     std::string doc, user;
+    std::vector<std::string> files;
     bool hold = false;
     ULONG job = 0;
     ULONG every = 0;
@@ -484,6 +497,7 @@ int main(int argc, char **argv) {
     } else if (cmd == "submit") {
         if (n < 3)
             return badArg(cmd, "needs a queue name and a file");
+        files.push_back(args[2]);
         for (size_t i = 3; i < n; ++i) {
             if (args[i] == "--hold") {
                 hold = true;
@@ -506,7 +520,7 @@ int main(int argc, char **argv) {
             } else if (args[i].rfind("-", 0) == 0) {
                 return badArg(cmd, "unknown option '" + args[i] + "'");
             } else {
-                return badArg(cmd, "'" + args[i] + "' is one argument too many");
+                files.push_back(args[i]);
             }
         }
     } else if (cmd == "printer" || cmd == "bidi-answer") {
@@ -585,7 +599,7 @@ int main(int argc, char **argv) {
     } else if (cmd == "jobs") {
         status = cmdJobs(args[1].c_str());
     } else if (cmd == "submit") {
-        status = cmdSubmit(args[1].c_str(), args[2].c_str(), doc, user, hold);
+        status = cmdSubmit(args[1].c_str(), files, doc, user, hold);
     } else if (cmd == "hold" || cmd == "release") {
         rc = cmd == "hold" ? SplHoldJob(nullptr, args[1].c_str(), job) : SplReleaseJob(nullptr, args[1].c_str(), job);
         status = rc == NO_ERROR ? 0 : failed(cmd == "hold" ? "SplHoldJob" : "SplReleaseJob", rc);
