@@ -25,6 +25,19 @@
 // the queue with PRJ_DESTOFFLINE or PRJ_DESTNOPAPER and PRJ_INTERV, and
 // the printer's other jobs wait for the next pass.
 //
+// A port driver that can follow a job at the printer (VXIPP.PDR: its
+// entries VXIPPDOCJOB and VXIPPJOBSTATE) gets the job, and the job stays
+// PRJ_QS_PRINTING with PRJ4_INPRINTER (the printer's job id in a file next
+// to the spool file, <spool file>.PJ) while the printer has it; every pass
+// first (and last) asks the printer for the state of such jobs: a job the
+// printer completed completes here; one it canceled or aborted (or no
+// longer knows) is held with PRJ_ERROR, so that it is neither lost nor sent
+// again unasked; until then the status text tells what the printer does
+// with it.  The printer's other jobs wait here meanwhile (a printer may
+// take one job at a time, and a job waiting here can still be changed).  A port whose driver cannot tell keeps the job done once
+// SplPdClose took it.  A document the port does not take (a failed write
+// or close) never counts as printed.
+//
 // The pass holds the spooler lock only while it reads or changes the
 // store, never while the port driver works, so the program's own calls
 // (and SplControlDevice on the busy printer) go on while a job prints.
@@ -39,6 +52,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <vector>
 
 using namespace vxspl;
@@ -129,7 +143,7 @@ APIRET nextJob(const std::string &queueFilter, const std::vector<std::string> &s
                     continue;
                 }
                 if (PrintingJob(st, d->name) != nullptr)
-                    continue; // another pass prints on it
+                    continue; // another pass prints on it, or the printer has one
                 j->status = static_cast<uint16_t>((j->status & ~(PRJ_QSTATUS | kDestBits)) | PRJ_QS_PRINTING);
                 j->pagesSent = 0;
                 j->pagesPrinted = 0;
@@ -227,7 +241,56 @@ void complete(const Work &w, uint32_t pages) {
         unlink(w.spoolPath.c_str());
 }
 
-enum class Outcome { Printed, NotPrinted, PrinterStopped };
+enum class Outcome { Printed, HandedOver, NotPrinted, PrinterStopped };
+
+// The entries of a port driver that follows its jobs at the printer.
+typedef ULONG(APIENTRY FNDOCJOB)(HFILE, PULONG);
+typedef ULONG(APIENTRY FNJOBSTATE)(PSZ, ULONG, PULONG);
+
+bool followEntries(const bidi::PortDriver *pd, FNDOCJOB *&docJob, FNJOBSTATE *&jobState) {
+    PFN a = nullptr, b = nullptr;
+    if (pd == nullptr || DosQueryProcAddr(pd->hmod, 0, "VXIPPDOCJOB", &a) != NO_ERROR || a == nullptr ||
+        DosQueryProcAddr(pd->hmod, 0, "VXIPPJOBSTATE", &b) != NO_ERROR || b == nullptr)
+        return false;
+    docJob = reinterpret_cast<FNDOCJOB *>(reinterpret_cast<void (*)(void)>(a));
+    jobState = reinterpret_cast<FNJOBSTATE *>(reinterpret_cast<void (*)(void)>(b));
+    return true;
+}
+
+// The printer took the job: it stays printing, at the printer, until the
+// printer tells it ended.  False when the job is no longer the pass's (it
+// was deleted meanwhile).
+bool handOver(const Work &w, ULONG printerJob) {
+    std::string path = w.spoolPath + ".PJ";
+    std::string tmp = path + ".new";
+    FILE *f = fopen(tmp.c_str(), "we");
+    if (f == nullptr)
+        return false;
+    bool ok = fprintf(f, "%lu\n", static_cast<unsigned long>(printerJob)) > 0;
+    ok = fclose(f) == 0 && ok && rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        unlink(tmp.c_str());
+        return false;
+    }
+    std::lock_guard<std::mutex> guard(Lock());
+    if (TheStore().Enter() != NO_ERROR)
+        return false;
+    bool kept = false;
+    Change([&](Store &st) -> APIRET {
+        Job *j = st.FindJob(w.id);
+        if (j == nullptr || (j->status & PRJ_QSTATUS) != PRJ_QS_PRINTING)
+            return NO_ERROR;
+        kept = true;
+        j->pagesSent = w.pages;
+        j->pagesPrinted = 0;
+        j->extStatus = (j->extStatus & ~PRJ4_HELDINPRINTER) | PRJ4_INPRINTER | PRJ4_BYTES_SENT;
+        j->statusText = "Sent to the printer";
+        return st.SaveJob(*j);
+    });
+    if (!kept)
+        unlink(path.c_str());
+    return kept;
+}
 
 // Sends one job to its printer's port.  PrinterStopped: the printer cannot
 // print now (its other jobs then wait for the next pass).
@@ -312,9 +375,155 @@ Outcome printJob(const Work &w) {
             requeue(w, PRJ_DESTPAUSED, "The printer is paused");
         return wrc != NO_ERROR || stop == Check::Paused ? Outcome::PrinterStopped : Outcome::NotPrinted;
     }
-    pd->close(h);
+    // A driver that follows its jobs at the printer names the printer's job.
+    ULONG printerJob = 0;
+    FNDOCJOB *docJob = nullptr;
+    FNJOBSTATE *jobState = nullptr;
+    if (followEntries(pd, docJob, jobState) && docJob(h, &printerJob) != NO_ERROR)
+        printerJob = 0;
+    rc = pd->close(h);
+    if (rc != NO_ERROR) {
+        // The printer did not take the end of the document.
+        if (rc == ERROR_OUT_OF_PAPER)
+            requeue(w, PRJ_DESTNOPAPER | PRJ_INTERV, "The printer is out of paper");
+        else
+            requeue(w, PRJ_ERROR | PRJ_INTERV, "The printer did not take the job");
+        return Outcome::PrinterStopped;
+    }
+    if (printerJob != 0 && handOver(w, printerJob))
+        return Outcome::HandedOver;
     complete(w, w.pages);
     return Outcome::Printed;
+}
+
+// ---------------------------------------------------------------------------
+// Jobs at the printer.
+
+struct AtPrinter {
+    uint16_t id = 0;
+    std::string device, spoolPath;
+    uint32_t pages = 1;
+};
+
+std::string printerJobPath(const std::string &spoolPath) { return spoolPath + ".PJ"; }
+
+ULONG readPrinterJob(const std::string &spoolPath) {
+    FILE *f = fopen(printerJobPath(spoolPath).c_str(), "re");
+    if (f == nullptr)
+        return 0;
+    unsigned long v = 0;
+    if (fscanf(f, "%lu", &v) != 1 || v > 0x7FFFFFFFul)
+        v = 0;
+    fclose(f);
+    return static_cast<ULONG>(v);
+}
+
+// What the printer's job state makes of the spooler's job.
+enum class AtPrinterState { Waiting, Held, Printing, Stopped, Done, Failed };
+
+// Moves a job at the printer on.  Only a job still at the printer changes.
+void moveOn(const AtPrinter &a, AtPrinterState st, const char *why) {
+    std::lock_guard<std::mutex> guard(Lock());
+    if (TheStore().Enter() != NO_ERROR)
+        return;
+    Change([&](Store &s) -> APIRET {
+        Job *j = s.FindJob(a.id);
+        if (j == nullptr || (j->status & PRJ_QSTATUS) != PRJ_QS_PRINTING || (j->extStatus & PRJ4_INPRINTER) == 0)
+            return NO_ERROR;
+        uint32_t ext = j->extStatus & ~PRJ4_HELDINPRINTER;
+        uint16_t status = j->status;
+        if (st == AtPrinterState::Held)
+            ext |= PRJ4_HELDINPRINTER;
+        if (st == AtPrinterState::Failed) {
+            // Held with the error: the tester releases it (it prints again)
+            // or deletes it.
+            status = static_cast<uint16_t>((status & ~(PRJ_QSTATUS | kDestBits)) | PRJ_QS_PAUSED | PRJ_ERROR);
+            ext &= ~(PRJ4_INPRINTER | PRJ4_JOBSTARTED);
+            j->pagesPrinted = 0;
+        }
+        if (status == j->status && ext == j->extStatus && j->statusText == why)
+            return NO_ERROR;
+        j->status = status;
+        j->extStatus = ext;
+        j->statusText = why;
+        return s.SaveJob(*j);
+    });
+}
+
+// Asks the printers for the state of the jobs they have (of one queue, or
+// of every queue) and moves them on; the count of jobs that completed.
+ULONG followJobs(const std::string &queueFilter) {
+    std::vector<AtPrinter> list;
+    {
+        std::lock_guard<std::mutex> guard(Lock());
+        Store &s = TheStore();
+        if (s.Enter() != NO_ERROR)
+            return 0;
+        for (auto &kv : s.jobs) {
+            const Job &j = *kv.second;
+            if ((j.status & PRJ_QSTATUS) != PRJ_QS_PRINTING || (j.extStatus & PRJ4_INPRINTER) == 0)
+                continue;
+            if (!queueFilter.empty() && !SameName(j.queue, queueFilter))
+                continue;
+            list.push_back({j.id, j.printer, s.SpoolPath(j.id), j.pagesSpooled == 0 ? 1 : j.pagesSpooled});
+        }
+    }
+    ULONG completed = 0;
+    for (const AtPrinter &a : list) {
+        ULONG printerJob = readPrinterJob(a.spoolPath);
+        if (printerJob == 0) {
+            moveOn(a, AtPrinterState::Failed, "The printer's job is not known");
+            continue;
+        }
+        std::string port;
+        const bidi::PortDriver *pd = nullptr;
+        FNDOCJOB *docJob = nullptr;
+        FNJOBSTATE *jobState = nullptr;
+        if (bidi::PortDriverOf(a.device, port, &pd) != NO_ERROR || !followEntries(pd, docJob, jobState)) {
+            moveOn(a, AtPrinterState::Printing, "The printer's port cannot tell the job's state");
+            continue;
+        }
+        std::vector<char> portName(port.begin(), port.end());
+        portName.push_back('\0');
+        ULONG state = 0;
+        APIRET rc = jobState(portName.data(), printerJob, &state);
+        if (rc == VXERR_SPL_INV_JOB_ID) {
+            moveOn(a, AtPrinterState::Failed, "The printer no longer knows the job");
+            continue;
+        }
+        if (rc != NO_ERROR) {
+            moveOn(a, AtPrinterState::Printing, "The printer does not answer");
+            continue;
+        }
+        switch (state) {
+        case 3: moveOn(a, AtPrinterState::Waiting, "Waiting at the printer"); break;
+        case 4: moveOn(a, AtPrinterState::Held, "Held at the printer"); break;
+        case 5: moveOn(a, AtPrinterState::Printing, "Printing at the printer"); break;
+        case 6: moveOn(a, AtPrinterState::Stopped, "Stopped at the printer"); break;
+        case 7: moveOn(a, AtPrinterState::Failed, "Canceled at the printer"); break;
+        case 8: moveOn(a, AtPrinterState::Failed, "Aborted at the printer"); break;
+        case 9: {
+            bool still = false;
+            {
+                std::lock_guard<std::mutex> guard(Lock());
+                Job *j = TheStore().Enter() == NO_ERROR ? TheStore().FindJob(a.id) : nullptr;
+                still = j != nullptr && (j->status & PRJ_QSTATUS) == PRJ_QS_PRINTING &&
+                        (j->extStatus & PRJ4_INPRINTER) != 0;
+            }
+            if (!still)
+                break;
+            Work w;
+            w.id = a.id;
+            w.spoolPath = a.spoolPath;
+            complete(w, a.pages);
+            unlink(printerJobPath(a.spoolPath).c_str());
+            ++completed;
+            break;
+        }
+        default: break;
+        }
+    }
+    return completed;
 }
 
 } // namespace
@@ -362,7 +571,7 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName,
         if (!queue.empty() && TheStore().FindQueue(queue) == nullptr)
             return NERR_QNotFound;
     }
-    ULONG printed = 0;
+    ULONG printed = followJobs(queue);
     std::vector<std::string> stalled;
     std::vector<uint16_t> skipped;
     for (;;) {
@@ -380,6 +589,8 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName,
         case Outcome::Printed:
             ++printed;
             break;
+        case Outcome::HandedOver:
+            break; // it counts when the printer completes it
         case Outcome::PrinterStopped:
             stalled.push_back(w.device);
             break;
@@ -395,6 +606,7 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName,
                 skipped.push_back(w.id);
         }
     }
+    printed += followJobs(queue);
     if (pcPrinted != nullptr)
         WriteCallerUlong(pcPrinted, printed);
     return NO_ERROR;

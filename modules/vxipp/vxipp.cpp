@@ -1574,6 +1574,54 @@ ULONG APIENTRY VxIppSetPortUri(HAB hab, PSZ pszPortName, PSZ pszUri) {
     return installPort(hab, port, &uri);
 }
 
+// The driver's own entries the spooler uses to follow a job it handed to
+// the printer.  VxIppDocJob: the printer's job id of an open document (0
+// while it has none).  VxIppJobState: the printer's state of one of its jobs
+// (the IPP job-state, 3 pending to 9 completed), asked within the port's
+// short wait; VXERR_SPL_INV_JOB_ID when the printer does not know the job.
+ULONG APIENTRY VxIppDocJob(HFILE hDevice, PULONG pulPrinterJob) {
+    auto d = docOf(hDevice);
+    if (d == nullptr)
+        return ERROR_INVALID_HANDLE;
+    if (!hppd::Writable(pulPrinterJob, sizeof(ULONG)))
+        return ERROR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> dg(d->m);
+    hppd::WriteValue(pulPrinterJob, ULONG(d->aborted || d->jobId < 0 ? 0 : d->jobId));
+    return NO_ERROR;
+}
+
+ULONG APIENTRY VxIppJobState(PSZ pszPortName, ULONG ulPrinterJob, PULONG pulState) {
+    std::string port;
+    PortConfig config;
+    APIRET rc = portArg(pszPortName, port, &config);
+    if (rc != NO_ERROR)
+        return rc;
+    if (!hppd::Writable(pulState, sizeof(ULONG)) || ulPrinterJob == 0 || ulPrinterJob > 0x7FFFFFFF)
+        return ERROR_INVALID_PARAMETER;
+    if (!config.uriValid)
+        return ERROR_BAD_NETPATH;
+    Link link(port);
+    rc = link.Open(config.target, config.shortWait);
+    if (rc != NO_ERROR)
+        return rc;
+    ipp_t *req = link.NewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddInteger(req, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", static_cast<int>(ulPrinterJob));
+    ippAddString(req, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    ipp_t *resp = nullptr;
+    rc = link.Exchange(req, &resp);
+    if (rc != NO_ERROR) {
+        ippDelete(resp);
+        return rc;
+    }
+    ipp_attribute_t *state = ippFindAttribute(resp, "job-state", IPP_TAG_ENUM);
+    ULONG value = state != nullptr ? static_cast<ULONG>(ippGetInteger(state, 0)) : 0;
+    ippDelete(resp);
+    if (value < IPP_JSTATE_PENDING || value > IPP_JSTATE_COMPLETED)
+        return ERROR_WRITE_FAULT; // an answer without a job state
+    hppd::WriteValue(pulState, value);
+    return NO_ERROR;
+}
+
 // ---------------------------------------------------------------------------
 // The driver's threads.  The IPP library keeps large buffers on the stack
 // (tens of kilobytes in one call), more than a caller's thread may have (a
@@ -1713,6 +1761,8 @@ const CALYXEXPORT kEntries[] = {
     CALYX_EXPORT_ENTRY(PDR_ORD_SPLPDREMOTESETPORT, "SPLPDREMOTESETPORT", SplPdRemoteSetPort),
     DRIVER_ENTRY(PDR_ORD_SPLPDGETPORTCONFIG, "SPLPDGETPORTCONFIG", SplPdGetPortConfig),
     DRIVER_ENTRY(17, "VXIPPSETPORTURI", VxIppSetPortUri),
+    DRIVER_ENTRY(18, "VXIPPDOCJOB", VxIppDocJob),
+    DRIVER_ENTRY(19, "VXIPPJOBSTATE", VxIppJobState),
 };
 
 } // namespace

@@ -226,9 +226,11 @@ public:
             if (port_ <= 0)
                 return "no free loopback port";
             log_ = dir_ + "/ippeveprinter.log";
-            // "-c /bin/true": each job is done at once (the printer's own
-            // simulation would take seconds per job); -k keeps its file.
-            if (!printer_.Start({"ippeveprinter", "-v", "-k", "-c", "/bin/true", "-n", "localhost", "-p", std::to_string(port_), "-d",
+            // "-c print-command.sh": each job is done at once (the
+            // printer's own simulation would take seconds per job), but
+            // those of a SLOW port while the test wants them in print; -k
+            // keeps its file.
+            if (!printer_.Start({"ippeveprinter", "-v", "-k", "-c", PrintCommand(), "-n", "localhost", "-p", std::to_string(port_), "-d",
                                  spool_, "-a", attributes, "PrnProbe Test"},
                                 log_))
                 return "ippeveprinter cannot be run (package cups-ipp-utils)";
@@ -263,6 +265,14 @@ public:
     }
     ~Printer() { Stop(); }
 
+    // The printer's print command (see print-command.sh).
+    static std::string PrintCommand() {
+#ifdef IPP_TEST_DATA
+        return IPP_TEST_DATA "/print-command.sh";
+#else
+        return "/bin/true";
+#endif
+    }
     std::string Uri() const { return "ipp://127.0.0.1:" + std::to_string(port_) + "/ipp/print"; }
     int Port() const { return port_; }
     const std::string &Spool() const { return spool_; }

@@ -9,11 +9,13 @@
 #include <calyx/kernel.h>
 #include <calyx/portdrv.h>
 #include <calyx/spl.h>
+#include <calyx/splpriv.h>
 
 #include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 
 namespace {
@@ -506,9 +508,25 @@ TEST_F(IppTest, AJobSpooledToAQueueOnTheIppPortPrintsWhole) {
     ASSERT_EQ(ipptest::Run(tool + "print IPPQ 2>&1", &text), 0) << text;
     EXPECT_TRUE(SpooledWhole(data)) << "the printer's spool folder holds no file with the job's bytes\n" << text
                                     << g_printer->Log().substr(g_printer->Log().size() > 3000 ? g_printer->Log().size() - 3000 : 0);
-    // Printed, the job has left its queue.
-    ASSERT_EQ(ipptest::Run(tool + "jobs IPPQ 2>&1", &text), 0);
-    EXPECT_EQ(text.find(" " + id + " "), std::string::npos) << text;
+    // The printer has the job: it is printing (at the printer) until the
+    // printer completes it; every pass asks.  Once completed, it has left
+    // its queue, counted once among the jobs printed.
+    int printed = text.find("1 printed") != std::string::npos ? 1 : 0;
+    bool gone = ipptest::WaitFor(
+        [&] {
+            std::string listed;
+            ipptest::Run(tool + "jobs IPPQ 2>&1", &listed);
+            if (listed.find(" " + id + " ") == std::string::npos)
+                return true;
+            EXPECT_NE(listed.find("printing"), std::string::npos) << listed;
+            std::string pass;
+            ipptest::Run(tool + "print IPPQ 2>&1", &pass);
+            printed += pass.find("1 printed") != std::string::npos ? 1 : 0;
+            return false;
+        },
+        std::chrono::seconds(15));
+    ASSERT_TRUE(gone) << "the job did not complete";
+    EXPECT_EQ(printed, 1);
 }
 
 // The program itself, in script mode: the result windows of the BIDI
@@ -550,6 +568,249 @@ TEST_F(IppTest, TheSettingsDialogTakesOnlyAPrinterUri) {
     std::string ini = ipptest::ReadFile(root_ + "/CALYX/VXIPP.INI");
     EXPECT_NE(ini.find("IPP1.URI = " + moved + "\n"), std::string::npos) << ini;
     EXPECT_NE(ini.find("IPP1.SHORTWAIT = 250\n"), std::string::npos) << ini;
+}
+
+} // namespace
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Jobs a queue on the IPP port hands to the printer: followed by the print
+// pass from the printer's job state.
+
+// What the spooler shows of a job (found false when it is no longer there).
+struct SpooledJob {
+    bool found = false;
+    USHORT status = 0;
+    std::string text;
+};
+
+SpooledJob JobOf(const char *queue, ULONG id) {
+    CalyxSplClose(); // read what the tool wrote
+    SpooledJob j;
+    std::vector<BYTE> buf(8192);
+    ULONG needed = 0;
+    if (SplQueryJob(nullptr, queue, id, 3, buf.data(), static_cast<ULONG>(buf.size()), &needed) != NO_ERROR)
+        return j;
+    const PRJINFO3 *info = reinterpret_cast<const PRJINFO3 *>(buf.data());
+    j.found = true;
+    j.status = info->fsStatus;
+    j.text = info->pszStatus != nullptr ? info->pszStatus : "";
+    return j;
+}
+
+// The printer's jobs not yet ended, as its queued-jobs list gives them.
+std::vector<ULONG> PrinterQueue(const std::function<APIRET(std::vector<BYTE> &)> &query) {
+    std::vector<ULONG> ids;
+    std::vector<BYTE> jobs;
+    if (query(jobs) != NO_ERROR)
+        return ids;
+    ULONG n = 0;
+    memcpy(&n, jobs.data() + 4, 4);
+    for (ULONG i = 0; i < n; ++i) {
+        ULONG id = 0;
+        memcpy(&id, jobs.data() + 8 + i * sizeof(PRTJOBS) + 4, 4);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+// The printer's jobs not yet ended, as ipptool reads them.
+std::vector<ULONG> NotCompleted() {
+    std::vector<ULONG> ids;
+    std::istringstream in(g_printer->Ipptool("get-jobs.test"));
+    std::string line;
+    const std::string key = "job-id (integer) = ";
+    while (std::getline(in, line)) {
+        size_t at = line.find(key);
+        if (at != std::string::npos)
+            ids.push_back(static_cast<ULONG>(std::stoul(line.substr(at + key.size()))));
+    }
+    return ids;
+}
+
+// A job the printer has not ended (it prints it, or waits with it) stays
+// printing with the printer's word for it, until the printer completes it;
+// one the printer cancels is held here with an error, never sent again
+// unasked.
+TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
+    std::string tool = VXSPL_TOOL " --root '" + root_ + "' ";
+    std::string text;
+    ASSERT_EQ(ipptest::Run(tool + "ipp add IPPSLOW " + g_printer->Uri() + " --printer SLOWPRN --queue SLOWQ 2>&1", &text),
+              0)
+        << text;
+    std::string hold = g_printer->Spool() + "/slow.hold";
+    std::vector<ULONG> before = NotCompleted();
+    // Whatever the test leaves at the printer is cancelled when it ends,
+    // and the printer's print command let go.
+    struct AtEnd {
+        std::function<void()> fn;
+        ~AtEnd() { fn(); }
+    } cleanup{[this, before, hold] {
+        unlink(hold.c_str());
+        for (ULONG p : NotCompleted())
+            if (std::find(before.begin(), before.end(), p) == before.end())
+                Set(BIDI_CANCELJOB, {p, 0});
+    }};
+    std::string file = root_ + "/slow.pdf";
+    std::ofstream(file, std::ios::binary) << RandomDocument(20000, 5);
+
+    for (const char *ending : {"completed", "canceled"}) {
+        SCOPED_TRACE(ending);
+        std::ofstream(hold) << "in print\n";
+        ASSERT_EQ(ipptest::Run(tool + "submit SLOWQ '" + file + "' 2>&1", &text), 0) << text;
+        ULONG id = static_cast<ULONG>(std::stoul(text));
+        ULONG printerJob = 0;
+        // The printer prints it (its command runs while slow.hold lies
+        // there): passes find it printing at the printer.
+        bool processing = ipptest::WaitFor(
+            [&] {
+                std::string pass;
+                ipptest::Run(tool + "print SLOWQ 2>&1", &pass);
+                EXPECT_NE(pass.find("0 printed"), std::string::npos) << pass;
+                for (ULONG p : NotCompleted())
+                    if (std::find(before.begin(), before.end(), p) == before.end())
+                        printerJob = p;
+                return JobOf("SLOWQ", id).text == "Printing at the printer";
+            },
+            std::chrono::seconds(5));
+        ASSERT_TRUE(processing) << JobOf("SLOWQ", id).text;
+        SpooledJob j = JobOf("SLOWQ", id);
+        ASSERT_TRUE(j.found);
+        EXPECT_EQ(j.status & PRJ_QSTATUS, PRJ_QS_PRINTING);
+        EXPECT_EQ(j.status & (PRJ_COMPLETE | PRJ_ERROR), 0);
+        ASSERT_NE(printerJob, 0u);
+        std::string state = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test", "-d job_id=" + std::to_string(printerJob));
+        EXPECT_EQ(Printer::Value(state, "job-state"), "processing") << state;
+
+        if (std::string(ending) == "completed") {
+            // Let go, the printer completes it, and the next pass with it.
+            unlink(hold.c_str());
+            ASSERT_TRUE(ipptest::WaitFor(
+                [&] {
+                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
+                                                       "-d job_id=" + std::to_string(printerJob));
+                    return Printer::Value(s, "job-state") == "completed";
+                },
+                std::chrono::seconds(5)));
+            ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
+            EXPECT_NE(text.find("1 printed"), std::string::npos) << text;
+            EXPECT_FALSE(JobOf("SLOWQ", id).found) << "the completed job is still in its queue";
+        } else {
+            // Canceled at the printer.
+            ASSERT_EQ(Set(BIDI_CANCELJOB, {printerJob, 0}), NO_ERROR);
+            unlink(hold.c_str());
+            ASSERT_TRUE(ipptest::WaitFor(
+                [&] {
+                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
+                                                       "-d job_id=" + std::to_string(printerJob));
+                    return Printer::Value(s, "job-state") == "canceled";
+                },
+                std::chrono::seconds(5)));
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
+                EXPECT_NE(text.find("0 printed"), std::string::npos) << text;
+            }
+            j = JobOf("SLOWQ", id);
+            ASSERT_TRUE(j.found) << "the canceled job was lost";
+            EXPECT_EQ(j.status & PRJ_QSTATUS, PRJ_QS_PAUSED);
+            EXPECT_NE(j.status & PRJ_ERROR, 0);
+            EXPECT_EQ(j.status & PRJ_COMPLETE, 0);
+            EXPECT_EQ(j.text, "Canceled at the printer");
+            std::vector<ULONG> now = NotCompleted();
+            EXPECT_EQ(now.size(), before.size()) << "the job was sent again";
+        }
+    }
+}
+
+struct StopCase {
+    const char *what;
+    size_t bytes;
+    ULONG pages;
+    USHORT bits;      // the job's error bits afterwards
+    const char *text; // its status text
+};
+
+ULONG SpoolOn(const char *queue, const std::string &bytes, ULONG pages) {
+    CalyxSplClose();
+    std::string q = queue, type = "VX_Q_RAW";
+    DEVOPENSTRUC dos{};
+    dos.pszLogAddress = &q[0];
+    dos.pszDataType = &type[0];
+    HSPL h = SplQmOpen("*", 4, reinterpret_cast<PQMOPENDATA>(&dos));
+    if (h == 0)
+        return 0;
+    SplQmStartDoc(h, "stopped");
+    SplQmWrite(h, static_cast<LONG>(bytes.size()), const_cast<char *>(bytes.data()));
+    for (ULONG p = 1; p <= pages; ++p)
+        SplQmNewPage(h, p);
+    ULONG id = SplQmEndDoc(h);
+    SplQmClose(h);
+    return id;
+}
+
+void APIENTRY StopThePrinter(ULONG, ULONG page) {
+    if (page == 1)
+        g_printer->Process().Signal(SIGSTOP);
+}
+
+// The printer stops after the first page: the rest of the document (a
+// second page of many megabytes) or its end (a one-page job) is not taken
+// within the port's wait, and the job is not printed.
+TEST_F(IppTest, APrinterThatStopsMidJobLeavesTheJobWithAnErrorStatus) {
+    std::string tool = VXSPL_TOOL " --root '" + root_ + "' ";
+    std::string text;
+    ASSERT_EQ(ipptest::Run(tool + "ipp add IPPX " + g_printer->Uri() + " --printer IPPXPRN --queue IPPXQ 2>&1", &text), 0)
+        << text;
+    ipptest::Run("sed -i 's/^IPPX.SHORTWAIT = .*/IPPX.SHORTWAIT = 300/; s/^IPPX.LONGWAIT = .*/IPPX.LONGWAIT = 400/' '" +
+                 root_ + "/CALYX/VXIPP.INI'");
+    const StopCase cases[] = {
+        // A write the printer does not take: off line, as with any port.
+        {"the write of the second page", 48u << 20, 2, PRJ_DESTOFFLINE | PRJ_INTERV, "The printer is off line"},
+        // The close: the printer did not take the job.
+        {"the end of the document", 20000, 1, PRJ_ERROR | PRJ_INTERV, "The printer did not take the job"},
+    };
+    for (const StopCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<ULONG> before =
+            PrinterQueue([&](std::vector<BYTE> &out) { return Query(BIDI_Q_JOBS_QUEUED, out, {0, 0, 0}); });
+        ULONG id = SpoolOn("IPPXQ", RandomDocument(c.bytes, 3), c.pages);
+        ASSERT_NE(id, 0u);
+        CalyxSplSetPrintHook(StopThePrinter);
+        ULONG printed = 99;
+        APIRET rc = CalyxSplPrintPass("IPPXQ", &printed);
+        CalyxSplSetPrintHook(nullptr);
+        g_printer->Process().Signal(SIGCONT);
+        EXPECT_EQ(rc, NO_ERROR);
+        EXPECT_EQ(printed, 0u);
+        SpooledJob j = JobOf("IPPXQ", id);
+        ASSERT_TRUE(j.found) << "the job was lost";
+        EXPECT_EQ(j.status & PRJ_COMPLETE, 0);
+        EXPECT_NE(j.status & PRJ_INTERV, 0);
+        EXPECT_NE(j.status & (PRJ_ERROR | PRJ_DESTOFFLINE), 0) << j.status;
+        EXPECT_NE(j.status & PRJ_QSTATUS, PRJ_QS_PRINTING);
+        EXPECT_NE(j.text, "Printed");
+        EXPECT_FALSE(j.text.empty());
+        EXPECT_EQ(j.status & (PRJ_ERROR | PRJ_DESTOFFLINE | PRJ_DESTNOPAPER | PRJ_INTERV), c.bits);
+        EXPECT_EQ(j.text, c.text);
+        // What the printer kept of the job is cancelled, and the job
+        // dropped here, so that the printer is free for what follows.
+        CalyxSplClose();
+        EXPECT_EQ(SplDeleteJob(nullptr, "IPPXQ", id), NO_ERROR);
+        ipptest::WaitFor(
+            [&] {
+                std::vector<ULONG> now =
+                    PrinterQueue([&](std::vector<BYTE> &out) { return Query(BIDI_Q_JOBS_QUEUED, out, {0, 0, 0}); });
+                bool left = false;
+                for (ULONG p : now)
+                    if (std::find(before.begin(), before.end(), p) == before.end()) {
+                        Set(BIDI_CANCELJOB, {p, 0});
+                        left = true;
+                    }
+                return !left;
+            },
+            std::chrono::seconds(5));
+    }
 }
 
 } // namespace
