@@ -171,6 +171,8 @@ CALYX_EXTERN_C ULONG APIENTRY CalyxLiveThreads(void) {
     return g_liveThreads;
 }
 
+CALYX_EXTERN_C ULONG APIENTRY CalyxStartedThreads(void) { return g_nextTid.load() - 2; }
+
 CALYX_EXTERN_C BOOL APIENTRY CalyxWaitThreads(ULONG msec) {
     std::unique_lock<std::mutex> g(g_threadLock);
     return g_threadGone.wait_for(g, std::chrono::milliseconds(msec), [] { return g_liveThreads == 0; })

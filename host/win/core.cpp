@@ -1,5 +1,6 @@
 // The window-system core and the VXWIN calls on top of it.
 #include "core.h"
+#include "record.h"
 
 #include <calyx/host.h>
 #include <calyx/kernel.h>
@@ -106,6 +107,7 @@ void announceIdle() {
         if (d && !d->modal && !d->announced && !d->dismissed) {
             d->announced = true;
             face().dialogIdle(d);
+            record::DialogIdle(d);
         }
     }
 }
@@ -186,6 +188,7 @@ void initDialog(HWND hdlg, PVOID create) {
         }
     }
     face().dialogShown(dlg);
+    record::DialogShown(dlg);
 }
 
 std::vector<Window *> radioGroup(Window *radio) {
@@ -336,6 +339,8 @@ void pumpUntil(const std::function<bool()> &done) {
         announceIdle();
         if (done())
             break;
+        record::Idle();
+        record::ModalWait wait;
         face().waitEvents();
     }
 }
@@ -399,7 +404,11 @@ std::string limited(const Window *ctl, const std::string &s) {
 void userSetText(Window *ctl, const std::string &text) {
     if (!ctl)
         return;
+    record::UserInput input;
+    std::string before = ctl->text;
     ctl->text = limited(ctl, text);
+    if (input.counts() && ctl->text != before)
+        record::Text(ctl, before);
     face().controlChanged(ctl);
     if (ctl->kind == Kind::Entry)
         notifyOwner(ctl, EN_CHANGE);
@@ -407,16 +416,22 @@ void userSetText(Window *ctl, const std::string &text) {
         notifyOwner(ctl, MLN_CHANGE);
 }
 
-void userClick(Window *ctl) {
+namespace {
+
+void click(Window *ctl, bool recorded) {
     if (!ctl || !ctl->enabled)
         return;
     switch (ctl->kind) {
     case Kind::PushButton:
+        if (recorded)
+            record::Click(ctl);
         WinPostMsg(ctl->owner ? ctl->owner : ctl->parent, WM_COMMAND, MPFROMSHORT(ctl->id),
                    MPFROM2SHORT(1 /* from a push button */, FALSE));
         break;
     case Kind::CheckBox:
         ctl->checked = ctl->checked ? 0 : 1;
+        if (recorded)
+            record::Click(ctl);
         face().controlChanged(ctl);
         notifyOwner(ctl, BN_CLICKED);
         break;
@@ -428,6 +443,8 @@ void userClick(Window *ctl) {
                 face().controlChanged(r);
             }
         }
+        if (recorded)
+            record::Click(ctl);
         notifyOwner(ctl, BN_CLICKED);
         break;
     default:
@@ -435,16 +452,24 @@ void userClick(Window *ctl) {
     }
 }
 
+} // namespace
+
+void userClick(Window *ctl) {
+    record::UserInput input;
+    click(ctl, input.counts());
+}
+
 void userSetCheck(Window *ctl, bool on) {
     if (!ctl)
         return;
+    record::UserInput input;
     if (ctl->kind == Kind::Radio) {
         if (on)
-            userClick(ctl);
+            click(ctl, input.counts());
         return;
     }
     if ((ctl->checked != 0) != on)
-        userClick(ctl);
+        click(ctl, input.counts());
 }
 
 void userSelect(Window *ctl, const std::vector<int> &indexes) {
@@ -459,6 +484,9 @@ void userSelect(Window *ctl, const std::vector<int> &indexes) {
                 std::fill(ctl->selected.begin(), ctl->selected.end(), false);
             ctl->selected[i] = true;
         }
+    record::UserInput input;
+    if (input.counts())
+        record::Select(ctl);
     face().controlChanged(ctl);
     notifyOwner(ctl, LN_SELECT);
 }
@@ -466,6 +494,9 @@ void userSelect(Window *ctl, const std::vector<int> &indexes) {
 void userDoubleClick(Window *w, int button, int item) {
     if (!w || !w->enabled)
         return;
+    record::UserInput input;
+    if (input.counts())
+        record::DoubleClick(w, button, item);
     ULONG msg = button == 2 ? WM_BUTTON2DBLCLK : WM_BUTTON1DBLCLK;
     if (w->kind != Kind::ListBox) {
         WinPostMsg(w->hwnd, msg, MPVOID, MPVOID);
@@ -503,17 +534,35 @@ void userScroll(Window *sb, USHORT cmd, SHORT pos) {
 }
 
 void userCommand(Window *w, ULONG id) {
+    record::UserInput input;
+    if (input.counts())
+        record::Menu(id);
     Window *client = w && w->kind == Kind::Frame ? clientOf(w) : w;
     if (client)
         WinPostMsg(client->hwnd, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(2 /* from the menu */, FALSE));
 }
 
 void userClose(Window *frame) {
+    record::UserInput input;
+    if (frame && input.counts())
+        record::CloseMain();
     if (frame)
         WinPostMsg(frame->hwnd, WM_CLOSE, MPVOID, MPVOID);
 }
 
+void userCloseWindow(Window *dlg) {
+    if (!dlg)
+        return;
+    record::UserInput input;
+    if (input.counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
+        record::CloseWindow(dlg);
+    WinPostMsg(dlg->hwnd, WM_CLOSE, MPVOID, MPVOID);
+}
+
 void userEscape(Window *dlg) {
+    record::UserInput input;
+    if (dlg && input.counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
+        record::Escape(dlg);
     if (dlg)
         send(dlg->hwnd, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, VK_ESC));
 }
@@ -720,9 +769,11 @@ MRESULT EXPENTRY controlProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         face().controlChanged(w);
         return MRFROMSHORT(old);
     }
-    case BM_CLICK:
+    case BM_CLICK: {
+        record::ProgramInput program; // the program's own click
         userClick(w);
         return nullptr;
+    }
     case BM_SETDEFAULT:
         w->isDefault = LONGFROMMP(mp1) != 0;
         face().controlChanged(w);
@@ -877,6 +928,7 @@ extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     }
     std::string text = pszText ? pszText : "";
     if (w->kind == Kind::Entry || w->kind == Kind::Mle) {
+        record::ProgramInput program; // the program's own text
         userSetText(w, text);
     } else {
         w->text = text;
@@ -1025,6 +1077,7 @@ extern "C" BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
         }
         freeGraveyard();
         announceIdle();
+        record::Idle();
         face().waitEvents();
     }
 }
@@ -1101,6 +1154,7 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
     }
     ULONG result = dlg->result;
     face().dialogEnded(dlg);
+    record::DialogEnded(dlg);
     destroy(hwndDlg);
     return result;
 }
@@ -1118,6 +1172,7 @@ extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     if (!dlg->modal) {
         g_toReap.push_back(hwndDlg);
         face().dialogEnded(dlg);
+        record::DialogEnded(dlg);
     }
     return TRUE;
 }
@@ -1146,6 +1201,7 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
             for (HWND c : dlg ? dlg->children : std::vector<HWND>{}) {
                 Window *b = find(c);
                 if (b && b->kind == Kind::PushButton && b->isDefault) {
+                    record::ProgramInput program;
                     userClick(b);
                     return MRFROMLONG(TRUE);
                 }
@@ -1216,8 +1272,10 @@ extern "C" BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT u
 
 extern "C" ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG,
                                         ULONG flStyle) {
-    return face().messageBox(hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
-                             flStyle);
+    ULONG answer = face().messageBox(hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
+                                     flStyle);
+    record::Box(pszCaption ? pszCaption : "", pszText ? pszText : "", flStyle, answer);
+    return answer;
 }
 
 extern "C" LONG APIENTRY WinLoadString(HAB, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
@@ -1324,6 +1382,8 @@ extern "C" BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
         setError(PMERR_INVALID_HWND);
         return FALSE;
     }
+    if (w->kind == Kind::Client)
+        record::LogPublished(w);
     face().update(w);
     return TRUE;
 }

@@ -162,6 +162,8 @@ void userDoubleClick(Window *w, int button, int item = -1);
 void userCommand(Window *menuOwner, ULONG id);
 void userClose(Window *frame);
 void userEscape(Window *dlg);
+// The close button of a dialog's title bar: WM_CLOSE to it.
+void userCloseWindow(Window *dlg);
 
 // Text cut to the control's limit, the way a field refuses longer input.
 std::string limited(const Window *ctl, const std::string &s);

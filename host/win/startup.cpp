@@ -3,6 +3,7 @@
 // libvxwinqt beside this library only then: a script run never maps the
 // GUI toolkit.
 #include "core.h"
+#include "record.h"
 
 #include <calyx/host.h>
 #include <calyx/kernel.h>
@@ -30,15 +31,22 @@
 namespace calyx::win {
 bool installScriptPath(const char *path);
 void setScriptJunit(const char *path, const char *suite);
+std::string RunSuite(const std::string &dir, const char *junit, std::string &childJunit);
 } // namespace calyx::win
 
 namespace {
 
 const char kUsage[] =
-    "usage: prnprobe [--script FILE|-] [--junit FILE] [--root DIR | --fresh [--keep]] [Qt options]\n"
+    "usage: prnprobe [--script FILE|DIR|-] [--junit FILE] [--root DIR | --fresh [--keep]] [Qt options]\n"
     "  --script FILE  run headless: FILE (or - for standard input) answers the\n"
     "                 dialogs and the transcript goes to standard output\n"
+    "  --script DIR   run every *.pps of DIR in name order, each on a fresh\n"
+    "                 drive C (all on the --root given), one transcript each\n"
     "  --junit FILE   with --script: also write a JUnit XML report to FILE\n"
+    "  --record FILE  in the window: write the session as a script that replays it\n"
+    "  --record-expect  with --record: also write what the session showed as\n"
+    "                 expectations (expect log, expect window)\n"
+    "  --transcript FILE  in the window: write the session's transcript to FILE\n"
     "  --root DIR     the host directory that stands for drive C\n"
     "                 (default: $XDG_DATA_HOME/prnprobe/root)\n"
     "  --fresh        a new temporary drive C with factory defaults, removed\n"
@@ -207,6 +215,9 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     std::vector<char *> rest{argv[0]};
     const char *script = nullptr;
     const char *junit = nullptr;
+    const char *recordPath = nullptr;
+    const char *transcriptPath = nullptr;
+    bool recordExpect = false;
     std::string root, platform;
     bool fresh = false, keep = false;
     for (int i = 1; i < argc; ++i) {
@@ -224,6 +235,16 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
             junit = value("--junit");
         } else if (a.rfind("--junit=", 0) == 0) {
             junit = argv[i] + 8;
+        } else if (a == "--record") {
+            recordPath = value("--record");
+        } else if (a.rfind("--record=", 0) == 0) {
+            recordPath = argv[i] + 9;
+        } else if (a == "--record-expect") {
+            recordExpect = true;
+        } else if (a == "--transcript") {
+            transcriptPath = value("--transcript");
+        } else if (a.rfind("--transcript=", 0) == 0) {
+            transcriptPath = argv[i] + 13;
         } else if (a == "--root") {
             root = value("--root");
         } else if (a.rfind("--root=", 0) == 0) {
@@ -258,6 +279,24 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         usageError("--junit goes with --script");
     if (script && *script == '\0')
         usageError("--script needs a file name");
+    if (script && (recordPath || transcriptPath))
+        usageError(std::string(recordPath ? "--record" : "--transcript") + " goes with the window, not with --script");
+    if (recordExpect && !recordPath)
+        usageError("--record-expect goes with --record FILE");
+    if ((recordPath && !*recordPath) || (transcriptPath && !*transcriptPath))
+        usageError(std::string(recordPath && !*recordPath ? "--record" : "--transcript") + " needs a file name");
+
+    // A folder is a suite: each of its scripts runs in a process of its
+    // own, which goes on from here as if that script had been named.
+    std::string suiteScript, suiteJunit;
+    struct stat scriptStat;
+    if (script && strcmp(script, "-") != 0 && stat(script, &scriptStat) == 0 && S_ISDIR(scriptStat.st_mode)) {
+        suiteScript = calyx::win::RunSuite(script, junit, suiteJunit);
+        script = suiteScript.c_str();
+        junit = suiteJunit.empty() ? nullptr : suiteJunit.c_str();
+        if (root.empty())
+            fresh = true;
+    }
 
     // The script is read, or the window's needs are checked, before
     // anything is made.
@@ -318,6 +357,11 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
                 : err ? strerror(err) : "it cannot be created");
         CalyxEndProcess(2);
     }
+    // A recording that cannot be written is said at once; the window goes on.
+    if (recordPath)
+        calyx::win::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);
+    if (transcriptPath)
+        calyx::win::record::StartTranscript(transcriptPath);
     for (size_t i = 0; i < rest.size(); ++i)
         argv[i] = rest[i];
     argv[rest.size()] = nullptr;

@@ -197,9 +197,12 @@ TEST_F(Program, BadScriptFilesAreRefusedWithTheirLine) {
         EXPECT_NE(r.err.find("prnprobe: " + c.message), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
-    Result r = sh(std::string(PRNPROBE_BIN) + " --fresh --script " + dir_);
+    // A folder is a suite; one without scripts cannot run.
+    std::string empty = dir_ + "/empty";
+    mkdir(empty.c_str(), 0755);
+    Result r = sh(std::string(PRNPROBE_BIN) + " --fresh --script " + empty);
     EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("cannot read script " + dir_ + ": it is a directory"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot read script " + empty + ": it holds no *.pps script"), std::string::npos) << r.err;
     EXPECT_TRUE(tmpEntries().empty());
     std::string root = dir_ + "/never";
     r = script("bogus\n", "--root " + root);

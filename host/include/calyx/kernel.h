@@ -58,6 +58,8 @@ APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
  * ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE / ERROR_INVALID_NAME. */
 APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
 ULONG APIENTRY CalyxLiveThreads(void);
+/* How many threads DosCreateThread has started so far (ended ones too). */
+ULONG APIENTRY CalyxStartedThreads(void);
 /* Waits until no thread started with DosCreateThread is running, at most
  * msec milliseconds; TRUE when none is left. */
 BOOL APIENTRY CalyxWaitThreads(ULONG msec);

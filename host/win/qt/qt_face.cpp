@@ -263,7 +263,7 @@ protected:
 
     void closeEvent(QCloseEvent *e) override {
         e->ignore();
-        WinPostMsg(hwnd_, WM_CLOSE, MPVOID, MPVOID);
+        userCloseWindow(win::find(hwnd_));
     }
 
 private:
