@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ std::string defaultRoot() {
 std::string g_freshRoot;
 // Set while the temporary drive C is being made, and once its name is known.
 std::atomic<bool> g_freshPending{false}, g_freshReady{false};
+// Held by the window thread while it lays out the temporary drive C: a
+// signal's removal waits for it, or the layout would make folders again
+// in a drive C that was just removed.
+std::timed_mutex g_freshLayout;
 
 int removeEntry(const char *path, const struct stat *, int, struct FTW *) {
     remove(path);
@@ -96,6 +101,8 @@ VOID APIENTRY removeFreshRoot(void) {
         usleep(1000);
     if (!g_freshReady.load() || g_freshRoot.empty())
         return;
+    std::unique_lock<std::timed_mutex> layout(g_freshLayout, std::defer_lock);
+    (void)layout.try_lock_for(std::chrono::seconds(2));
     for (int i = 0; i < 50; ++i) {
         nftw(g_freshRoot.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
         struct stat st;
@@ -325,8 +332,10 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     // SIGINT, SIGTERM and SIGHUP end the program through its end hooks
     // (the temporary drive C is removed, the store closed).
     CalyxCatchEndSignals();
+    std::unique_lock<std::timed_mutex> layout(g_freshLayout, std::defer_lock);
     if (fresh) {
         CalyxAtProcessEnd(removeFreshRoot);
+        layout.lock();
         g_freshPending = true;
         const char *tmp = getenv("TMPDIR");
         std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/prnprobe-XXXXXX";
@@ -334,6 +343,7 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) {
             g_freshPending = false;
+            layout.unlock();
             fprintf(stderr, "prnprobe: cannot make a temporary drive C under %s: %s\n",
                     tmp && *tmp ? tmp : "/tmp", strerror(errno));
             exit(2);
@@ -355,8 +365,12 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
                 rc == ERROR_ACCESS_DENIED ? "it is not writable"
                 : rc == ERROR_PATH_NOT_FOUND && err == ENOTDIR ? "a file stands where a folder should be"
                 : err ? strerror(err) : "it cannot be created");
+        if (layout.owns_lock())
+            layout.unlock();
         CalyxEndProcess(2);
     }
+    if (layout.owns_lock())
+        layout.unlock();
     // A recording that cannot be written is said at once; the window goes on.
     if (recordPath)
         calyx::win::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);

@@ -169,8 +169,9 @@ TEST_F(Program, SignalsEndTheWindowAndRemoveItsFreshRoot) {
             execl(PRNPROBE_BIN, PRNPROBE_BIN, "--fresh", static_cast<char *>(nullptr));
             _exit(127);
         }
-        // The root exists once the program has started.
-        for (int i = 0; i < 500 && tmpEntries().empty(); ++i)
+        // The root exists once the program has started (a slow machine, a
+        // sanitizer build, may take seconds to get there).
+        for (int i = 0; i < 2000 && tmpEntries().empty(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_EQ(tmpEntries().size(), 1u);
         kill(pid, sig);
