@@ -1,5 +1,6 @@
 // HPPD: port management (enumeration, icon, install, remove, configuration).
 #include "hppd.h"
+#include "portconfig.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -166,37 +167,7 @@ ULONG APIENTRY SplPdGetPortConfig(HAB hab, PSZ pszPortName, ULONG ulReserved, PV
         return ERROR_INVALID_PARAMETER;
     vprn::KeyValues kv;
     readSettings(kv);
-    std::vector<std::pair<std::string, std::string>> items;
-    std::string prefix = port + ".";
-    for (auto it = kv.lower_bound(prefix); it != kv.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
-        items.emplace_back(it->first.substr(prefix.size()), it->second);
-    size_t head = offsetof(CONFIGINFOLIST, PortConfig) + items.size() * sizeof(CONFIGINFO);
-    size_t needed = head;
-    for (const auto &[k, v] : items)
-        needed += k.size() + 1 + v.size() + 1;
-    hppd::WriteValue(pcbBuf, static_cast<ULONG>(needed));
-    if (needed > cb)
-        return NERR_BufTooSmall;
-    std::vector<uint8_t> out(needed);
-    char *base = static_cast<char *>(pBuf);
-    ULONG count = static_cast<ULONG>(items.size());
-    memcpy(out.data(), &count, sizeof count);
-    size_t at = head;
-    for (size_t i = 0; i < items.size(); ++i) {
-        CONFIGINFO ci;
-        memset(&ci, 0, sizeof ci);
-        ci.pszKeyName = base + at;
-        memcpy(out.data() + at, items[i].first.c_str(), items[i].first.size() + 1);
-        at += items[i].first.size() + 1;
-        ci.cbBuf = static_cast<ULONG>(items[i].second.size() + 1);
-        ci.pBuf = base + at;
-        memcpy(out.data() + at, items[i].second.c_str(), items[i].second.size() + 1);
-        at += items[i].second.size() + 1;
-        memcpy(out.data() + offsetof(CONFIGINFOLIST, PortConfig) + i * sizeof(CONFIGINFO), &ci, sizeof ci);
-    }
-    if (!hppd::WriteOut(pBuf, out.data(), out.size()))
-        return ERROR_INVALID_PARAMETER;
-    return NO_ERROR;
+    return hppd::PackPortConfig(kv, port, pBuf, cb, pcbBuf);
 }
 
 } // namespace hppd
