@@ -18,23 +18,6 @@
 
 namespace vxspl {
 
-APIRET Store::DropPortRow(const std::string &name) {
-    sqlite3_stmt *st = stmt("DELETE FROM ports WHERE name=?1");
-    if (st == nullptr)
-        return NERR_SpoolerNotRunning;
-    dirty_ = true;
-    sqlite3_bind_text(st, 1, name.c_str(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-    APIRET rc = runChange(st);
-    if (rc != NO_ERROR)
-        return rc;
-    for (auto it = ports.begin(); it != ports.end(); ++it)
-        if (SameName((*it)->name, name)) {
-            ports.erase(it);
-            break;
-        }
-    return NO_ERROR;
-}
-
 namespace {
 
 constexpr auto kLockPatience = std::chrono::milliseconds(500);
@@ -124,7 +107,7 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortRemoved(PCSZ pszPort, PCSZ pszDriv
             if (q == nullptr || !q->driver || !SameName(*q->driver, driver))
                 return NO_ERROR;
             std::string name = q->name;
-            return st.DropPortRow(name);
+            return st.DropPort(name);
         });
     });
 }

@@ -319,9 +319,6 @@ public:
     // marked in error (in its own change) and true is answered.
     bool SpoolFileGone(Job &j);
 
-    // Removes a port's row and object, inside a write transaction (for the
-    // port drivers' notes, pdr_ports.cpp).
-    APIRET DropPortRow(const std::string &name);
 
     sqlite3 *db() const { return db_; }
 

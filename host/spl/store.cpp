@@ -1749,10 +1749,9 @@ APIRET Store::DropPort(const std::string &name) {
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     bindText(st, 1, name);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (r != SQLITE_DONE)
-        return NERR_SpoolerNotRunning;
+    APIRET rc = runChange(st);
+    if (rc != NO_ERROR)
+        return rc;
     for (auto it = ports.begin(); it != ports.end(); ++it)
         if (SameName((*it)->name, name)) {
             ports.erase(it);
