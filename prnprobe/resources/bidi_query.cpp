@@ -17,16 +17,18 @@ const DLGCONTROL kChoiceMux[] = {
     {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0},
 };
 
+// The Flag field's "?" follows the field, so the window shows it beside it.
+#define FLAG_BUTTON {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0}
+
 // The rows every command dialog starts with.
 #define NAME_ROWS(label)                                                                                           \
     {CTL_LABEL, DID_NOID, "ComputerName", 0, 0}, {CTL_ENTRY, IDE_BIDI_COMPUTER, nullptr, BIDI_FIELD_CHARS, 0},          \
         {CTL_LABEL, DID_NOID, label, 0, 0}, {CTL_ENTRY, IDE_BIDI_NAME, nullptr, BIDI_FIELD_CHARS, 0},                   \
-        {CTL_LABEL, DID_NOID, "Flag", 0, 0}, {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0}
+        {CTL_LABEL, DID_NOID, "Flag", 0, 0}, {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0}, FLAG_BUTTON
 
 #define OK_CANCEL                                                                                                  \
     {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT}, {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0}
 
-#define FLAG_BUTTON {CTL_PUSHBUTTON, IDB_BIDI_FLAGLIST, "?", 0, 0}
 
 const DLGCONTROL kPassThru[] = {
     NAME_ROWS("DeviceName"),
@@ -34,7 +36,6 @@ const DLGCONTROL kPassThru[] = {
     {CTL_MLE, IDE_PASSTHRU_INDATA, nullptr, 0, CTLS_WIDE},
     {CTL_LABEL, DID_NOID, "cbInData", 0, 0},
     {CTL_ENTRY, IDE_PASSTHRU_CBINDATA, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     OK_CANCEL,
 };
 
@@ -43,7 +44,6 @@ const DLGCONTROL kInterpreter[] = {
     NAME_ROWS("DeviceName"),
     {CTL_LABEL, IDT_BIDI_VALUE, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_BIDI_VALUE, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     OK_CANCEL,
 };
 
@@ -55,7 +55,6 @@ const DLGCONTROL kJobs[] = {
     {CTL_ENTRY, IDE_JOBS_JOBID, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, DID_NOID, "MaxJobs", 0, 0},
     {CTL_ENTRY, IDE_JOBS_MAXJOBS, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     OK_CANCEL,
 };
 
@@ -67,9 +66,9 @@ const DLGCONTROL kPortFromQ[] = {
     {CTL_ENTRY, IDE_PFQ_NAME, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0},
+    FLAG_BUTTON,
     {CTL_LABEL, DID_NOID, "ulLevel:", 0, 0},
     {CTL_ENTRY, IDE_PFQ_LEVEL, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     {CTL_PUSHBUTTON, IDB_PFQ_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_PFQ_CANCEL, "Cancel", 0, 0},
 };
@@ -80,7 +79,6 @@ const DLGCONTROL kFonts[] = {
     {CTL_ENTRY, IDE_BIDI_VALUE, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, DID_NOID, "FontID", 0, 0},
     {CTL_ENTRY, IDE_FONTS_FONTID, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     OK_CANCEL,
 };
 
@@ -89,7 +87,6 @@ const DLGCONTROL kStatus[] = {
     NAME_ROWS("DeviceName"),
     {CTL_LABEL, IDT_STATUS_FLAGS, "StatusFlags", 0, 0},
     {CTL_ENTRY, IDE_STATUS_FLAGS, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     {CTL_PUSHBUTTON, IDB_STATUS_FLAGLIST, "?", 0, 0},
     OK_CANCEL,
 };
@@ -101,11 +98,11 @@ const DLGCONTROL kBins[] = {
     {CTL_ENTRY, IDE_BINS_PORT, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, DID_NOID, "Flag", 0, 0},
     {CTL_ENTRY, IDE_BIDI_FLAG, nullptr, BIDI_FIELD_CHARS, 0},
+    FLAG_BUTTON,
     {CTL_LABEL, DID_NOID, "InterpreterID", 0, 0},
     {CTL_ENTRY, IDE_BINS_INTERPRETER, nullptr, BIDI_FIELD_CHARS, 0},
     {CTL_LABEL, DID_NOID, "BinID", 0, 0},
     {CTL_ENTRY, IDE_BINS_BINID, nullptr, BIDI_FIELD_CHARS, 0},
-    FLAG_BUTTON,
     {CTL_PUSHBUTTON, IDB_BINS_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, IDB_BINS_CANCEL, "Cancel", 0, 0},
 };

@@ -1,7 +1,7 @@
 // Parallel-port test resources: the open dialog, the handle dialogs, the
 // read dialog and the time-out dialog.  Titles are set by the procedures.
 // The open dialog's "?" buttons open the multiple-choice template 9028
-// that the BIDI dialogs register (bidi_lists_set.cpp).
+// that the BIDI dialogs register (bidi_query.cpp).
 #include "parport/parport_ids.h"
 #include "resources/resources.h"
 
@@ -18,12 +18,12 @@ const DLGCONTROL kOpen[] = {
     {CTL_ENTRY, IDE_PP_DEVICENAME, nullptr, kName, 0},
     {CTL_LABEL, DID_NOID, "FileAttrib", 0, 0},
     {CTL_ENTRY, IDE_PP_FILEATTRIB, nullptr, kNum, 0},
+    {CTL_PUSHBUTTON, IDB_PP_FILEATTRIB, "?", 0, 0},
     {CTL_LABEL, DID_NOID, "OpenFlag", 0, 0},
     {CTL_ENTRY, IDE_PP_OPENFLAG, nullptr, kNum, 0},
+    {CTL_PUSHBUTTON, IDB_PP_OPENFLAG, "?", 0, 0},
     {CTL_LABEL, DID_NOID, "OpenMode", 0, 0},
     {CTL_ENTRY, IDE_PP_OPENMODE, nullptr, kNum, 0},
-    {CTL_PUSHBUTTON, IDB_PP_FILEATTRIB, "?", 0, 0},
-    {CTL_PUSHBUTTON, IDB_PP_OPENFLAG, "?", 0, 0},
     {CTL_PUSHBUTTON, IDB_PP_OPENMODE, "?", 0, 0},
     {CTL_PUSHBUTTON, DID_OK, "OK", 0, CTLS_DEFAULT},
     {CTL_PUSHBUTTON, DID_CANCEL, "Cancel", 0, 0},

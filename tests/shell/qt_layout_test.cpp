@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,10 @@ void checkAgainstTemplate(QDialog *d, const DLGRESOURCE &r) {
         bool rowsAfter = false;
         for (ULONG j = k + 1; j < r.count; ++j)
             rowsAfter = rowsAfter || r.controls[j].kind != CTL_PUSHBUTTON;
-        if (c.kind == CTL_PUSHBUTTON && rowsAfter && k > 0 && r.controls[k - 1].kind == CTL_ENTRY) {
+        // A "?" button (its field's value list) sits beside the field even
+        // when only the dialog's buttons follow it.
+        bool listButton = c.text != nullptr && strcmp(c.text, "?") == 0;
+        if (c.kind == CTL_PUSHBUTTON && (rowsAfter || listButton) && k > 0 && r.controls[k - 1].kind == CTL_ENTRY) {
             QWidget *field = control(d, k - 1);
             sideButtons.push_back(w);
             besideButton.push_back(field);

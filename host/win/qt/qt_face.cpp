@@ -742,7 +742,10 @@ private:
             if (!qw)
                 continue;
             if (w->kind == Kind::PushButton) {
-                if (rowsFollow[i + 1] && lastField && lastFieldRow == row - 1) {
+                // A "?" button opens its field's value list: it stays beside
+                // that field even when only the dialog's buttons follow.
+                bool listButton = static_cast<QPushButton *>(qw)->text() == QStringLiteral("?");
+                if ((rowsFollow[i + 1] || listButton) && lastField && lastFieldRow == row - 1) {
                     // Beside the field it serves; a second one goes after it.
                     int col = 2;
                     while (grid->itemAtPosition(lastFieldRow, col))
