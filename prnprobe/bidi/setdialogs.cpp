@@ -68,13 +68,15 @@ template <class Row> void keepRow(HWND hwnd, const Row *row) { WinSetWindowPtr(h
 // ---------------------------------------------------------------------------
 // Job control (9052).
 
-struct JobCommand {
+// A menu row of a dialog that serves several commands: its title and the
+// command it sends.
+struct TitledCommand {
     ULONG idMenu;
     PCSZ pszTitle;
     ULONG ulCommand;
 };
 
-const JobCommand kJobCommands[] = {
+const TitledCommand kJobCommands[] = {
     {8349, "PrtSet [ BIDI_STARTJOB ]", BIDI_STARTJOB},
     {8350, "PrtSet [ BIDI_ENDJOB ]", BIDI_ENDJOB},
     {8351, "PrtSet [ BIDI_HOLDJOB ]", BIDI_HOLDJOB},
@@ -134,15 +136,9 @@ const BIDIFIELD kSwFields[] = {
 ULONG g_ulPassthruWait = 0;
 ULONG g_ulPassthruCommand = 0;
 
-struct PassthruCommand {
-    ULONG idMenu;
-    PCSZ pszTitle;
-    ULONG ulCommand;
-};
-
 // BIDI_INIT_PROTCNV has no dialog of its own: the pass-through start
 // dialog serves it and sends it with the wait value.
-const PassthruCommand kPassthruCommands[] = {
+const TitledCommand kPassthruCommands[] = {
     {8369, "PrtSet [ BIDI_START_PASSTHRU]", BIDI_START_PASSTHRU},
     {8366, "PrtSet [ BIDI_INIT_PROTCNV]", BIDI_INIT_PROTCNV},
 };
@@ -156,13 +152,7 @@ const BIDIFIELD kPassthruFields[] = {
 
 ULONG g_ulAlertCategory = 1, g_ulAlertType = 0;
 
-struct AlertCommand {
-    ULONG idMenu;
-    PCSZ pszTitle;
-    ULONG ulCommand;
-};
-
-const AlertCommand kAlertCommands[] = {
+const TitledCommand kAlertCommands[] = {
     {8374, "Prtset [BIDI_ENABLE_ALERT]", BIDI_ENABLE_ALERT},
     {8375, "PrtSet [BIDI_DISABLE_ALERT]", BIDI_DISABLE_ALERT},
 };
@@ -308,7 +298,7 @@ ULONG textLength(PCSZ psz) { return static_cast<ULONG>(strlen(psz) + 1); }
 MRESULT EXPENTRY Prt_S_StartJob_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
-        const JobCommand *row = rowOf(kJobCommands, ulIndex);
+        const TitledCommand *row = rowOf(kJobCommands, ulIndex);
         keepRow(hwnd, row);
         openDialog(hwnd, row != nullptr ? row->pszTitle : nullptr, false);
         FillBidiFields(hwnd, kJobFields, BIDI_FIELD_COUNT(kJobFields));
@@ -320,7 +310,7 @@ MRESULT EXPENTRY Prt_S_StartJob_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp
             PickListValue(hwnd, IDD_CHOICE, ChoiceDlgProc, FlagList, IDE_BIDI_FLAG);
             return 0;
         case DID_OK: {
-            const JobCommand *row = keptRow<JobCommand>(hwnd);
+            const TitledCommand *row = keptRow<TitledCommand>(hwnd);
             if (row == nullptr) {
                 endWithoutCall(hwnd);
                 return 0;
@@ -459,7 +449,7 @@ MRESULT EXPENTRY Prt_S_SetSw_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) 
 MRESULT EXPENTRY Prt_S_Bidi_Start_Passthru_Proc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
-        const PassthruCommand *row = rowOf(kPassthruCommands, ulIndex);
+        const TitledCommand *row = rowOf(kPassthruCommands, ulIndex);
         if (row != nullptr)
             g_ulPassthruCommand = row->ulCommand;
         openDialog(hwnd, row != nullptr ? row->pszTitle : nullptr, true);
@@ -498,7 +488,7 @@ MRESULT EXPENTRY Prt_S_Bidi_Start_Passthru_Proc(HWND hwnd, ULONG msg, MPARAM mp1
 MRESULT EXPENTRY Prt_Q_Alert_Level_Proc1(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG: {
-        const AlertCommand *row = rowOf(kAlertCommands, ulIndex);
+        const TitledCommand *row = rowOf(kAlertCommands, ulIndex);
         keepRow(hwnd, row);
         openDialog(hwnd, row != nullptr ? row->pszTitle : nullptr, true);
         g_ulAlertCategory = 1;
@@ -512,7 +502,7 @@ MRESULT EXPENTRY Prt_Q_Alert_Level_Proc1(HWND hwnd, ULONG msg, MPARAM mp1, MPARA
             PickListValue(hwnd, IDD_CHOICE, ChoiceDlgProc, FlagList, IDE_BIDI_FLAG);
             return 0;
         case IDB_PRTSET_AL_OK: {
-            const AlertCommand *row = keptRow<AlertCommand>(hwnd);
+            const TitledCommand *row = keptRow<TitledCommand>(hwnd);
             if (row == nullptr) {
                 endWithoutCall(hwnd);
                 return 0;
