@@ -11,7 +11,6 @@
 
 #include "spooler.h"
 
-#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
