@@ -11,7 +11,6 @@
 
 #include "spooler.h"
 
-
 #include <chrono>
 #include <thread>
 
