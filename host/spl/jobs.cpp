@@ -1,6 +1,7 @@
 // Job calls: query, set, hold, release, delete, copy, enumerate, spool file.
 #include "callermem.h"
 #include "emit.h"
+#include "jobimage.h"
 #include "spooler.h"
 
 #include <errno.h>
@@ -456,6 +457,9 @@ CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName,
         WriteCallerUlong(pcbNeeded, 0);
         return NERR_QNotFound;
     }
+    // Level 2 is copied from the queue's job image.
+    if (ulLevel == 2)
+        return EnumJobsLevel2(*q, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded);
     return DeliverEnumKept("EJ:" + std::to_string(ulLevel) + ":" + q->name, q->jobs.size(), pBuf, cbBuf,
                            pcReturned, pcTotal, pcbNeeded,
                            [&](auto &v, size_t i) { EmitJob(v, *q->jobs[i], Clip16(i + 1), ulLevel); });
