@@ -30,7 +30,8 @@ struct JobImage {
     uint64_t logPos = 0; // the notes it has taken in
     uint64_t gen = 0;    // the store's generation it matches
     std::vector<Job *> ptrs;
-    std::vector<PRJINFO2> recs;
+    // The records as bytes (their padding zero, as in every answer).
+    std::vector<uint8_t> recs;
     std::vector<char> texts;
     // Jobs this process is spooling: their objects change without notes
     // until they get their rows, so they are laid again at every change.
@@ -40,7 +41,9 @@ struct JobImage {
 namespace {
 
 uint64_t g_epoch = 1;
-std::vector<uint16_t> g_log; // the jobs noted, from g_logBase on
+// The jobs noted, from g_logBase on (never destroyed: the store's queues,
+// and their images, may outlive this file's objects at exit).
+std::vector<uint16_t> &g_log = *new std::vector<uint16_t>;
 uint64_t g_logBase = 0;
 size_t g_images = 0;          // images alive (no notes are kept without one)
 constexpr size_t kLogMax = 1u << 16;
@@ -55,47 +58,64 @@ void unmark(uint16_t id) { g_marks[id >> 6] &= ~(uint64_t(1) << (id & 63)); }
 
 constexpr size_t kRec = sizeof(PRJINFO2);
 
-size_t offOf(PSZ p) { return static_cast<size_t>(reinterpret_cast<uintptr_t>(p)); }
-PSZ atOff(size_t off) { return reinterpret_cast<PSZ>(static_cast<uintptr_t>(off)); }
+constexpr size_t kUser = offsetof(PRJINFO2, pszUserName), kComment = offsetof(PRJINFO2, pszComment),
+                 kDocument = offsetof(PRJINFO2, pszDocument), kPosition = offsetof(PRJINFO2, uPosition),
+                 kId = offsetof(PRJINFO2, uJobId);
+
+// A word or a half-word of a record.
+template <class T> T get(const uint8_t *rec, size_t at) {
+    T v;
+    memcpy(&v, rec + at, sizeof v);
+    return v;
+}
+template <class T> void set(uint8_t *rec, size_t at, T v) { memcpy(rec + at, &v, sizeof v); }
+
+uint8_t *recOf(JobImage &im, size_t k) { return im.recs.data() + k * kRec; }
+const uint8_t *recOf(const JobImage &im, size_t k) { return im.recs.data() + k * kRec; }
 
 // Where the texts of slot k start (the end of the texts for k == n).
 size_t textStart(const JobImage &im, size_t k) {
-    return k < im.recs.size() ? offOf(im.recs[k].pszUserName) : im.texts.size();
+    return k < im.ptrs.size() ? static_cast<size_t>(get<uint64_t>(recOf(im, k), kUser)) : im.texts.size();
 }
+
+void setPosition(uint8_t *rec, size_t k) { set<USHORT>(rec, kPosition, Clip16(k + 1)); }
 
 void addText(std::vector<char> &t, const std::string &s) {
     t.insert(t.end(), s.begin(), s.end());
     t.push_back(0);
 }
 
-// The record of job j at slot k, its texts appended to t; its offsets are
-// the places in t plus at (where t will lie in the image's texts).
-PRJINFO2 layJob(const Job &j, size_t k, std::vector<char> &t, size_t at) {
-    PRJINFO2 r{};
+// Lays the record of job j at slot k into rec, its texts appended to t;
+// its offsets are the places in t plus at (where t will lie in the
+// image's texts).
+void layJob(uint8_t *rec, const Job &j, size_t k, std::vector<char> &t, size_t at) {
+    PRJINFO2 r;
+    memset(&r, 0, sizeof r);
     r.uJobId = j.id;
     r.uPriority = j.priority;
-    r.pszUserName = atOff(at + t.size());
-    addText(t, j.user);
     r.uPosition = Clip16(k + 1);
     r.fsStatus = j.status;
     r.ulSubmitted = j.submitted;
     r.ulSize = j.size;
-    r.pszComment = atOff(at + t.size());
+    memcpy(rec, &r, kRec);
+    set<uint64_t>(rec, kUser, at + t.size());
+    addText(t, j.user);
+    set<uint64_t>(rec, kComment, at + t.size());
     addText(t, j.comment);
-    r.pszDocument = atOff(at + t.size());
+    set<uint64_t>(rec, kDocument, at + t.size());
     addText(t, j.document);
-    return r;
 }
 
-void shiftTexts(JobImage &im, size_t from, ptrdiff_t delta) {
+void moveTexts(uint8_t *rec, int64_t delta) {
+    for (size_t f : {kUser, kComment, kDocument})
+        set<uint64_t>(rec, f, get<uint64_t>(rec, f) + static_cast<uint64_t>(delta));
+}
+
+void shiftTexts(JobImage &im, size_t from, int64_t delta) {
     if (delta == 0)
         return;
-    for (size_t i = from; i < im.recs.size(); ++i) {
-        PRJINFO2 &r = im.recs[i];
-        r.pszUserName = atOff(static_cast<size_t>(static_cast<ptrdiff_t>(offOf(r.pszUserName)) + delta));
-        r.pszComment = atOff(static_cast<size_t>(static_cast<ptrdiff_t>(offOf(r.pszComment)) + delta));
-        r.pszDocument = atOff(static_cast<size_t>(static_cast<ptrdiff_t>(offOf(r.pszDocument)) + delta));
-    }
+    for (size_t i = from; i < im.ptrs.size(); ++i)
+        moveTexts(recOf(im, i), delta);
 }
 
 void noteVolatile(JobImage &im, Job *j) {
@@ -105,13 +125,12 @@ void noteVolatile(JobImage &im, Job *j) {
 
 void rebuild(JobImage &im, const std::vector<Job *> &list) {
     im.ptrs = list;
-    im.recs.clear();
+    im.recs.assign(list.size() * kRec, 0);
     im.texts.clear();
     im.volatiles.clear();
-    im.recs.reserve(list.size());
     for (size_t k = 0; k < list.size(); ++k) {
         Job *j = list[k];
-        im.recs.push_back(layJob(*j, k, im.texts, 0));
+        layJob(recOf(im, k), *j, k, im.texts, 0);
         j->imageSlot = static_cast<uint32_t>(k);
         noteVolatile(im, j);
     }
@@ -120,9 +139,16 @@ void rebuild(JobImage &im, const std::vector<Job *> &list) {
 // The slot of job j in the image, or npos.  j must be alive.
 constexpr size_t npos = ~static_cast<size_t>(0);
 size_t slotOf(JobImage &im, Job *j) {
-    size_t h = j->imageSlot;
-    if (h < im.ptrs.size() && im.ptrs[h] == j)
+    size_t h = j->imageSlot, n = im.ptrs.size();
+    if (h < n && im.ptrs[h] == j)
         return h;
+    // Jobs added or removed before it moved it by a few slots.
+    for (size_t d = 1; d <= 64; ++d) {
+        if (h >= d && h - d < n && im.ptrs[h - d] == j)
+            return j->imageSlot = static_cast<uint32_t>(h - d), h - d;
+        if (h + d < n && im.ptrs[h + d] == j)
+            return j->imageSlot = static_cast<uint32_t>(h + d), h + d;
+    }
     auto it = std::find(im.ptrs.begin(), im.ptrs.end(), j);
     if (it == im.ptrs.end())
         return npos;
@@ -136,16 +162,17 @@ void relay(JobImage &im, size_t k) {
     Job *j = im.ptrs[k];
     size_t a = textStart(im, k), b = textStart(im, k + 1);
     std::vector<char> t;
-    PRJINFO2 r = layJob(*j, k, t, a);
-    r.uPosition = im.recs[k].uPosition;
-    im.recs[k] = r;
+    uint8_t *rec = recOf(im, k);
+    USHORT pos = get<USHORT>(rec, kPosition);
+    layJob(rec, *j, k, t, a);
+    set<USHORT>(rec, kPosition, pos);
     if (t.size() == b - a) {
         memcpy(im.texts.data() + a, t.data(), t.size());
     } else {
         auto from = im.texts.begin() + static_cast<ptrdiff_t>(a);
         im.texts.erase(from, im.texts.begin() + static_cast<ptrdiff_t>(b));
         im.texts.insert(im.texts.begin() + static_cast<ptrdiff_t>(a), t.begin(), t.end());
-        shiftTexts(im, k + 1, static_cast<ptrdiff_t>(t.size()) - static_cast<ptrdiff_t>(b - a));
+        shiftTexts(im, k + 1, static_cast<int64_t>(t.size()) - static_cast<int64_t>(b - a));
     }
     j->imageSlot = static_cast<uint32_t>(k);
     noteVolatile(im, j);
@@ -168,41 +195,38 @@ void splice(JobImage &im, const std::vector<Job *> &list, const std::vector<Job 
     std::unordered_map<Job *, size_t> old;
     for (size_t o = a; o < e0; ++o)
         old.emplace(im.ptrs[o], o);
-    std::vector<PRJINFO2> recs;
+    std::vector<uint8_t> recs((e1 - a) * kRec);
     std::vector<char> t;
-    recs.reserve(e1 - a);
     for (size_t k = a; k < e1; ++k) {
         Job *j = list[k];
+        uint8_t *rec = recs.data() + (k - a) * kRec;
         auto it = old.find(j);
-        bool reuse = it != old.end() && !marked(im.recs[it->second].uJobId) &&
+        bool reuse = it != old.end() && !marked(get<USHORT>(recOf(im, it->second), kId)) &&
                      std::find(oldVolatiles.begin(), oldVolatiles.end(), j) == oldVolatiles.end();
         if (reuse) {
             size_t o = it->second, ta = textStart(im, o), tb = textStart(im, o + 1);
-            PRJINFO2 r = im.recs[o];
-            size_t at = base + t.size();
-            r.pszUserName = atOff(offOf(r.pszUserName) - ta + at);
-            r.pszComment = atOff(offOf(r.pszComment) - ta + at);
-            r.pszDocument = atOff(offOf(r.pszDocument) - ta + at);
-            r.uPosition = Clip16(k + 1);
+            memcpy(rec, recOf(im, o), kRec);
+            moveTexts(rec, static_cast<int64_t>(base + t.size()) - static_cast<int64_t>(ta));
+            setPosition(rec, k);
             t.insert(t.end(), im.texts.begin() + static_cast<ptrdiff_t>(ta), im.texts.begin() + static_cast<ptrdiff_t>(tb));
-            recs.push_back(r);
         } else {
-            recs.push_back(layJob(*j, k, t, base));
+            layJob(rec, *j, k, t, base);
             noteVolatile(im, j);
         }
         j->imageSlot = static_cast<uint32_t>(k);
     }
     im.texts.erase(im.texts.begin() + static_cast<ptrdiff_t>(base), im.texts.begin() + static_cast<ptrdiff_t>(oldEnd));
     im.texts.insert(im.texts.begin() + static_cast<ptrdiff_t>(base), t.begin(), t.end());
-    im.recs.erase(im.recs.begin() + static_cast<ptrdiff_t>(a), im.recs.begin() + static_cast<ptrdiff_t>(e0));
-    im.recs.insert(im.recs.begin() + static_cast<ptrdiff_t>(a), recs.begin(), recs.end());
+    im.recs.erase(im.recs.begin() + static_cast<ptrdiff_t>(a * kRec),
+                  im.recs.begin() + static_cast<ptrdiff_t>(e0 * kRec));
+    im.recs.insert(im.recs.begin() + static_cast<ptrdiff_t>(a * kRec), recs.begin(), recs.end());
     im.ptrs.erase(im.ptrs.begin() + static_cast<ptrdiff_t>(a), im.ptrs.begin() + static_cast<ptrdiff_t>(e0));
     im.ptrs.insert(im.ptrs.begin() + static_cast<ptrdiff_t>(a), list.begin() + static_cast<ptrdiff_t>(a),
                    list.begin() + static_cast<ptrdiff_t>(e1));
-    shiftTexts(im, e1, static_cast<ptrdiff_t>(t.size()) - static_cast<ptrdiff_t>(oldEnd - base));
+    shiftTexts(im, e1, static_cast<int64_t>(t.size()) - static_cast<int64_t>(oldEnd - base));
     if (n0 != n1)
         for (size_t k = e1; k < n1; ++k)
-            im.recs[k].uPosition = Clip16(k + 1);
+            setPosition(recOf(im, k), k);
 }
 
 // Brings the image of q up to date; answers its list of jobs.
@@ -236,10 +260,18 @@ JobImage &imageOf(Queue &q) {
                     continue; // taken in already
                 unmark(id);
                 auto it = cached.find(id);
+                Job *j = it != cached.end() ? it->second.get() : nullptr;
+                if (j == nullptr) {
+                    // A document this process spools (it may lie where a
+                    // job that is gone lay, at its address).
+                    for (Job *t : st.Transients())
+                        if (t->id == id)
+                            j = t;
+                }
                 // A job of another queue is in none of this queue's slots.
-                if (it == cached.end() || !SameName(it->second->queue, q.name))
+                if (j == nullptr || !SameName(j->queue, q.name))
                     continue;
-                size_t k = slotOf(im, it->second.get());
+                size_t k = slotOf(im, j);
                 if (k != npos)
                     relay(im, k);
             }
@@ -275,9 +307,9 @@ void copyOut(const JobImage &im, size_t k, uint8_t *dst, uintptr_t base, size_t 
         memcpy(p, &v, 8);
     };
     for (size_t i = 0; i < k; ++i, out += kRec) {
-        fix(out + offsetof(PRJINFO2, pszUserName));
-        fix(out + offsetof(PRJINFO2, pszComment));
-        fix(out + offsetof(PRJINFO2, pszDocument));
+        fix(out + kUser);
+        fix(out + kComment);
+        fix(out + kDocument);
     }
     size_t cb = textStart(im, k);
     if (cb != 0)
@@ -350,7 +382,7 @@ void NoteJobsReset() {
 
 APIRET EnumJobsLevel2(Queue &q, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded) {
     JobImage &im = imageOf(q);
-    size_t n = im.recs.size();
+    size_t n = im.ptrs.size();
     size_t need = n * kRec + im.texts.size();
     if (need > 0xFFFFFFFFu)
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -401,7 +433,7 @@ APIRET EnumJobsLevel2(Queue &q, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULO
 
 APIRET QueryQueueLevel4(Queue &q, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     JobImage &im = imageOf(q);
-    size_t n = im.recs.size();
+    size_t n = im.ptrs.size();
     Sizer qs;
     {
         PRQINFO3 r{};

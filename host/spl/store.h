@@ -115,6 +115,8 @@ public:
     void RemoveTransient(Job *j);
     // A transient job that got its row: the store owns it from now on.
     void AdoptTransient(std::unique_ptr<Job> j);
+    // The jobs this process is spooling now.
+    const std::vector<Job *> &Transients() const { return transient_; }
 
     // The spool file of a job: its host path and its drive-C name.
     std::string SpoolPath(uint16_t id) const;

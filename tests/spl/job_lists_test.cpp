@@ -5,6 +5,7 @@
 // answer of a store opened afresh.
 #include "spl_fixture.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <sys/wait.h>
 
@@ -17,7 +18,8 @@ namespace {
 constexpr size_t kRec = sizeof(PRJINFO2);
 
 struct Entry {
-    PRJINFO2 r;
+    PRJINFO2 r;           // its fields
+    uint8_t raw[kRec];    // its bytes, padding included
     std::string user, comment, document;
 };
 
@@ -45,6 +47,7 @@ protected:
                       NO_ERROR);
             Entry e;
             memcpy(&e.r, one.data(), kRec);
+            memcpy(e.raw, one.data(), kRec);
             EXPECT_EQ(e.r.uPosition, i + 1);
             e.user = e.r.pszUserName;
             e.comment = e.r.pszComment;
@@ -67,11 +70,14 @@ protected:
             return p;
         };
         for (size_t i = 0; i < k; ++i) {
-            PRJINFO2 r = e[i].r;
-            r.pszUserName = put(e[i].user);
-            r.pszComment = put(e[i].comment);
-            r.pszDocument = put(e[i].document);
-            memcpy(recs.data() + i * kRec, &r, kRec);
+            uint8_t *rec = recs.data() + i * kRec;
+            memcpy(rec, e[i].raw, kRec);
+            PSZ p = put(e[i].user);
+            memcpy(rec + offsetof(PRJINFO2, pszUserName), &p, sizeof p);
+            p = put(e[i].comment);
+            memcpy(rec + offsetof(PRJINFO2, pszComment), &p, sizeof p);
+            p = put(e[i].document);
+            memcpy(rec + offsetof(PRJINFO2, pszDocument), &p, sizeof p);
         }
         return recs;
     }
@@ -282,6 +288,31 @@ TEST_F(JobLists, AnswersFollowEveryKindOfChangeInTwoQueues) {
     CalyxSplClose();
     EXPECT_EQ(Check(q1, "opened again"), before1);
     EXPECT_EQ(Check(q2, "opened again"), before2);
+}
+
+// A document started right after the last job was deleted, with no answer
+// between: its object may take the address and the place of the one gone.
+TEST_F(JobLists, ADocumentStartedRightAfterTheLastJobWasDeleted) {
+    const char *q1 = "VXQUEUE1";
+    for (int round = 0; round < 3; ++round) {
+        ULONG last = 0;
+        for (int i = 0; i < 3; ++i)
+            last = Submit(q1, 10, "Queued");
+        ASSERT_NE(last, 0u);
+        Check(q1, "before");
+        ASSERT_EQ(SplDeleteJob(nullptr, q1, last), NO_ERROR);
+        std::string q = q1, dt = SPL_DEFAULT_DATATYPE;
+        DEVOPENSTRUC dop{};
+        dop.pszLogAddress = q.data();
+        dop.pszDataType = dt.data();
+        HSPL h = SplQmOpen("*", 9, reinterpret_cast<PQMOPENDATA>(&dop));
+        ASSERT_NE(h, NULLHANDLE);
+        ASSERT_TRUE(SplQmStartDoc(h, "Spooling"));
+        Check(q1, "a document spooling where the deleted job was");
+        ASSERT_NE(SplQmEndDoc(h), 0u);
+        SplQmClose(h);
+        Check(q1, "the document ended");
+    }
 }
 
 // Many jobs changed at once (more than the image takes in one by one) and
