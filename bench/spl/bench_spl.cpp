@@ -20,7 +20,8 @@
 //    and 60,000 jobs, against memcpy of the answer's bytes (in cache),
 //    timed in the same repetition; the figure is the ratio of the medians,
 //    with the quartiles of the per-repetition ratios.  Goal: at most 10 at
-//    10,000 and 60,000.  Shown beside it, without a goal: the same call
+//    10,000 and 60,000, and linear growth (from 10,000 to 60,000 jobs the
+//    cost grows at most 1.5 times as much as the memcpy of its bytes).  Shown beside it, without a goal: the same call
 //    again with nothing changed, and the first call of a process (the
 //    store closed and opened again, the queue's jobs read, size and fetch).
 // 3. A process that keeps the store open while another process commits one
@@ -265,7 +266,9 @@ int main(int argc, char **argv) {
     // ---- 2. an answer after a change, and the kept answer
     if (part("answers")) {
         const size_t sizes[] = {1000, 10000, 60000};
-        for (size_t n : sizes) {
+        double perJob[2][3] = {}, ratios[2][3] = {}; // after a change, by call and size
+        for (size_t si = 0; si < 3; ++si) {
+            size_t n = sizes[si];
             std::string root = LaidRoot("answers", n);
             CalyxSetHostRoot(root.c_str());
             const int reps = quick ? 15 : (n >= 60000 ? 101 : 201);
@@ -274,7 +277,8 @@ int main(int argc, char **argv) {
                 ULONG (*call)(void *, ULONG);
             } calls[] = {{"SplEnumJob level 2", [](void *b, ULONG cb) { return EnumJobs("VXQUEUE1", b, cb); }},
                          {"SplQueryQueue level 4", [](void *b, ULONG cb) { return QueryQueue4("VXQUEUE1", b, cb); }}};
-            for (const Call &c : calls) {
+            for (size_t ci = 0; ci < 2; ++ci) {
+                const Call &c = calls[ci];
                 ULONG need = c.call(nullptr, 0) + 4096; // room for the answer as it changes
                 HostBuffer buf(need);
                 HostBuffer fsrc(need), fdst(need); // the floor's buffers
@@ -315,6 +319,8 @@ int main(int argc, char **argv) {
                     keptRatio.push_back((t4 - t3) / fl);
                 }
                 double a = Median(after), f = Median(floor), r = a / f;
+                perJob[ci][si] = a / static_cast<double>(n);
+                ratios[ci][si] = r;
                 bool judged = n >= 10000;
                 printf("  RATIO %s after a change, %5zu jobs (size query + fetch): %.1f (goal <= 10%s: %s)"
                        "  paired p25-p75 %.1f-%.1f; %.1f us (size %.1f us), memcpy of the %zu bytes %.1f us,"
@@ -352,6 +358,16 @@ int main(int argc, char **argv) {
                        Median(first) * 1e6, opens);
             }
             RemoveRoot(root);
+        }
+        // Linear growth: from 10,000 to 60,000 jobs the cost grows no faster
+        // than the copy of the answer's bytes (which leaves the caches on
+        // the way).
+        const char *what[] = {"SplEnumJob level 2", "SplQueryQueue level 4"};
+        for (int ci = 0; ci < 2; ++ci) {
+            double g = ratios[ci][2] / ratios[ci][1];
+            printf("  RATIO %s after a change, its growth from 10000 to 60000 jobs against the growth of the memcpy:"
+                   " %.2f (goal <= 1.5, linear: %s)  per job %.2f ns at 60000, %.2f ns at 10000, %.2f ns at 1000\n",
+                   what[ci], g, Verdict(g <= 1.5), perJob[ci][2] * 1e9, perJob[ci][1] * 1e9, perJob[ci][0] * 1e9);
         }
     }
 
