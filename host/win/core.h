@@ -2,6 +2,10 @@
 // posted-message queue and the dialogs built from templates.  A face shows
 // that state (Qt widgets) or answers it (a script); the core never knows
 // which one is installed.
+//
+// core.cpp keeps the handles, the queue and the modal loop; dialog.cpp the
+// dialogs, paint.cpp painting, resource.cpp resource lookup, and
+// controls/ one file per control class with its state (controls.h).
 #pragma once
 
 #include <calyx/res.h>
@@ -29,6 +33,12 @@ enum class Kind {
     Menu,
 };
 
+// The state a control class keeps of its own (controls/controls.h); the
+// window holds it for the control's life.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
 struct Window {
     HWND hwnd = 0;
     Kind kind = Kind::Client;
@@ -40,21 +50,15 @@ struct Window {
     std::vector<HWND> children;
 
     std::string text;
-    ULONG limit = 32;
     bool enabled = true;
     bool visible = true;
-    bool readOnly = false;
-    bool isDefault = false;
-    bool multiSel = false;
     bool centered = false;
-    bool groupStart = false;
-    ULONG checked = 0;
-    std::vector<std::string> items;
-    std::vector<bool> selected;
-    LONG sbPos = 0, sbFirst = 0, sbLast = 0;
     LONG cx = 0, cy = 0;
     PVOID userPtr = nullptr;
     bool invalid = false;
+
+    // A control's own state (null for frames, clients and dialogs).
+    std::unique_ptr<ControlState> state;
 
     // Dialogs.
     const DLGRESOURCE *tmpl = nullptr;
@@ -167,5 +171,26 @@ void userCloseWindow(Window *dlg);
 
 // Text cut to the control's limit, the way a field refuses longer input.
 std::string limited(const Window *ctl, const std::string &s);
+
+// ---------------------------------------------------------------------------
+// Shared by the files of the window system (core, dialogs, painting,
+// resources, controls); not for the faces.
+
+void SetError(ERRORID e);
+bool OffWindowThread();
+// WM_CONTROL with the control's id and the code, to its owner (its parent
+// when it has none).
+void NotifyOwner(Window *ctl, USHORT code);
+Window *ClientOf(Window *frame);
+Window *FrameOf(Window *w);
+Window *DialogOf(Window *w);
+
+// The dialogs' share of the message loop (dialog.cpp): modeless dialogs
+// dismissed are destroyed, and those that settled are announced.
+void ReapModeless();
+void AnnounceIdle();
+
+// Painting (paint.cpp): a destroyed window's paint in progress is dropped.
+void ForgetPaint(HWND hwnd);
 
 } // namespace calyx::win

@@ -7,6 +7,7 @@
 // step that showed it, a `wait` can follow a step that started worker
 // threads, and the expectations of what it showed can follow it.
 #include "record.h"
+#include "controls/controls.h"
 
 #include <calyx/kernel.h>
 
@@ -94,8 +95,8 @@ private:
 std::vector<std::string> listItems(Window *dlg) {
     std::vector<std::string> items;
     for (HWND c : dlg->children)
-        if (Window *w = find(c); w && w->kind == Kind::ListBox)
-            items.insert(items.end(), w->items.begin(), w->items.end());
+        if (const ListBoxState *l = ListOf(find(c)))
+            items.insert(items.end(), l->items.begin(), l->items.end());
     return items;
 }
 
@@ -540,7 +541,7 @@ void Click(Window *ctl) {
         rec().step(stepIn(ctl, "press " + id));
         break;
     case Kind::CheckBox:
-        rec().step(stepIn(ctl, (ctl->checked ? "check " : "uncheck ") + id));
+        rec().step(stepIn(ctl, (CheckOf(ctl) ? "check " : "uncheck ") + id));
         break;
     case Kind::Radio:
         rec().step(stepIn(ctl, "check " + id));
@@ -553,8 +554,10 @@ void Click(Window *ctl) {
 void Select(Window *ctl) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     std::string idx;
-    for (size_t i = 0; i < ctl->selected.size(); ++i)
-        if (ctl->selected[i])
+    const std::vector<bool> none;
+    const std::vector<bool> &selected = ListOf(ctl) ? ListOf(ctl)->selected : none;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i])
             idx += " " + std::to_string(i);
     Held h = stepIn(ctl, idx.empty() ? "# list " + std::to_string(ctl->id) +
                                            " left with no item selected, which no step gives"
@@ -570,11 +573,12 @@ void DoubleClick(Window *w, int button, int item) {
         rec().step(stepIn(w, "dblclick dialog" + right));
         return;
     }
-    if (w->kind != Kind::ListBox)
+    const ListBoxState *l = ListOf(w);
+    if (!l)
         return;
     if (item < 0)
-        for (size_t i = 0; i < w->selected.size() && item < 0; ++i)
-            if (w->selected[i])
+        for (size_t i = 0; i < l->selected.size() && item < 0; ++i)
+            if (l->selected[i])
                 item = static_cast<int>(i);
     if (item < 0) {
         rec().note("a double click on list " + std::to_string(w->id) + " with no item selected is left out");

@@ -3,6 +3,7 @@
 // messages keep flowing), and a worker's message box is shown on the
 // window thread while that worker waits.
 #include "core.h"
+#include "controls/controls.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -189,7 +190,7 @@ protected:
             // Up (away from the user) scrolls back.
             USHORT cmd = notches > 0 ? back : fwd;
             for (int i = 0; i < std::abs(notches) * lines; ++i)
-                userScroll(sb, cmd, static_cast<SHORT>(sb->sbPos));
+                userScroll(sb, cmd, static_cast<SHORT>(ScrollBarOf(sb)->pos));
         };
         steps(wheelY_, FID_VERTSCROLL, SB_LINEUP, SB_LINEDOWN);
         steps(wheelX_, FID_HORZSCROLL, SB_LINELEFT, SB_LINERIGHT);
@@ -350,7 +351,7 @@ public:
                     return;
                 userScroll(win::find(hsb), SB_SLIDERPOSITION, static_cast<SHORT>(bar->sliderPosition()));
                 if (Window *w = win::find(hsb))
-                    bar->setSliderPosition(w->sbPos);
+                    bar->setSliderPosition(ScrollBarOf(w)->pos);
             });
             scrollBarChanged(sb);
         }
@@ -429,11 +430,11 @@ public:
             break;
         case Kind::Entry: {
             auto *e = static_cast<QLineEdit *>(qw);
-            e->setMaxLength(static_cast<int>(std::min<ULONG>(ctl->limit, 32767)));
+            e->setMaxLength(static_cast<int>(std::min<ULONG>(EntryOf(ctl)->limit, 32767)));
             QString t = QString::fromLatin1(ctl->text.c_str());
             if (e->text() != t)
                 e->setText(t);
-            e->setReadOnly(ctl->readOnly);
+            e->setReadOnly(EntryOf(ctl)->readOnly);
             break;
         }
         case Kind::Mle: {
@@ -441,27 +442,27 @@ public:
             QString t = QString::fromLatin1(ctl->text.c_str());
             if (e->toPlainText() != t)
                 e->setPlainText(t);
-            e->setReadOnly(ctl->readOnly);
+            e->setReadOnly(EntryOf(ctl)->readOnly);
             break;
         }
         case Kind::CheckBox:
         case Kind::Radio:
-            static_cast<QAbstractButton *>(qw)->setChecked(ctl->checked != 0);
+            static_cast<QAbstractButton *>(qw)->setChecked(CheckOf(ctl) != 0);
             static_cast<QAbstractButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
             break;
         case Kind::PushButton:
             static_cast<QPushButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
-            static_cast<QPushButton *>(qw)->setDefault(ctl->isDefault);
+            static_cast<QPushButton *>(qw)->setDefault(ButtonOf(ctl)->isDefault);
             break;
         case Kind::ListBox: {
             auto *l = static_cast<QListWidget *>(qw);
-            if (l->count() != static_cast<int>(ctl->items.size()) || !sameItems(l, ctl)) {
+            if (l->count() != static_cast<int>(ListOf(ctl)->items.size()) || !sameItems(l, ctl)) {
                 l->clear();
-                for (auto &i : ctl->items)
+                for (auto &i : ListOf(ctl)->items)
                     l->addItem(QString::fromLatin1(i.c_str()));
             }
             for (int i = 0; i < l->count(); ++i)
-                l->item(i)->setSelected(ctl->selected[i]);
+                l->item(i)->setSelected(ListOf(ctl)->selected[i]);
             break;
         }
         default:
@@ -486,9 +487,9 @@ public:
         if (!bar)
             return;
         QSignalBlocker block(bar);
-        bar->setRange(sb->sbFirst, sb->sbLast);
-        bar->setValue(sb->sbPos);
-        bar->setSliderPosition(sb->sbPos);
+        bar->setRange(ScrollBarOf(sb)->first, ScrollBarOf(sb)->last);
+        bar->setValue(ScrollBarOf(sb)->pos);
+        bar->setSliderPosition(ScrollBarOf(sb)->pos);
         bar->setEnabled(sb->enabled);
         bar->setPageStep(sb->id == FID_VERTSCROLL ? 10 : 80);
     }
@@ -547,7 +548,7 @@ private:
 
     static bool sameItems(QListWidget *l, Window *ctl) {
         for (int i = 0; i < l->count(); ++i)
-            if (l->item(i)->text() != QString::fromLatin1(ctl->items[i].c_str()))
+            if (l->item(i)->text() != QString::fromLatin1(ListOf(ctl)->items[i].c_str()))
                 return false;
         return true;
     }
@@ -605,7 +606,7 @@ private:
         }
         userScroll(win::find(hsb), cmd, static_cast<SHORT>(bar->sliderPosition()));
         if (Window *w = win::find(hsb))
-            bar->setSliderPosition(w->sbPos);
+            bar->setSliderPosition(ScrollBarOf(w)->pos);
     }
 
     QWidget *makeControl(Window *w) {
@@ -634,7 +635,7 @@ private:
                 Window *w = win::find(h);
                 std::string t = e->toPlainText().toLatin1().toStdString();
                 if (w && w->text != t) {
-                    if (t.size() > w->limit) {
+                    if (t.size() > EntryOf(w)->limit) {
                         QSignalBlocker b(e);
                         e->setPlainText(QString::fromLatin1(w->text.c_str()));
                         return;
@@ -660,7 +661,7 @@ private:
                 if (!w)
                     return;
                 QSignalBlocker block(b);
-                b->setChecked(w->checked != 0); // the core decides the state
+                b->setChecked(CheckOf(w) != 0); // the core decides the state
                 userClick(w);
             });
             qw = b;
@@ -675,7 +676,7 @@ private:
         }
         case Kind::ListBox: {
             auto *l = new QListWidget;
-            l->setSelectionMode(w->multiSel ? QAbstractItemView::MultiSelection
+            l->setSelectionMode(ListOf(w)->multiSel ? QAbstractItemView::MultiSelection
                                             : QAbstractItemView::SingleSelection);
             // A list in a dialog takes what the dialog's height leaves
             // beside its other rows (layoutDialog).
@@ -792,14 +793,14 @@ private:
                 lastField = qw;
             } else if (w->kind == Kind::Radio) {
                 // A group of radio buttons in a box of its own.
-                if (w->groupStart || !radioBox) {
+                if (ButtonOf(w)->groupStart || !radioBox) {
                     radioBox = new QGroupBox;
                     new QVBoxLayout(radioBox);
                     grid->addWidget(radioBox, row, 0, 1, 2);
                     radioBoxRow = row;
                 }
                 radioBox->layout()->addWidget(qw);
-                if (!(next && next->kind == Kind::Radio && !next->groupStart)) {
+                if (!(next && next->kind == Kind::Radio && !ButtonOf(next)->groupStart)) {
                     radioBox = nullptr;
                     lastFieldRow = radioBoxRow;
                     row = radioBoxRow + 1;

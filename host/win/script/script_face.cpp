@@ -2,6 +2,7 @@
 // message boxes are answered by the steps of a script, and everything the
 // program shows is written to a transcript.  The language itself (lexer,
 // step table) is lang.cpp; this face runs its steps.
+#include "../controls/controls.h"
 #include "../core.h"
 #include "lang.h"
 
@@ -442,7 +443,7 @@ public:
         Window *w = control(s, s.args[0]);
         if (w->kind != Kind::Entry && w->kind != Kind::Mle)
             fatal(s.line, "control " + s.args[0] + " is not an entry field");
-        if (!w->enabled || w->readOnly)
+        if (!w->enabled || EntryOf(w)->readOnly)
             fatal(s.line, "control " + s.args[0] + " does not take input");
         userSetText(w, s.args[1]);
     }
@@ -472,12 +473,12 @@ public:
         for (size_t i = 1; i < s.args.size(); ++i) {
             uint64_t n = 0;
             script::ParseNumber(s.args[i], script::kMaxIndex, n);
-            if (n >= w->items.size())
+            if (n >= ListOf(w)->items.size())
                 fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[i] + " (it has " +
-                                  std::to_string(w->items.size()) + ")");
+                                  std::to_string(ListOf(w)->items.size()) + ")");
             idx.push_back(static_cast<int>(n));
         }
-        if (idx.size() > 1 && !w->multiSel)
+        if (idx.size() > 1 && !ListOf(w)->multiSel)
             fatal(s.line, "list box " + s.args[0] + " takes one selection");
         userSelect(w, idx);
     }
@@ -500,9 +501,9 @@ public:
             fatal(s.line, "control " + s.args[0] + " is disabled");
         uint64_t n = 0;
         script::ParseNumber(s.args[1], script::kMaxIndex, n);
-        if (n >= w->items.size())
+        if (n >= ListOf(w)->items.size())
             fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
-                              std::to_string(w->items.size()) + ")");
+                              std::to_string(ListOf(w)->items.size()) + ")");
         userDoubleClick(w, button, static_cast<int>(n));
     }
 
@@ -570,11 +571,11 @@ public:
         } else if (what == "field") {
             Window *w = control(s, s.args[1]);
             std::string shown = w->text;
-            if (w->kind == Kind::ListBox) {
+            if (const ListBoxState *l = ListOf(w)) {
                 shown.clear();
-                for (size_t i = 0; i < w->items.size(); ++i)
-                    if (w->selected[i]) {
-                        shown = w->items[i];
+                for (size_t i = 0; i < l->items.size(); ++i)
+                    if (l->selected[i]) {
+                        shown = l->items[i];
                         break;
                     }
             }
@@ -584,11 +585,11 @@ public:
             const std::string &word = s.args[2];
             bool held = word == "enabled"   ? w->enabled
                         : word == "disabled" ? !w->enabled
-                        : word == "checked"  ? w->checked != 0
-                                             : w->checked == 0;
+                        : word == "checked"  ? CheckOf(w) != 0
+                                             : CheckOf(w) == 0;
             std::string now = std::string(w->enabled ? "enabled" : "disabled") +
                               (w->kind == Kind::CheckBox || w->kind == Kind::Radio
-                                   ? (w->checked ? ", checked" : ", unchecked")
+                                   ? (CheckOf(w) ? ", checked" : ", unchecked")
                                    : "");
             result(s, held, "control is " + now);
         }
@@ -760,8 +761,8 @@ private:
     void snapshot(Window *dlg) {
         windowItems_.clear();
         for (HWND c : dlg->children)
-            if (Window *w = find(c); w && w->kind == Kind::ListBox)
-                for (auto &i : w->items)
+            if (const ListBoxState *l = ListOf(find(c)))
+                for (auto &i : l->items)
                     windowItems_.push_back(i);
     }
 
