@@ -19,9 +19,9 @@
 #include <thread>
 #include <unordered_map>
 
-namespace calyx::win {
+namespace vxwin {
 
-std::unique_ptr<Face> makeScriptFace(int fdTranscript);
+std::unique_ptr<Face> MakeScriptFace(int fdTranscript);
 
 namespace {
 
@@ -61,49 +61,49 @@ void freeGraveyard() {
 
 // ---------------------------------------------------------------------------
 
-Face &face() {
+Face &InstalledFace() {
     if (!g_face)
-        g_face = makeScriptFace(-1);
+        g_face = MakeScriptFace(-1);
     return *g_face;
 }
 
-void installFace(std::unique_ptr<Face> f) { g_face = std::move(f); }
+void InstallFace(std::unique_ptr<Face> f) { g_face = std::move(f); }
 
-bool isWindowThread() { return g_haveWindowThread && std::this_thread::get_id() == g_windowThread; }
+bool IsWindowThread() { return g_haveWindowThread && std::this_thread::get_id() == g_windowThread; }
 bool OffWindowThread() { return g_haveWindowThread && std::this_thread::get_id() != g_windowThread; }
 
 void SetError(ERRORID e) { CalyxSetLastError(e); }
 
 void NotifyOwner(Window *ctl, USHORT code) {
     HWND owner = ctl->owner ? ctl->owner : ctl->parent;
-    send(owner, WM_CONTROL, MPFROM2SHORT(ctl->id, code), MPFROMHWND(ctl->hwnd));
+    Send(owner, WM_CONTROL, MPFROM2SHORT(ctl->id, code), MPFROMHWND(ctl->hwnd));
 }
 
-Window *ClientOf(Window *frame) { return frame ? child(frame, FID_CLIENT) : nullptr; }
+Window *ClientOf(Window *frame) { return frame ? Child(frame, FID_CLIENT) : nullptr; }
 
 Window *FrameOf(Window *w) {
     while (w && w->kind != Kind::Frame)
-        w = find(w->parent);
+        w = Find(w->parent);
     return w;
 }
 
 Window *DialogOf(Window *w) {
     while (w && w->kind != Kind::Dialog)
-        w = find(w->parent);
+        w = Find(w->parent);
     return w;
 }
 
-Window *find(HWND h) {
+Window *Find(HWND h) {
     std::lock_guard<std::mutex> g(g_lock);
     auto it = g_windows.find(h);
     return it == g_windows.end() ? nullptr : it->second.get();
 }
 
-Window *child(Window *parent, ULONG id) {
+Window *Child(Window *parent, ULONG id) {
     if (!parent)
         return nullptr;
     for (HWND c : parent->children) {
-        Window *w = find(c);
+        Window *w = Find(c);
         if (w && w->id == id)
             return w;
     }
@@ -113,7 +113,7 @@ Window *child(Window *parent, ULONG id) {
     return nullptr;
 }
 
-Window *create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc) {
+Window *Create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc) {
     auto w = std::make_unique<Window>();
     Window *raw = w.get();
     {
@@ -128,22 +128,22 @@ Window *create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc) {
     raw->owner = owner;
     raw->id = id;
     raw->proc = proc;
-    if (Window *p = find(parent))
+    if (Window *p = Find(parent))
         p->children.push_back(raw->hwnd);
     return raw;
 }
 
-void destroy(HWND h) {
-    Window *w = find(h);
+void Destroy(HWND h) {
+    Window *w = Find(h);
     if (!w)
         return;
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
-        destroy(c);
-    send(h, WM_DESTROY);
+        Destroy(c);
+    Send(h, WM_DESTROY);
     if (!OffWindowThread())
-        face().windowDestroyed(w);
-    if (Window *p = find(w->parent)) {
+        InstalledFace().WindowDestroyed(w);
+    if (Window *p = Find(w->parent)) {
         auto &v = p->children;
         v.erase(std::remove(v.begin(), v.end(), h), v.end());
     }
@@ -159,8 +159,8 @@ void destroy(HWND h) {
     ForgetPaint(h);
 }
 
-MRESULT send(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window *w = find(h);
+MRESULT Send(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    Window *w = Find(h);
     if (!w || !w->proc) {
         SetError(PMERR_INVALID_HWND);
         return nullptr;
@@ -172,7 +172,7 @@ MRESULT send(HWND h, ULONG msg, MPARAM mp1, MPARAM mp2) {
     return r;
 }
 
-bool dispatchOne() {
+bool DispatchOne() {
     QMSG q;
     {
         std::lock_guard<std::mutex> g(g_lock);
@@ -186,14 +186,14 @@ bool dispatchOne() {
         }
         g_queue.pop_front();
     }
-    send(q.hwnd, q.msg, q.mp1, q.mp2);
+    Send(q.hwnd, q.msg, q.mp1, q.mp2);
     ReapModeless();
     return true;
 }
 
-void pumpUntil(const std::function<bool()> &done) {
+void PumpUntil(const std::function<bool()> &done) {
     while (!done()) {
-        if (dispatchOne())
+        if (DispatchOne())
             continue;
         if (g_quitSeen)
             return;
@@ -202,11 +202,11 @@ void pumpUntil(const std::function<bool()> &done) {
             break;
         record::Idle();
         record::ModalWait wait;
-        face().waitEvents();
+        InstalledFace().WaitEvents();
     }
 }
 
-std::vector<Window *> openDialogs() {
+std::vector<Window *> OpenDialogs() {
     std::vector<Window *> out;
     std::lock_guard<std::mutex> g(g_lock);
     for (HWND h : g_dialogs)
@@ -215,7 +215,7 @@ std::vector<Window *> openDialogs() {
     return out;
 }
 
-Window *topOpenDialog(bool modelessOnly) {
+Window *TopOpenDialog(bool modelessOnly) {
     std::lock_guard<std::mutex> g(g_lock);
     for (auto it = g_dialogs.rbegin(); it != g_dialogs.rend(); ++it) {
         auto w = g_windows.find(*it);
@@ -228,18 +228,18 @@ Window *topOpenDialog(bool modelessOnly) {
     return nullptr;
 }
 
-void userCommand(Window *w, ULONG id) {
+void UserCommand(Window *w, ULONG id) {
     record::UserInput input;
-    if (input.counts())
+    if (input.Counts())
         record::Menu(id);
     Window *client = w && w->kind == Kind::Frame ? ClientOf(w) : w;
     if (client)
         WinPostMsg(client->hwnd, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(2 /* from the menu */, FALSE));
 }
 
-void userClose(Window *frame) {
+void UserClose(Window *frame) {
     record::UserInput input;
-    if (frame && input.counts())
+    if (frame && input.Counts())
         record::CloseMain();
     if (frame)
         WinPostMsg(frame->hwnd, WM_CLOSE, MPVOID, MPVOID);
@@ -248,13 +248,13 @@ void userClose(Window *frame) {
 namespace {
 
 MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window *frame = find(hwnd);
+    Window *frame = Find(hwnd);
     Window *client = ClientOf(frame);
     switch (msg) {
     case WM_CLOSE:
     case WM_COMMAND:
         if (client)
-            return send(client->hwnd, msg, mp1, mp2);
+            return Send(client->hwnd, msg, mp1, mp2);
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
         return nullptr;
     default:
@@ -263,47 +263,47 @@ MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
 }
 
 } // namespace
-} // namespace calyx::win
+} // namespace vxwin
 
-using namespace calyx::win;
+using namespace vxwin;
 
 // ---------------------------------------------------------------------------
 // Anchor block and message queue
 
-extern "C" HAB APIENTRY WinInitialize(ULONG) {
+CALYX_EXTERN_C HAB APIENTRY WinInitialize(ULONG) {
     if (t_hab == 0)
         t_hab = g_nextHab.fetch_add(1);
     return t_hab;
 }
 
-extern "C" BOOL APIENTRY WinTerminate(HAB hab) {
-    bool windowThread = isWindowThread();
+CALYX_EXTERN_C BOOL APIENTRY WinTerminate(HAB hab) {
+    bool windowThread = IsWindowThread();
     t_hab = 0;
     if (windowThread)
-        face().terminate();
+        InstalledFace().Terminate();
     return TRUE;
 }
 
-extern "C" HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
+CALYX_EXTERN_C HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG) {
     bool expected = false;
     if (g_haveWindowThread.compare_exchange_strong(expected, true))
         g_windowThread = std::this_thread::get_id();
     return static_cast<HMQ>(hab ? hab : WinInitialize(0)) + 0x10000;
 }
 
-extern "C" BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq != 0; }
-extern "C" BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL) { return hmq != 0; }
-extern "C" HAB APIENTRY WinQueryAnchorBlock(HWND) { return t_hab ? t_hab : 1; }
+CALYX_EXTERN_C BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq) { return hmq != 0; }
+CALYX_EXTERN_C BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL) { return hmq != 0; }
+CALYX_EXTERN_C HAB APIENTRY WinQueryAnchorBlock(HWND) { return t_hab ? t_hab : 1; }
 
-extern "C" ERRORID APIENTRY WinGetLastError(HAB) {
+CALYX_EXTERN_C ERRORID APIENTRY WinGetLastError(HAB) {
     return CalyxTakeLastError();
 }
 
 // ---------------------------------------------------------------------------
 // Windows
 
-extern "C" BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                                          ULONG) {
+CALYX_EXTERN_C BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                                              ULONG) {
     if (pszClassName == nullptr || pfnWndProc == nullptr) {
         SetError(PMERR_PARAMETER_OUT_OF_RANGE);
         return FALSE;
@@ -312,11 +312,11 @@ extern "C" BOOL APIENTRY WinRegisterClass(HAB, PCSZ pszClassName, PFNWP pfnWndPr
     return TRUE;
 }
 
-extern "C" HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags,
-                                            PCSZ pszClientClass, PCSZ pszTitle, ULONG,
-                                            HMODULE hmod, ULONG idResources, PHWND phwndClient) {
+CALYX_EXTERN_C HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreateFlags,
+                                                PCSZ pszClientClass, PCSZ pszTitle, ULONG,
+                                                HMODULE hmod, ULONG idResources, PHWND phwndClient) {
     ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
-    Window *frame = create(Kind::Frame, HWND_DESKTOP, NULLHANDLE, 0, frameProc);
+    Window *frame = Create(Kind::Frame, HWND_DESKTOP, NULLHANDLE, 0, frameProc);
     frame->text = pszTitle ? pszTitle : "";
     frame->visible = (flStyle & WS_VISIBLE) != 0;
     frame->enabled = (flStyle & WS_DISABLED) == 0;
@@ -335,37 +335,37 @@ extern "C" HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflCreat
         auto it = g_classes.find(pszClientClass);
         if (it == g_classes.end()) {
             SetError(PMERR_PARAMETER_OUT_OF_RANGE);
-            destroy(frame->hwnd);
+            Destroy(frame->hwnd);
             return NULLHANDLE;
         }
-        client = create(Kind::Client, frame->hwnd, frame->hwnd, FID_CLIENT, it->second.proc);
+        client = Create(Kind::Client, frame->hwnd, frame->hwnd, FID_CLIENT, it->second.proc);
         client->classStyle = it->second.style;
     }
     if (phwndClient)
         *phwndClient = client ? client->hwnd : NULLHANDLE;
     HWND hframe = frame->hwnd;
     if (client)
-        send(client->hwnd, WM_CREATE, MPVOID, MPVOID);
+        Send(client->hwnd, WM_CREATE, MPVOID, MPVOID);
     // A frame made by a worker thread (the owner of the worker's message
     // box) is the core's alone: the face shows windows of the window thread.
-    if (find(hframe) && !OffWindowThread())
-        face().frameCreated(frame, client);
+    if (Find(hframe) && !OffWindowThread())
+        InstalledFace().FrameCreated(frame, client);
     return hframe;
 }
 
-extern "C" BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
-    if (!find(hwnd)) {
+CALYX_EXTERN_C BOOL APIENTRY WinDestroyWindow(HWND hwnd) {
+    if (!Find(hwnd)) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
-    destroy(hwnd);
+    Destroy(hwnd);
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) { return find(hwnd) ? TRUE : FALSE; }
+CALYX_EXTERN_C BOOL APIENTRY WinIsWindow(HAB, HWND hwnd) { return Find(hwnd) ? TRUE : FALSE; }
 
-extern "C" HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
-    Window *w = child(find(hwndParent), id);
+CALYX_EXTERN_C HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
+    Window *w = Child(Find(hwndParent), id);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return NULLHANDLE;
@@ -373,8 +373,8 @@ extern "C" HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id) {
     return w->hwnd;
 }
 
-extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return NULLHANDLE;
@@ -389,13 +389,13 @@ extern "C" HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd) {
     }
 }
 
-extern "C" ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index) {
+    Window *w = Find(hwnd);
     return w && index == -1 /* the window id */ ? w->id : 0;
 }
 
-extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
@@ -403,19 +403,19 @@ extern "C" BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText) {
     std::string text = pszText ? pszText : "";
     if (w->kind == Kind::Entry || w->kind == Kind::Mle) {
         record::ProgramInput program; // the program's own text
-        userSetText(w, text);
+        UserSetText(w, text);
     } else {
         w->text = text;
         if (w->kind == Kind::Frame || w->kind == Kind::Dialog)
-            face().titleChanged(w);
+            InstalledFace().TitleChanged(w);
         else
-            face().controlChanged(w);
+            InstalledFace().ControlChanged(w);
     }
     return TRUE;
 }
 
-extern "C" LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return 0;
@@ -428,59 +428,59 @@ extern "C" LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR 
     return static_cast<LONG>(n);
 }
 
-extern "C" LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C LONG APIENTRY WinQueryWindowTextLength(HWND hwnd) {
+    Window *w = Find(hwnd);
     return w ? static_cast<LONG>(w->text.size()) : 0;
 }
 
-extern "C" BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
     w->enabled = fEnable != 0;
     if (w->kind == Kind::ScrollBar)
-        face().scrollBarChanged(w);
+        InstalledFace().ScrollBarChanged(w);
     else
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinIsWindowEnabled(HWND hwnd) {
+    Window *w = Find(hwnd);
     return w && w->enabled ? TRUE : FALSE;
 }
 
-extern "C" BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
-    Window *w = find(hwndSetFocus);
+CALYX_EXTERN_C BOOL APIENTRY WinSetFocus(HWND, HWND hwndSetFocus) {
+    Window *w = Find(hwndSetFocus);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
     if (Window *dlg = DialogOf(w)) {
         dlg->focus = w->hwnd;
-        face().focusChanged(w);
+        InstalledFace().FocusChanged(w);
     }
     return TRUE;
 }
 
-extern "C" HWND APIENTRY WinQueryFocus(HWND) {
-    Window *d = topOpenDialog(false);
+CALYX_EXTERN_C HWND APIENTRY WinQueryFocus(HWND) {
+    Window *d = TopOpenDialog(false);
     return d ? d->focus : NULLHANDLE;
 }
 
-extern "C" BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow) {
+    Window *w = Find(hwnd);
     if (!w)
         return FALSE;
     w->visible = fShow != 0;
-    face().controlChanged(w);
+    InstalledFace().ControlChanged(w);
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG fl) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, LONG cy, ULONG fl) {
+    Window *w = Find(hwnd);
     if (!w)
         return FALSE;
     if ((fl & SWP_SIZE) && cx >= 0 && cy >= 0) {
@@ -492,8 +492,8 @@ extern "C" BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND, LONG, LONG, LONG cx, L
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
+    Window *w = Find(hwnd);
     if (!w || !prclDest) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
@@ -502,13 +502,13 @@ extern "C" BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest) {
     return TRUE;
 }
 
-extern "C" PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG) {
+    Window *w = Find(hwnd);
     return w ? w->userPtr : nullptr;
 }
 
-extern "C" BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG, PVOID p) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG, PVOID p) {
+    Window *w = Find(hwnd);
     if (!w)
         return FALSE;
     w->userPtr = p;
@@ -518,8 +518,8 @@ extern "C" BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG, PVOID p) {
 // ---------------------------------------------------------------------------
 // Messages
 
-extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    if (msg != WM_QUIT && !find(hwnd)) {
+CALYX_EXTERN_C BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    if (msg != WM_QUIT && !Find(hwnd)) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
@@ -527,15 +527,15 @@ extern "C" BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2
         std::lock_guard<std::mutex> g(g_lock);
         g_queue.push_back(QMSG{hwnd, msg, mp1, mp2, 0, {0, 0}, 0});
     }
-    face().wake();
+    InstalledFace().Wake();
     return TRUE;
 }
 
-extern "C" MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    return send(hwnd, msg, mp1, mp2);
+CALYX_EXTERN_C MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+    return Send(hwnd, msg, mp1, mp2);
 }
 
-extern "C" BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
+CALYX_EXTERN_C BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
     if (pqmsg == nullptr)
         return FALSE;
     for (;;) {
@@ -552,19 +552,19 @@ extern "C" BOOL APIENTRY WinGetMsg(HAB, PQMSG pqmsg, HWND, ULONG, ULONG) {
         freeGraveyard();
         AnnounceIdle();
         record::Idle();
-        face().waitEvents();
+        InstalledFace().WaitEvents();
     }
 }
 
-extern "C" MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
+CALYX_EXTERN_C MRESULT APIENTRY WinDispatchMsg(HAB, PQMSG pqmsg) {
     if (pqmsg == nullptr)
         return nullptr;
-    MRESULT r = send(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
+    MRESULT r = Send(pqmsg->hwnd, pqmsg->msg, pqmsg->mp1, pqmsg->mp2);
     ReapModeless();
     return r;
 }
 
-extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
+CALYX_EXTERN_C MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_CLOSE:
         WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
@@ -579,8 +579,8 @@ extern "C" MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, M
     }
 }
 
-extern "C" VOID APIENTRY CalyxDrainMessages(void) {
-    while (dispatchOne()) {
+CALYX_EXTERN_C VOID APIENTRY CalyxDrainMessages(void) {
+    while (DispatchOne()) {
     }
     AnnounceIdle();
 }

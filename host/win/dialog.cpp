@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -25,7 +25,7 @@ HWND buildDialog(HWND owner, PFNWP proc, HMODULE hmod, ULONG idDlg, bool modal) 
         SetError(PMERR_RESOURCE_NOT_FOUND);
         return NULLHANDLE;
     }
-    Window *dlg = create(Kind::Dialog, HWND_DESKTOP, owner, idDlg, proc ? proc : WinDefDlgProc);
+    Window *dlg = Create(Kind::Dialog, HWND_DESKTOP, owner, idDlg, proc ? proc : WinDefDlgProc);
     dlg->tmpl = t;
     dlg->modal = modal;
     if (!modal)
@@ -48,34 +48,34 @@ HWND buildDialog(HWND owner, PFNWP proc, HMODULE hmod, ULONG idDlg, bool modal) 
             b->groupStart = w->kind == Kind::Radio && ((c.style & CTLS_GROUP) != 0 || !prevRadio);
         prevRadio = w->kind == Kind::Radio;
         if (EntryOf(w))
-            w->text = limited(w, w->text);
+            w->text = Limited(w, w->text);
     }
-    face().dialogCreated(dlg);
+    InstalledFace().DialogCreated(dlg);
     return dlg->hwnd;
 }
 
 void initDialog(HWND hdlg, PVOID create) {
-    MRESULT r = send(hdlg, WM_INITDLG, MPVOID, MPFROMP(create));
-    Window *dlg = find(hdlg);
+    MRESULT r = Send(hdlg, WM_INITDLG, MPVOID, MPFROMP(create));
+    Window *dlg = Find(hdlg);
     if (dlg == nullptr)
         return;
     if (LONGFROMMR(r) == FALSE && dlg->focus == 0) {
         for (HWND c : dlg->children) {
-            Window *w = find(c);
+            Window *w = Find(c);
             if (w && w->enabled && w->kind != Kind::Label) {
                 dlg->focus = c;
-                face().focusChanged(w);
+                InstalledFace().FocusChanged(w);
                 break;
             }
         }
     }
-    face().dialogShown(dlg);
+    InstalledFace().DialogShown(dlg);
     record::DialogShown(dlg);
 }
 
 HWND effectiveOwner(HWND hwndOwner) {
     // The owner of a dialog is the window given, or the desktop.
-    return find(hwndOwner) ? hwndOwner : HWND_DESKTOP;
+    return Find(hwndOwner) ? hwndOwner : HWND_DESKTOP;
 }
 
 } // namespace
@@ -86,8 +86,8 @@ void ReapModeless() {
         std::vector<HWND> now;
         now.swap(g_toReap);
         for (HWND h : now)
-            if (Window *d = find(h); d && !d->modal && d->dismissed)
-                destroy(h);
+            if (Window *d = Find(h); d && !d->modal && d->dismissed)
+                Destroy(h);
     }
 }
 
@@ -98,45 +98,45 @@ void AnnounceIdle() {
     std::vector<HWND> now;
     now.swap(g_toAnnounce);
     for (HWND h : now) {
-        Window *d = find(h);
+        Window *d = Find(h);
         if (d && !d->modal && !d->announced && !d->dismissed) {
             d->announced = true;
-            face().dialogIdle(d);
+            InstalledFace().DialogIdle(d);
             record::DialogIdle(d);
         }
     }
 }
 
-Window *topModalDialog() {
+Window *TopModalDialog() {
     for (auto it = g_modalStack.rbegin(); it != g_modalStack.rend(); ++it)
-        if (Window *d = find(*it); d && d->modal && !d->dismissed)
+        if (Window *d = Find(*it); d && d->modal && !d->dismissed)
             return d;
     return nullptr;
 }
 
-void userCloseWindow(Window *dlg) {
+void UserCloseWindow(Window *dlg) {
     if (!dlg)
         return;
     record::UserInput input;
-    if (input.counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
+    if (input.Counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
         record::CloseWindow(dlg);
     WinPostMsg(dlg->hwnd, WM_CLOSE, MPVOID, MPVOID);
 }
 
-void userEscape(Window *dlg) {
+void UserEscape(Window *dlg) {
     record::UserInput input;
-    if (dlg && input.counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
+    if (dlg && input.Counts() && dlg->kind == Kind::Dialog && !dlg->dismissed)
         record::Escape(dlg);
     if (dlg)
-        send(dlg->hwnd, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, VK_ESC));
+        Send(dlg->hwnd, WM_CHAR, MPFROM2SHORT(KC_VIRTUALKEY, 0), MPFROM2SHORT(0, VK_ESC));
 }
 
-} // namespace calyx::win
+} // namespace vxwin
 
-using namespace calyx::win;
+using namespace vxwin;
 
-extern "C" ULONG APIENTRY WinDlgBox(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                                    ULONG idDlg, PVOID pCreateParams) {
+CALYX_EXTERN_C ULONG APIENTRY WinDlgBox(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                                        ULONG idDlg, PVOID pCreateParams) {
     HWND hdlg = buildDialog(effectiveOwner(hwndOwner), pfnDlgProc, hmod, idDlg, true);
     if (hdlg == NULLHANDLE)
         return DID_ERROR;
@@ -144,8 +144,8 @@ extern "C" ULONG APIENTRY WinDlgBox(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
     return WinProcessDlg(hdlg);
 }
 
-extern "C" HWND APIENTRY WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                                    ULONG idDlg, PVOID pCreateParams) {
+CALYX_EXTERN_C HWND APIENTRY WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
+                                        ULONG idDlg, PVOID pCreateParams) {
     HWND hdlg = buildDialog(effectiveOwner(hwndOwner), pfnDlgProc, hmod, idDlg, false);
     if (hdlg == NULLHANDLE)
         return NULLHANDLE;
@@ -153,20 +153,20 @@ extern "C" HWND APIENTRY WinLoadDlg(HWND, HWND hwndOwner, PFNWP pfnDlgProc, HMOD
     return hdlg;
 }
 
-extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
-    Window *dlg = find(hwndDlg);
+CALYX_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
+    Window *dlg = Find(hwndDlg);
     if (!dlg) {
         SetError(PMERR_INVALID_HWND);
         return DID_ERROR;
     }
     dlg->modal = true;
     g_modalStack.push_back(hwndDlg);
-    pumpUntil([hwndDlg] {
-        Window *d = find(hwndDlg);
+    PumpUntil([hwndDlg] {
+        Window *d = Find(hwndDlg);
         return d == nullptr || d->dismissed;
     });
     g_modalStack.erase(std::remove(g_modalStack.begin(), g_modalStack.end(), hwndDlg), g_modalStack.end());
-    dlg = find(hwndDlg);
+    dlg = Find(hwndDlg);
     if (!dlg)
         return DID_ERROR;
     if (!dlg->dismissed) { // the loop ended on WM_QUIT
@@ -174,14 +174,14 @@ extern "C" ULONG APIENTRY WinProcessDlg(HWND hwndDlg) {
         dlg->result = DID_CANCEL;
     }
     ULONG result = dlg->result;
-    face().dialogEnded(dlg);
+    InstalledFace().DialogEnded(dlg);
     record::DialogEnded(dlg);
-    destroy(hwndDlg);
+    Destroy(hwndDlg);
     return result;
 }
 
-extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
-    Window *dlg = find(hwndDlg);
+CALYX_EXTERN_C BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
+    Window *dlg = Find(hwndDlg);
     if (!dlg || dlg->kind != Kind::Dialog) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
@@ -192,13 +192,13 @@ extern "C" BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult) {
     dlg->result = usResult;
     if (!dlg->modal) {
         g_toReap.push_back(hwndDlg);
-        face().dialogEnded(dlg);
+        InstalledFace().DialogEnded(dlg);
         record::DialogEnded(dlg);
     }
     return TRUE;
 }
 
-extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
+CALYX_EXTERN_C MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2) {
     switch (msg) {
     case WM_INITDLG:
         return MRFROMLONG(FALSE);
@@ -218,12 +218,12 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
             return MRFROMLONG(TRUE);
         }
         if (vk == VK_ENTER || vk == VK_NEWLINE) {
-            Window *dlg = find(hwndDlg);
+            Window *dlg = Find(hwndDlg);
             for (HWND c : dlg ? dlg->children : std::vector<HWND>{}) {
-                Window *b = find(c);
+                Window *b = Find(c);
                 if (b && b->kind == Kind::PushButton && ButtonOf(b)->isDefault) {
                     record::ProgramInput program;
-                    userClick(b);
+                    UserClick(b);
                     return MRFROMLONG(TRUE);
                 }
             }
@@ -235,19 +235,19 @@ extern "C" MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, M
     }
 }
 
-extern "C" MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1,
-                                              MPARAM mp2) {
-    Window *w = child(find(hwndDlg), idItem);
+CALYX_EXTERN_C MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1,
+                                                  MPARAM mp2) {
+    Window *w = Child(Find(hwndDlg), idItem);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return nullptr;
     }
-    return send(w->hwnd, msg, mp1, mp2);
+    return Send(w->hwnd, msg, mp1, mp2);
 }
 
-extern "C" ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText,
-                                              PSZ pszText) {
-    Window *w = child(find(hwndDlg), idItem);
+CALYX_EXTERN_C ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText,
+                                                  PSZ pszText) {
+    Window *w = Child(Find(hwndDlg), idItem);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         if (pszText && lMaxText > 0)
@@ -257,8 +257,8 @@ extern "C" ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG l
     return static_cast<ULONG>(WinQueryWindowText(w->hwnd, lMaxText, pszText));
 }
 
-extern "C" BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
-    Window *w = child(find(hwndDlg), idItem);
+CALYX_EXTERN_C BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText) {
+    Window *w = Child(Find(hwndDlg), idItem);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
@@ -266,8 +266,8 @@ extern "C" BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszT
     return WinSetWindowText(w->hwnd, pszText);
 }
 
-extern "C" BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult,
-                                              BOOL fSigned) {
+CALYX_EXTERN_C BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult,
+                                                  BOOL fSigned) {
     char buf[32];
     if (!pResult)
         return FALSE;
@@ -280,8 +280,8 @@ extern "C" BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue,
-                                            BOOL fSigned) {
+CALYX_EXTERN_C BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue,
+                                                BOOL fSigned) {
     char buf[16];
     snprintf(buf, sizeof buf, "%d", fSigned ? static_cast<int>(static_cast<SHORT>(usValue))
                                             : static_cast<int>(usValue));
@@ -291,9 +291,9 @@ extern "C" BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT u
 // ---------------------------------------------------------------------------
 // Message boxes and strings
 
-extern "C" ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG,
-                                        ULONG flStyle) {
-    ULONG answer = face().messageBox(hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
+CALYX_EXTERN_C ULONG APIENTRY WinMessageBox(HWND, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption, ULONG,
+                                            ULONG flStyle) {
+    ULONG answer = InstalledFace().MessageBox(hwndOwner, pszText ? pszText : "", pszCaption ? pszCaption : "",
                                      flStyle);
     record::Box(pszCaption ? pszCaption : "", pszText ? pszText : "", flStyle, answer);
     return answer;

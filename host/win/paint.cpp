@@ -7,7 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -35,7 +35,7 @@ HPS keepSpace(std::unique_ptr<PresentationSpace> ps) {
 
 } // namespace
 
-void paint(Window *w, std::unique_ptr<PresentationSpace> ps) {
+void Paint(Window *w, std::unique_ptr<PresentationSpace> ps) {
     if (!w)
         return;
     HPS h;
@@ -48,7 +48,7 @@ void paint(Window *w, std::unique_ptr<PresentationSpace> ps) {
     }
     w->invalid = false;
     HWND hwnd = w->hwnd;
-    send(hwnd, WM_PAINT);
+    Send(hwnd, WM_PAINT);
     std::lock_guard<std::mutex> g(g_psLock);
     g_paintSpaces.erase(h);
     auto it = g_currentPaint.find(hwnd);
@@ -61,28 +61,28 @@ void ForgetPaint(HWND hwnd) {
     g_currentPaint.erase(hwnd);
 }
 
-} // namespace calyx::win
+} // namespace vxwin
 
-using namespace calyx::win;
+using namespace vxwin;
 
-extern "C" HPS APIENTRY WinGetPS(HWND hwnd) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C HPS APIENTRY WinGetPS(HWND hwnd) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return NULLHANDLE;
     }
-    auto ps = face().measureSpace(w);
+    auto ps = InstalledFace().MeasureSpace(w);
     ps->window = w;
     return keepSpace(std::move(ps));
 }
 
-extern "C" BOOL APIENTRY WinReleasePS(HPS hps) {
+CALYX_EXTERN_C BOOL APIENTRY WinReleasePS(HPS hps) {
     std::lock_guard<std::mutex> g(g_psLock);
     return g_spaces.erase(hps) ? TRUE : FALSE;
 }
 
-extern "C" HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return NULLHANDLE;
@@ -100,86 +100,86 @@ extern "C" HPS APIENTRY WinBeginPaint(HWND hwnd, HPS, PRECTL prclPaint) {
     return WinGetPS(hwnd);
 }
 
-extern "C" BOOL APIENTRY WinEndPaint(HPS hps) {
+CALYX_EXTERN_C BOOL APIENTRY WinEndPaint(HPS hps) {
     std::lock_guard<std::mutex> g(g_psLock);
     g_spaces.erase(hps); // a borrowed paint space stays with its paint
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
+CALYX_EXTERN_C BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor) {
     PresentationSpace *ps = space(hps);
     if (!ps || !prcl)
         return FALSE;
-    ps->fill(*prcl, lColor);
+    ps->Fill(*prcl, lColor);
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL, BOOL) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL, BOOL) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
     w->invalid = true;
-    face().invalidate(w);
+    InstalledFace().Invalidate(w);
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinUpdateWindow(HWND hwnd) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return FALSE;
     }
     if (w->kind == Kind::Client)
         record::LogPublished(w);
-    face().update(w);
+    InstalledFace().Update(w);
     return TRUE;
 }
 
-extern "C" LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL, PRECTL, LHANDLE,
-                                         PRECTL, ULONG rgfsw) {
-    Window *w = find(hwnd);
+CALYX_EXTERN_C LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL, PRECTL, LHANDLE,
+                                             PRECTL, ULONG rgfsw) {
+    Window *w = Find(hwnd);
     if (!w) {
         SetError(PMERR_INVALID_HWND);
         return 0;
     }
     if (rgfsw & SW_INVALIDATERGN)
         w->invalid = true;
-    face().scroll(w, dx, dy);
+    InstalledFace().Scroll(w, dx, dy);
     return 2; // a rectangular region was uncovered
 }
 
-extern "C" BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm) {
+CALYX_EXTERN_C BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfm) {
     PresentationSpace *ps = space(hps);
     if (!ps || !pfm || lMetricsLength <= 0)
         return FALSE;
     FONTMETRICS fm{};
-    ps->metrics(fm);
+    ps->Metrics(fm);
     memcpy(pfm, &fm, std::min<size_t>(sizeof fm, static_cast<size_t>(lMetricsLength)));
     return TRUE;
 }
 
-extern "C" BOOL APIENTRY GpiErase(HPS hps) {
+CALYX_EXTERN_C BOOL APIENTRY GpiErase(HPS hps) {
     PresentationSpace *ps = space(hps);
     if (!ps)
         return FALSE;
-    ps->erase();
+    ps->Erase();
     return TRUE;
 }
 
-extern "C" LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptl, LONG lCount, PCSZ pch) {
+CALYX_EXTERN_C LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptl, LONG lCount, PCSZ pch) {
     PresentationSpace *ps = space(hps);
     if (!ps || !pptl || lCount < 0 || (lCount > 0 && !pch))
         return GPI_ERROR;
-    ps->text(pptl->x, pptl->y, std::string(pch ? pch : "", static_cast<size_t>(lCount)));
+    ps->Text(pptl->x, pptl->y, std::string(pch ? pch : "", static_cast<size_t>(lCount)));
     return GPI_OK;
 }
 
-extern "C" BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
+CALYX_EXTERN_C BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor) {
     PresentationSpace *ps = space(hps);
     if (!ps)
         return FALSE;
-    ps->setColor(lColor);
+    ps->SetColor(lColor);
     return TRUE;
 }

@@ -25,7 +25,7 @@
 #include <set>
 #include <vector>
 
-namespace calyx::win::record {
+namespace vxwin::record {
 
 namespace {
 
@@ -77,7 +77,7 @@ std::vector<std::string> splitLines(const std::string &text) {
 class CaptureSpace : public PresentationSpace {
 public:
     explicit CaptureSpace(std::vector<std::string> *sink) : sink_(sink) {}
-    void metrics(FONTMETRICS &fm) override {
+    void Metrics(FONTMETRICS &fm) override {
         fm.lEmHeight = 12;
         fm.lMaxAscender = 12;
         fm.lMaxDescender = 4;
@@ -86,7 +86,7 @@ public:
         fm.lEmInc = 10;
         fm.lMaxBaselineExt = 16;
     }
-    void text(LONG, LONG, const std::string &s) override { sink_->push_back(s); }
+    void Text(LONG, LONG, const std::string &s) override { sink_->push_back(s); }
 
 private:
     std::vector<std::string> *sink_;
@@ -95,22 +95,22 @@ private:
 std::vector<std::string> listItems(Window *dlg) {
     std::vector<std::string> items;
     for (HWND c : dlg->children)
-        if (const ListBoxState *l = ListOf(find(c)))
+        if (const ListBoxState *l = ListOf(Find(c)))
             items.insert(items.end(), l->items.begin(), l->items.end());
     return items;
 }
 
 Window *dialogOf(Window *w) {
     while (w && w->kind != Kind::Dialog)
-        w = find(w->parent);
+        w = Find(w->parent);
     return w;
 }
 
 // The window a step of a script goes to: the innermost modal dialog, else
 // the newest window.
 Window *addressed() {
-    Window *d = topModalDialog();
-    return d ? d : topOpenDialog(false);
+    Window *d = TopModalDialog();
+    return d ? d : TopOpenDialog(false);
 }
 
 std::string describe(Window *dlg) { return std::to_string(dlg->id) + " " + quote(dlg->text); }
@@ -397,7 +397,7 @@ private:
         }
         if (windowVersion_ != expectedWindow_) {
             expectedWindow_ = windowVersion_;
-            if (Window *w = find(lastWindow_); w && !w->dismissed)
+            if (Window *w = Find(lastWindow_); w && !w->dismissed)
                 windowItems_ = listItems(w);
             lines(windowItems_, "window");
         }
@@ -456,7 +456,7 @@ Held stepIn(Window *ctl, std::string text) {
 void cancelled(Window *dlg, const char *how) {
     if (!dlg->modal) {
         Held h = stepIn(dlg, "close");
-        Window *newest = topOpenDialog(true);
+        Window *newest = TopOpenDialog(true);
         h.before.clear();
         if (newest && newest != dlg)
             h.before.push_back("# the tester closed an older window, " + describe(dlg) +
@@ -464,7 +464,7 @@ void cancelled(Window *dlg, const char *how) {
         rec().step(std::move(h));
         return;
     }
-    Window *cancel = child(dlg, DID_CANCEL);
+    Window *cancel = Child(dlg, DID_CANCEL);
     if (cancel && cancel->kind == Kind::PushButton && cancel->enabled) {
         Held h = stepIn(cancel, "press " + std::to_string(DID_CANCEL));
         h.before.push_back(std::string("# ") + how + ": the dialog's Cancel button");
@@ -495,7 +495,7 @@ bool On() { return g_on; }
 
 UserInput::UserInput() {
     ++g_userDepth;
-    counts_ = g_on && g_userDepth == 1 && g_programDepth == 0 && isWindowThread();
+    counts_ = g_on && g_userDepth == 1 && g_programDepth == 0 && IsWindowThread();
 }
 UserInput::~UserInput() { --g_userDepth; }
 ProgramInput::ProgramInput() { ++g_programDepth; }
@@ -514,7 +514,7 @@ void Menu(ULONG id) {
     rec().event("menu " + std::to_string(id));
     Held h;
     h.step = "menu " + std::to_string(id);
-    if (Window *m = topModalDialog())
+    if (Window *m = TopModalDialog())
         h.before.push_back("# chosen while dialog " + describe(m) + " is open: a replay refuses it");
     rec().step(std::move(h));
 }
@@ -626,13 +626,13 @@ void DialogEnded(Window *dlg) {
 }
 
 void LogPublished(Window *client) {
-    if (!g_on || !client->invalid || !isWindowThread())
+    if (!g_on || !client->invalid || !IsWindowThread())
         return;
     std::lock_guard<std::recursive_mutex> g(g_lock);
     if (!rec().capturing())
         return;
     std::vector<std::string> lines;
-    paint(client, std::make_unique<CaptureSpace>(&lines));
+    Paint(client, std::make_unique<CaptureSpace>(&lines));
     client->invalid = true; // the face still paints it
     rec().log(lines);
 }
@@ -659,7 +659,7 @@ void Box(const std::string &title, const std::string &text, ULONG style, ULONG a
 }
 
 void Idle() {
-    if (!g_on || !isWindowThread())
+    if (!g_on || !IsWindowThread())
         return;
     std::string text;
     {
@@ -669,7 +669,7 @@ void Idle() {
             return;
         rec().showing(true);
     }
-    face().messageBox(HWND_DESKTOP, text, "Recording", MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    InstalledFace().MessageBox(HWND_DESKTOP, text, "Recording", MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
     std::lock_guard<std::recursive_mutex> g(g_lock);
     rec().showing(false);
 }
@@ -679,4 +679,4 @@ void Finish() {
     rec().finish("the end of the session");
 }
 
-} // namespace calyx::win::record
+} // namespace vxwin::record

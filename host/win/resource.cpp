@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -25,11 +25,11 @@ const CALYXRESOURCES *programResources() {
 
 } // namespace
 
-} // namespace calyx::win
+} // namespace vxwin
 
-using namespace calyx::win;
+using namespace vxwin;
 
-extern "C" const CALYXRESOURCES *APIENTRY CalyxQueryResources(HMODULE hmod) {
+CALYX_EXTERN_C const CALYXRESOURCES *APIENTRY CalyxQueryResources(HMODULE hmod) {
     if (hmod == NULLHANDLE)
         return programResources();
     // Modules' resources come from the loader, when one is linked in.
@@ -41,7 +41,7 @@ extern "C" const CALYXRESOURCES *APIENTRY CalyxQueryResources(HMODULE hmod) {
     return res ? res() : nullptr;
 }
 
-extern "C" const DLGRESOURCE *APIENTRY CalyxFindDialog(HMODULE hmod, ULONG id) {
+CALYX_EXTERN_C const DLGRESOURCE *APIENTRY CalyxFindDialog(HMODULE hmod, ULONG id) {
     const CALYXRESOURCES *r = CalyxQueryResources(hmod);
     for (ULONG i = 0; r && i < r->cDialogs; ++i)
         if (r->dialogs[i].id == id)
@@ -49,7 +49,7 @@ extern "C" const DLGRESOURCE *APIENTRY CalyxFindDialog(HMODULE hmod, ULONG id) {
     return nullptr;
 }
 
-extern "C" const MENURESOURCE *APIENTRY CalyxFindMenu(HMODULE hmod, ULONG id) {
+CALYX_EXTERN_C const MENURESOURCE *APIENTRY CalyxFindMenu(HMODULE hmod, ULONG id) {
     const CALYXRESOURCES *r = CalyxQueryResources(hmod);
     for (ULONG i = 0; r && i < r->cMenus; ++i)
         if (r->menus[i].id == id)
@@ -57,7 +57,7 @@ extern "C" const MENURESOURCE *APIENTRY CalyxFindMenu(HMODULE hmod, ULONG id) {
     return nullptr;
 }
 
-extern "C" const char *APIENTRY CalyxFindString(HMODULE hmod, ULONG id) {
+CALYX_EXTERN_C const char *APIENTRY CalyxFindString(HMODULE hmod, ULONG id) {
     const CALYXRESOURCES *r = CalyxQueryResources(hmod);
     for (ULONG i = 0; r && i < r->cStrings; ++i)
         if (r->strings[i].id == id)
@@ -65,7 +65,7 @@ extern "C" const char *APIENTRY CalyxFindString(HMODULE hmod, ULONG id) {
     return nullptr;
 }
 
-extern "C" LONG APIENTRY WinLoadString(HAB, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
+CALYX_EXTERN_C LONG APIENTRY WinLoadString(HAB, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer) {
     if (pchBuffer == nullptr || cchMax <= 0)
         return 0;
     const char *s = CalyxFindString(hmod, id);

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace calyx::win;
+using namespace vxwin;
 
 namespace {
 
@@ -33,8 +33,8 @@ TEST(ControlClasses, EachControlHoldsTheStateOfItsClassAsItsTemplateRowSetsIt) {
     WinCreateMsgQueue(WinInitialize(0), 0);
     HWND hdlg = WinLoadDlg(HWND_DESKTOP, HWND_DESKTOP, nullptr, NULLHANDLE, wintest::kDialog, nullptr);
     ASSERT_NE(hdlg, NULLHANDLE);
-    Window *dlg = find(hdlg);
-    auto ctl = [&](ULONG id) { return child(dlg, id); };
+    Window *dlg = Find(hdlg);
+    auto ctl = [&](ULONG id) { return Child(dlg, id); };
 
     struct {
         ULONG id;

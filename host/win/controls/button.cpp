@@ -4,7 +4,7 @@
 #include "controls.h"
 #include "../record.h"
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -13,13 +13,13 @@ namespace {
 // is no radio button or starts another.
 std::vector<Window *> radioGroup(Window *radio) {
     std::vector<Window *> group;
-    Window *dlg = find(radio->parent);
+    Window *dlg = Find(radio->parent);
     if (!dlg)
         return group;
     std::vector<Window *> current;
     bool found = false;
     for (HWND c : dlg->children) {
-        Window *w = find(c);
+        Window *w = Find(c);
         if (!w)
             continue;
         const ButtonState *b = ButtonOf(w);
@@ -54,7 +54,7 @@ void click(Window *ctl, bool recorded) {
         b->checked = b->checked ? 0 : 1;
         if (recorded)
             record::Click(ctl);
-        face().controlChanged(ctl);
+        InstalledFace().ControlChanged(ctl);
         NotifyOwner(ctl, BN_CLICKED);
         break;
     case Kind::Radio:
@@ -63,7 +63,7 @@ void click(Window *ctl, bool recorded) {
             ULONG want = r == ctl ? 1 : 0;
             if (rb && rb->checked != want) {
                 rb->checked = want;
-                face().controlChanged(r);
+                InstalledFace().ControlChanged(r);
             }
         }
         if (recorded)
@@ -83,27 +83,27 @@ std::unique_ptr<ControlState> MakeButtonState(const DLGCONTROL *tmpl) {
     return s;
 }
 
-void userClick(Window *ctl) {
+void UserClick(Window *ctl) {
     record::UserInput input;
-    click(ctl, input.counts());
+    click(ctl, input.Counts());
 }
 
-void userSetCheck(Window *ctl, bool on) {
+void UserSetCheck(Window *ctl, bool on) {
     ButtonState *b = ButtonOf(ctl);
     if (!b)
         return;
     record::UserInput input;
     if (ctl->kind == Kind::Radio) {
         if (on)
-            click(ctl, input.counts());
+            click(ctl, input.Counts());
         return;
     }
     if ((b->checked != 0) != on)
-        click(ctl, input.counts());
+        click(ctl, input.Counts());
 }
 
 MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
-    Window *w = find(hwnd);
+    Window *w = Find(hwnd);
     ButtonState *b = ButtonOf(w);
     if (!b)
         return nullptr;
@@ -113,21 +113,21 @@ MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     case BM_SETCHECK: {
         ULONG old = b->checked;
         b->checked = SHORT1FROMMP(mp1);
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMSHORT(old);
     }
     case BM_CLICK: {
         record::ProgramInput program; // the program's own click
-        userClick(w);
+        UserClick(w);
         return nullptr;
     }
     case BM_SETDEFAULT:
         b->isDefault = LONGFROMMP(mp1) != 0;
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMLONG(TRUE);
     default:
         return nullptr;
     }
 }
 
-} // namespace calyx::win
+} // namespace vxwin

@@ -2,7 +2,7 @@
 // class, found by the kind of window being made.
 #include "controls.h"
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -51,10 +51,10 @@ Window *CreateControl(Kind kind, HWND parent, HWND owner, ULONG id, const DLGCON
     const ControlClass *cls = FindClass(kind);
     if (cls == nullptr)
         return nullptr;
-    Window *w = create(kind, parent, owner, id, cls->proc);
+    Window *w = Create(kind, parent, owner, id, cls->proc);
     if (cls->makeState)
         w->state = cls->makeState(tmpl);
     return w;
 }
 
-} // namespace calyx::win
+} // namespace vxwin

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace calyx::win {
+namespace vxwin {
 
 // Entry fields and multi-line entry fields.
 struct EntryState : ControlState {
@@ -76,4 +76,4 @@ std::unique_ptr<ControlState> MakeButtonState(const DLGCONTROL *tmpl);
 std::unique_ptr<ControlState> MakeListBoxState(const DLGCONTROL *tmpl);
 std::unique_ptr<ControlState> MakeScrollBarState(const DLGCONTROL *tmpl);
 
-} // namespace calyx::win
+} // namespace vxwin

@@ -3,7 +3,7 @@
 #include "controls.h"
 #include "../record.h"
 
-namespace calyx::win {
+namespace vxwin {
 
 std::unique_ptr<ControlState> MakeEntryState(const DLGCONTROL *tmpl) {
     auto s = std::make_unique<EntryState>();
@@ -19,22 +19,22 @@ std::unique_ptr<ControlState> MakeMleState(const DLGCONTROL *tmpl) {
     return s;
 }
 
-std::string limited(const Window *ctl, const std::string &s) {
+std::string Limited(const Window *ctl, const std::string &s) {
     const EntryState *e = EntryOf(ctl);
     if (e && s.size() > e->limit)
         return s.substr(0, e->limit);
     return s;
 }
 
-void userSetText(Window *ctl, const std::string &text) {
+void UserSetText(Window *ctl, const std::string &text) {
     if (!ctl)
         return;
     record::UserInput input;
     std::string before = ctl->text;
-    ctl->text = limited(ctl, text);
-    if (input.counts() && ctl->text != before)
+    ctl->text = Limited(ctl, text);
+    if (input.Counts() && ctl->text != before)
         record::Text(ctl, before);
-    face().controlChanged(ctl);
+    InstalledFace().ControlChanged(ctl);
     if (ctl->kind == Kind::Entry)
         NotifyOwner(ctl, EN_CHANGE);
     else if (ctl->kind == Kind::Mle)
@@ -42,7 +42,7 @@ void userSetText(Window *ctl, const std::string &text) {
 }
 
 MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
-    Window *w = find(hwnd);
+    Window *w = Find(hwnd);
     EntryState *e = EntryOf(w);
     if (!e)
         return nullptr;
@@ -51,8 +51,8 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     case MLM_SETTEXTLIMIT:
         e->limit = msg == EM_SETTEXTLIMIT ? SHORT1FROMMP(mp1) : LONGFROMMP(mp1);
         if (w->text.size() > e->limit) {
-            w->text = limited(w, w->text);
-            face().controlChanged(w);
+            w->text = Limited(w, w->text);
+            InstalledFace().ControlChanged(w);
         }
         return MRFROMLONG(TRUE);
     case MLM_QUERYTEXTLIMIT:
@@ -62,7 +62,7 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     case EM_SETREADONLY:
     case MLM_SETREADONLY:
         e->readOnly = LONGFROMMP(mp1) != 0;
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMLONG(TRUE);
     case EM_QUERYREADONLY:
         return MRFROMLONG(e->readOnly);
@@ -71,4 +71,4 @@ MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM) {
     }
 }
 
-} // namespace calyx::win
+} // namespace vxwin

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstring>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -79,7 +79,7 @@ MRESULT insert(Window *w, ListBoxState &l, SHORT index, MPARAM mp2) {
     l.items.insert(l.items.begin() + at, s);
     l.selected.insert(l.selected.begin() + at, false);
     l.handles.insert(l.handles.begin() + at, 0);
-    face().controlChanged(w);
+    InstalledFace().ControlChanged(w);
     return MRFROMSHORT(static_cast<USHORT>(at));
 }
 
@@ -92,7 +92,7 @@ std::unique_ptr<ControlState> MakeListBoxState(const DLGCONTROL *tmpl) {
 }
 
 MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window *w = find(hwnd);
+    Window *w = Find(hwnd);
     ListBoxState *l = ListOf(w);
     if (!l)
         return nullptr;
@@ -109,19 +109,19 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         l->items.erase(l->items.begin() + index);
         l->selected.erase(l->selected.begin() + index);
         l->handles.erase(l->handles.begin() + index);
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMSHORT(count - 1);
     case LM_DELETEALL:
         l->items.clear();
         l->selected.clear();
         l->handles.clear();
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMLONG(TRUE);
     case LM_SELECTITEM: {
         bool on = LONGFROMMP(mp2) != 0;
         if (index == LIT_NONE) {
             std::fill(l->selected.begin(), l->selected.end(), false);
-            face().controlChanged(w);
+            InstalledFace().ControlChanged(w);
             return MRFROMLONG(TRUE);
         }
         if (index < 0 || index >= count)
@@ -129,7 +129,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (on && !l->multiSel)
             std::fill(l->selected.begin(), l->selected.end(), false);
         l->selected[index] = on;
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         NotifyOwner(w, LN_SELECT);
         return MRFROMLONG(TRUE);
     }
@@ -159,7 +159,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (index < 0 || index >= count)
             return MRFROMLONG(FALSE);
         l->items[index] = text ? text : "";
-        face().controlChanged(w);
+        InstalledFace().ControlChanged(w);
         return MRFROMLONG(TRUE);
     }
     case LM_SETITEMHANDLE:
@@ -183,7 +183,7 @@ MRESULT EXPENTRY ListBoxProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-void userSelect(Window *ctl, const std::vector<int> &indexes) {
+void UserSelect(Window *ctl, const std::vector<int> &indexes) {
     ListBoxState *l = ListOf(ctl);
     if (!l)
         return;
@@ -197,17 +197,17 @@ void userSelect(Window *ctl, const std::vector<int> &indexes) {
             l->selected[i] = true;
         }
     record::UserInput input;
-    if (input.counts())
+    if (input.Counts())
         record::Select(ctl);
-    face().controlChanged(ctl);
+    InstalledFace().ControlChanged(ctl);
     NotifyOwner(ctl, LN_SELECT);
 }
 
-void userDoubleClick(Window *w, int button, int item) {
+void UserDoubleClick(Window *w, int button, int item) {
     if (!w || !w->enabled)
         return;
     record::UserInput input;
-    if (input.counts())
+    if (input.Counts())
         record::DoubleClick(w, button, item);
     ULONG msg = button == 2 ? WM_BUTTON2DBLCLK : WM_BUTTON1DBLCLK;
     ListBoxState *l = ListOf(w);
@@ -224,7 +224,7 @@ void userDoubleClick(Window *w, int button, int item) {
             if (!l->multiSel)
                 std::fill(l->selected.begin(), l->selected.end(), false);
             l->selected[item] = true;
-            face().controlChanged(w);
+            InstalledFace().ControlChanged(w);
             NotifyOwner(w, LN_SELECT);
         }
     }
@@ -236,4 +236,4 @@ void userDoubleClick(Window *w, int button, int item) {
     NotifyOwner(w, LN_ENTER);
 }
 
-} // namespace calyx::win
+} // namespace vxwin

@@ -5,24 +5,24 @@
 
 #include <algorithm>
 
-namespace calyx::win {
+namespace vxwin {
 
 std::unique_ptr<ControlState> MakeScrollBarState(const DLGCONTROL *) {
     return std::make_unique<ScrollBarState>();
 }
 
-void userScroll(Window *sb, USHORT cmd, SHORT pos) {
+void UserScroll(Window *sb, USHORT cmd, SHORT pos) {
     if (!sb || !sb->enabled)
         return;
     Window *client = ClientOf(FrameOf(sb));
     if (!client)
         return;
-    send(client->hwnd, sb->id == FID_VERTSCROLL ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(sb->id),
+    Send(client->hwnd, sb->id == FID_VERTSCROLL ? WM_VSCROLL : WM_HSCROLL, MPFROMSHORT(sb->id),
          MPFROM2SHORT(pos, cmd));
 }
 
 MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window *w = find(hwnd);
+    Window *w = Find(hwnd);
     ScrollBarState *s = ScrollBarOf(w);
     if (!s)
         return nullptr;
@@ -33,11 +33,11 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         if (s->last < s->first)
             s->last = s->first;
         s->pos = std::clamp<LONG>(static_cast<SHORT>(SHORT1FROMMP(mp1)), s->first, s->last);
-        face().scrollBarChanged(w);
+        InstalledFace().ScrollBarChanged(w);
         return MRFROMLONG(TRUE);
     case SBM_SETPOS:
         s->pos = std::clamp<LONG>(static_cast<SHORT>(SHORT1FROMMP(mp1)), s->first, s->last);
-        face().scrollBarChanged(w);
+        InstalledFace().ScrollBarChanged(w);
         return MRFROMLONG(TRUE);
     case SBM_QUERYPOS:
         return MRFROMSHORT(s->pos);
@@ -61,7 +61,7 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
         }
         if (cmd == 0)
             return MRFROMLONG(FALSE);
-        userScroll(w, cmd, static_cast<SHORT>(s->pos));
+        UserScroll(w, cmd, static_cast<SHORT>(s->pos));
         return MRFROMLONG(TRUE);
     }
     default:
@@ -69,4 +69,4 @@ MRESULT EXPENTRY ScrollBarProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
     }
 }
 
-} // namespace calyx::win
+} // namespace vxwin
