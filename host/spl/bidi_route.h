@@ -114,7 +114,7 @@ struct Converter {
 // protocol.
 const Converter *ConverterOf(const std::string &port, const PortDriver *pd);
 // A send-command entry as the converter takes it.
-PFN asPfn(PFNSPLPDSENDCMD pfn);
+PFN AsPfn(PFNSPLPDSENDCMD pfn);
 // Releases the converters bound (CalyxPrtReset).
 void ForgetConverters();
 

@@ -285,7 +285,9 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) 
     return WriteCallerUlong(pulReserved, 0);
 }
 
-static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+namespace {
+HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+} // namespace
 
 // A failed open sets the caller's last error: the queue that is not there,
 // a disabled spooler, or a bad argument.
@@ -299,7 +301,9 @@ CALYX_EXTERN_C CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, 
     return h;
 }
 
-static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
+namespace {
+
+HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     if (lCount < 1 || lCount > QMOPEN_MAX_COUNT || pqmdopData == nullptr)
         return NULLHANDLE;
     std::string token;
@@ -368,6 +372,8 @@ static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     sessions().emplace(h, std::move(ss));
     return h;
 }
+
+} // namespace
 
 CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
     std::string doc;
