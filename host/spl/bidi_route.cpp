@@ -328,7 +328,7 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
             // driver's send entry.  Its answer area is always given, even
             // of size 0 (the first call of the size negotiation).
             uint8_t none = 0;
-            rc = cv->sendCmd(name.data(), ulType, ulCommand, asPfn(pd->sendCmd), nullptr,
+            rc = cv->sendCmd(name.data(), ulType, ulCommand, AsPfn(pd->sendCmd), nullptr,
                              in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()),
                              stage.empty() ? &none : stage.data(), &cb);
         } else {
