@@ -50,8 +50,6 @@ std::atomic<HAB> g_nextHab{1};
 thread_local HAB t_hab = 0;
 
 
-MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-
 void freeGraveyard() {
     if (g_dispatchDepth == 0)
         g_graveyard.clear();
@@ -228,41 +226,6 @@ Window *TopOpenDialog(bool modelessOnly) {
     return nullptr;
 }
 
-void UserCommand(Window *w, ULONG id) {
-    record::UserInput input;
-    if (input.Counts())
-        record::Menu(id);
-    Window *client = w && w->kind == Kind::Frame ? ClientOf(w) : w;
-    if (client)
-        WinPostMsg(client->hwnd, WM_COMMAND, MPFROMSHORT(id), MPFROM2SHORT(2 /* from the menu */, FALSE));
-}
-
-void UserClose(Window *frame) {
-    record::UserInput input;
-    if (frame && input.Counts())
-        record::CloseMain();
-    if (frame)
-        WinPostMsg(frame->hwnd, WM_CLOSE, MPVOID, MPVOID);
-}
-
-namespace {
-
-MRESULT EXPENTRY frameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2) {
-    Window *frame = Find(hwnd);
-    Window *client = ClientOf(frame);
-    switch (msg) {
-    case WM_CLOSE:
-    case WM_COMMAND:
-        if (client)
-            return Send(client->hwnd, msg, mp1, mp2);
-        WinPostMsg(hwnd, WM_QUIT, MPVOID, MPVOID);
-        return nullptr;
-    default:
-        return nullptr;
-    }
-}
-
-} // namespace
 } // namespace vxwin
 
 using namespace vxwin;
@@ -316,7 +279,7 @@ CALYX_EXTERN_C HWND APIENTRY WinCreateStdWindow(HWND, ULONG flStyle, PULONG pflC
                                                 PCSZ pszClientClass, PCSZ pszTitle, ULONG,
                                                 HMODULE hmod, ULONG idResources, PHWND phwndClient) {
     ULONG flags = pflCreateFlags ? *pflCreateFlags : 0;
-    Window *frame = Create(Kind::Frame, HWND_DESKTOP, NULLHANDLE, 0, frameProc);
+    Window *frame = CreateControl(Kind::Frame, HWND_DESKTOP, NULLHANDLE, 0);
     frame->text = pszTitle ? pszTitle : "";
     frame->visible = (flStyle & WS_VISIBLE) != 0;
     frame->enabled = (flStyle & WS_DISABLED) == 0;

@@ -25,8 +25,11 @@ TEST(ControlClasses, EveryTemplateKindMakesItsClassAndAnUnknownOneALabel) {
         ASSERT_NE(cls, nullptr) << r.templateKind;
         EXPECT_NE(cls->proc, nullptr) << cls->name;
     }
+    // A frame is made by the table too; dialogs and clients are not.
+    ASSERT_NE(FindClass(Kind::Frame), nullptr);
+    EXPECT_EQ(FindClass(Kind::Frame)->templateKind, 0);
     EXPECT_EQ(FindClass(Kind::Dialog), nullptr);
-    EXPECT_EQ(FindClass(Kind::Frame), nullptr);
+    EXPECT_EQ(FindClass(Kind::Client), nullptr);
 }
 
 TEST(ControlClasses, EachControlHoldsTheStateOfItsClassAsItsTemplateRowSetsIt) {

@@ -1,5 +1,6 @@
-// The class table: the window procedure and the state of every control
-// class, found by the kind of window being made.
+// The class table: the window procedure and the state of every class of
+// window the system makes itself (frames and controls), found by the kind
+// of window being made.
 #include "controls.h"
 
 namespace vxwin {
@@ -7,6 +8,7 @@ namespace vxwin {
 namespace {
 
 const ControlClass kClasses[] = {
+    {Kind::Frame, 0, "frame", FrameProc, nullptr},
     {Kind::Label, CTL_LABEL, "label", LabelProc, nullptr},
     {Kind::Entry, CTL_ENTRY, "entry", EntryProc, MakeEntryState},
     {Kind::Mle, CTL_MLE, "mle", EntryProc, MakeMleState},

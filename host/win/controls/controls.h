@@ -1,6 +1,6 @@
-// The control classes of the window system: each class's own state, its
-// window procedure, and the class table by which a window being made finds
-// both.  A class's state is made with the control and lives as long as it.
+// The window classes of the window system (frames and the controls): each
+// class's own state, its window procedure, and the class table by which a
+// window being made finds both.  A class's state is made with the control and lives as long as it.
 #pragma once
 
 #include "../core.h"
@@ -57,14 +57,17 @@ struct ControlClass {
     std::unique_ptr<ControlState> (*makeState)(const DLGCONTROL *tmpl);
 };
 
-// The class of a kind of window, or null when it is no control.
+// The class of a kind of window, or null when the table has none (clients
+// take the class their program registers; dialogs are built from templates).
 const ControlClass *FindClass(Kind kind);
 // The kind a template's CTL_* makes (a label when the kind is unknown).
 Kind KindOfTemplate(USHORT templateKind);
-// A control of the class, with its state made from the template row.
+// A window of the class (a control, or a frame), with its state made from
+// the template row.
 Window *CreateControl(Kind kind, HWND parent, HWND owner, ULONG id, const DLGCONTROL *tmpl = nullptr);
 
 // The classes' window procedures and state makers.
+MRESULT EXPENTRY FrameProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY LabelProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY EntryProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 MRESULT EXPENTRY ButtonProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
