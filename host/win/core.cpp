@@ -49,7 +49,6 @@ std::map<std::string, ClassInfo> g_classes;
 std::atomic<HAB> g_nextHab{1};
 thread_local HAB t_hab = 0;
 
-
 void freeGraveyard() {
     if (g_dispatchDepth == 0)
         g_graveyard.clear();
