@@ -1930,7 +1930,7 @@ Store &TheStore() {
 
 } // namespace vxspl
 
-extern "C" CALYX_EXPORT APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText) {
     std::lock_guard<std::mutex> guard(vxspl::Lock());
     const vxspl::Store &s = vxspl::TheStore();
     if (pszText != nullptr && cbText > 0) {

@@ -1,7 +1,6 @@
-// The spooler's inside: the objects it keeps, the store that keeps them
-// (an SQLite database and spool files under the host root, mirrored in
-// memory), and the helpers every call shares (argument checks, answer
-// packing).
+// The spooler's store: what keeps the objects of objects.h (an SQLite
+// database and spool files under the host root, mirrored in memory), the
+// one spooler lock, and the write transactions every change runs in.
 //
 // Every exported call takes the one spooler lock, makes sure the store is
 // open for the current host root and up to date with what other processes

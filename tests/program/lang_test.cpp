@@ -9,7 +9,7 @@
 
 #include <string>
 
-using namespace calyx::script;
+using namespace vxwin::script;
 
 namespace {
 
