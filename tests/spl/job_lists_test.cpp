@@ -124,7 +124,7 @@ protected:
         EXPECT_EQ(SplEnumJob(nullptr, queue, 2, buf(), static_cast<ULONG>(want.size()), &r, &t, &need, nullptr),
                   NO_ERROR);
         EXPECT_EQ(r, n);
-        EXPECT_TRUE(memcmp(buf(), want.data(), want.size()) == 0);
+        EXPECT_TRUE(want.empty() || memcmp(buf(), want.data(), want.size()) == 0);
         EXPECT_EQ(buf()[want.size()], 0xA5);
         std::vector<uint8_t> whole(buf(), buf() + want.size());
         // Cut short: the whole entries that fit, nothing past them.
@@ -143,7 +143,7 @@ protected:
             EXPECT_EQ(r, k);
             EXPECT_EQ(t, n);
             EXPECT_EQ(need, want.size());
-            EXPECT_TRUE(memcmp(buf(), part.data(), part.size()) == 0) << cb;
+            EXPECT_TRUE(part.empty() || memcmp(buf(), part.data(), part.size()) == 0) << cb;
             EXPECT_EQ(buf()[part.size()], 0xA5) << cb;
         }
         // The queue with its jobs.
