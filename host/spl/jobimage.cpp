@@ -192,19 +192,40 @@ void splice(JobImage &im, const std::vector<Job *> &list, const std::vector<Job 
         ++s;
     size_t e0 = n0 - s, e1 = n1 - s;
     size_t base = textStart(im, a), oldEnd = textStart(im, e0);
+    // Where each job of the new slots lay: one job moved from one end of
+    // the slots that differ to the other is a rotation by one; anything
+    // else is looked up by its object.
+    size_t len = e1 - a;
+    int rotation = 0; // 1: the last moved first; -1: the first moved last
+    if (len >= 2 && e0 - a == len) {
+        if (list[a] == im.ptrs[e0 - 1] && memcmp(&list[a + 1], &im.ptrs[a], (len - 1) * sizeof(Job *)) == 0)
+            rotation = 1;
+        else if (list[e1 - 1] == im.ptrs[a] && memcmp(&list[a], &im.ptrs[a + 1], (len - 1) * sizeof(Job *)) == 0)
+            rotation = -1;
+    }
     std::unordered_map<Job *, size_t> old;
-    for (size_t o = a; o < e0; ++o)
-        old.emplace(im.ptrs[o], o);
-    std::vector<uint8_t> recs((e1 - a) * kRec);
+    if (rotation == 0)
+        for (size_t o = a; o < e0; ++o)
+            old.emplace(im.ptrs[o], o);
+    auto oldSlot = [&](size_t k) -> size_t {
+        if (rotation == 1)
+            return k == a ? e0 - 1 : k - 1;
+        if (rotation == -1)
+            return k == e1 - 1 ? a : k + 1;
+        auto it = old.find(list[k]);
+        return it != old.end() ? it->second : npos;
+    };
+    std::vector<uint8_t> recs(len * kRec);
     std::vector<char> t;
+    t.reserve(oldEnd - base + 64);
     for (size_t k = a; k < e1; ++k) {
         Job *j = list[k];
         uint8_t *rec = recs.data() + (k - a) * kRec;
-        auto it = old.find(j);
-        bool reuse = it != old.end() && !marked(get<USHORT>(recOf(im, it->second), kId)) &&
+        size_t o = oldSlot(k);
+        bool reuse = o != npos && !marked(get<USHORT>(recOf(im, o), kId)) &&
                      std::find(oldVolatiles.begin(), oldVolatiles.end(), j) == oldVolatiles.end();
         if (reuse) {
-            size_t o = it->second, ta = textStart(im, o), tb = textStart(im, o + 1);
+            size_t ta = textStart(im, o), tb = textStart(im, o + 1);
             memcpy(rec, recOf(im, o), kRec);
             moveTexts(rec, static_cast<int64_t>(base + t.size()) - static_cast<int64_t>(ta));
             setPosition(rec, k);
