@@ -277,7 +277,6 @@ TEST_F(Binding, DevPostEscapeReachesTheGraphicsLibrary) {
     EXPECT_EQ(Stats().cLoaded, 0u);
 }
 
-#ifdef PRIVSPL_HAVE_VXSPL
 TEST_F(Binding, TheSpoolerExportsEveryPrivateOrdinal) {
     struct Entry {
         ULONG ordinal;
@@ -322,6 +321,5 @@ TEST_F(Binding, TheSpoolerExportsEveryPrivateOrdinal) {
     }
     DosFreeModule(h);
 }
-#endif
 
 } // namespace
