@@ -17,6 +17,8 @@
 // loaded twice, by name or by path, gives the same handle and one more
 // reference; DosFreeModule drops one, and the last one unloads it.
 // Handles are small numbers handed out once; a freed handle stays invalid.
+#include "paths.h"
+
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 
@@ -192,24 +194,8 @@ APIRET resolveByPath(const std::string &path, Resolved &r) {
             return ERROR_INVALID_DRIVE;
         p += 2;
     }
-    // The components as CalyxMapPath reads them: "." stays, ".." climbs.
-    std::vector<std::string> parts;
-    std::string cur;
-    for (const char *q = p;; ++q) {
-        if (*q == '\\' || *q == '/' || *q == '\0') {
-            if (cur == "..") {
-                if (!parts.empty())
-                    parts.pop_back();
-            } else if (!cur.empty() && cur != ".") {
-                parts.push_back(cur);
-            }
-            cur.clear();
-            if (*q == '\0')
-                break;
-        } else {
-            cur += *q;
-        }
-    }
+    // The components as CalyxMapPath reads them.
+    std::vector<std::string> parts = calyxkernel::PathComponents(p);
     if (parts.empty())
         return ERROR_FILE_NOT_FOUND;
     for (const auto &part : parts)
