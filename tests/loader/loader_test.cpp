@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kModules = KTEST_MODULE_DIR;
+const std::string kModules = LOADER_MODULE_DIR;
 
 class Loader : public ::testing::Test {
 protected:
