@@ -62,7 +62,7 @@ const Converter *bindConverter(const std::string &path) {
 
 } // namespace
 
-PFN asPfn(PFNSPLPDSENDCMD pfn) { return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(pfn)); }
+PFN AsPfn(PFNSPLPDSENDCMD pfn) { return reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(pfn)); }
 
 const Converter *ConverterOf(const std::string &port, const PortDriver *pd) {
     if (pd == nullptr || pd->sendCmd == nullptr)
@@ -88,7 +88,7 @@ const Converter *ConverterOf(const std::string &port, const PortDriver *pd) {
         rec.flBidiProtocol = PRTPORT_PROT_NPAP;
         std::vector<char> n(port.begin(), port.end());
         n.push_back(0);
-        cv->sendCmd(n.data(), TYPE_SHORT_WAIT, BIDI_INIT_PROTCNV, asPfn(pd->sendCmd), nullptr, &rec,
+        cv->sendCmd(n.data(), TYPE_SHORT_WAIT, BIDI_INIT_PROTCNV, AsPfn(pd->sendCmd), nullptr, &rec,
                     sizeof rec, nullptr, nullptr);
     }
     return cv;

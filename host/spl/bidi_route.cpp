@@ -265,15 +265,20 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
                 return ERROR_INVALID_PARAMETER;
         }
     }
+    // From here on the caller's size word is known to be writable: a call
+    // refused for its names, type or input answers nothing, as the later
+    // refusals do.
     std::string device;
     APIRET rc = readNames(pszComputerName, pszDeviceName, device);
-    if (rc != NO_ERROR)
-        return rc;
-    if (ulType > TYPE_WITHOUT_WRAPPER)
-        return ERROR_INVALID_PARAMETER;
+    if (rc == NO_ERROR && ulType > TYPE_WITHOUT_WRAPPER)
+        rc = ERROR_INVALID_PARAMETER;
     Bytes in;
-    if ((rc = readInput(pInData, cbInData, in)) != NO_ERROR)
+    if (rc == NO_ERROR)
+        rc = readInput(pInData, cbInData, in);
+    if (rc != NO_ERROR) {
+        WriteCallerUlong(pcbOutData, 0);
         return rc;
+    }
     bool spooler = IsSpoolerQuery(ulCommand);
     if (!spooler && !isPortQuery(ulCommand)) {
         WriteCallerUlong(pcbOutData, 0);
@@ -323,7 +328,7 @@ CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, 
             // driver's send entry.  Its answer area is always given, even
             // of size 0 (the first call of the size negotiation).
             uint8_t none = 0;
-            rc = cv->sendCmd(name.data(), ulType, ulCommand, asPfn(pd->sendCmd), nullptr,
+            rc = cv->sendCmd(name.data(), ulType, ulCommand, AsPfn(pd->sendCmd), nullptr,
                              in.empty() ? nullptr : in.data(), static_cast<ULONG>(in.size()),
                              stage.empty() ? &none : stage.data(), &cb);
         } else {

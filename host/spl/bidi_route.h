@@ -12,6 +12,7 @@
 #include <calyx/bidi.h>
 #include <calyx/portdrv.h>
 #include <calyx/protcnv.h>
+#include <calyx/spltool.h>
 #include <calyx/types.h>
 
 #include <cstdint>
@@ -19,36 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-// Test and tool hooks exported by VXSPL.
-CALYX_BEGIN_DECLS
-
-/* Who answered the last PrtQuery or PrtSet of the calling thread. */
-#define PRT_ROUTE_NONE 0       /* refused before any path was taken */
-#define PRT_ROUTE_SPOOLER 1    /* the spooler, from its own store */
-#define PRT_ROUTE_PORTDRIVER 2 /* the port driver of the port */
-#define PRT_ROUTE_OVERRIDE 0x100 /* or-ed in: a crafted answer (bidi-answer) */
-CALYX_EXPORT ULONG APIENTRY CalyxPrtLastRoute(void);
-
-/* Crafted BIDI answers: from now on every query of ulCommand on the device
- * named pszDevice answers exactly cb bytes of pbAnswer, with the return
- * code rc when fRc, and *pcbOutData = cbNeeded when fNeeded.  A set command
- * with a crafted answer returns its code without being carried out. */
-CALYX_EXPORT APIRET APIENTRY CalyxBidiAnswerSet(PCSZ pszDevice, ULONG ulCommand, const BYTE *pbAnswer, ULONG cb,
-                                                BOOL fRc, ULONG rc, BOOL fNeeded, ULONG cbNeeded);
-CALYX_EXPORT APIRET APIENTRY CalyxBidiAnswerClear(PCSZ pszDevice, ULONG ulCommand);
-
-/* The vxspl tool's "printer" and "bidi-answer" commands: argv[0] is the
- * command word.  Answers the exit code, or -1 when argv[0] is neither. */
-CALYX_EXPORT int APIENTRY CalyxPrtTool(int argc, char **argv);
-/* The usage lines of those commands, for the tool's own usage text. */
-CALYX_EXPORT const char *APIENTRY CalyxPrtToolUsage(void);
-
-/* Forgets the job streams, the port drivers bound (releasing their modules)
- * and the ports initialised in this process (tests, after a new host root). */
-CALYX_EXPORT VOID APIENTRY CalyxPrtReset(void);
-
-CALYX_END_DECLS
 
 namespace vxspl::bidi {
 
@@ -143,7 +114,7 @@ struct Converter {
 // protocol.
 const Converter *ConverterOf(const std::string &port, const PortDriver *pd);
 // A send-command entry as the converter takes it.
-PFN asPfn(PFNSPLPDSENDCMD pfn);
+PFN AsPfn(PFNSPLPDSENDCMD pfn);
 // Releases the converters bound (CalyxPrtReset).
 void ForgetConverters();
 

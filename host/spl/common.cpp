@@ -102,7 +102,9 @@ std::string DriverPart(const std::string &driverDotDevice) {
     return dot == std::string::npos ? driverDotDevice : driverDotDevice.substr(0, dot);
 }
 
-static std::string lookUpUser() {
+namespace {
+
+std::string lookUpUser() {
     struct passwd pw, *res = nullptr;
     char buf[1024];
     if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &res) == 0 && res != nullptr && res->pw_name != nullptr &&
@@ -114,6 +116,8 @@ static std::string lookUpUser() {
     }
     return "VXUSER";
 }
+
+} // namespace
 
 std::string DefaultUser() {
     // The account does not change while the process runs.
@@ -137,7 +141,7 @@ APIRET CheckEnumArgs(PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG pcTotal,
 
 namespace {
 
-Bytes MakeDrivData(const char *device, uint32_t orientation, uint32_t copies, uint32_t resolution) {
+Bytes makeDrivData(const char *device, uint32_t orientation, uint32_t copies, uint32_t resolution) {
     // The XKE drivers' job settings: signature, orientation, copies and
     // resolution after the 40-byte header.
     Bytes b(DRIVDATA_HEADER_SIZE + 16, 0);
@@ -152,7 +156,7 @@ Bytes MakeDrivData(const char *device, uint32_t orientation, uint32_t copies, ui
     return b;
 }
 
-Bytes TextValue(const char *s) { return Bytes(s, s + strlen(s) + 1); }
+Bytes textValue(const char *s) { return Bytes(s, s + strlen(s) + 1); }
 
 } // namespace
 
@@ -190,7 +194,7 @@ APIRET Store::LayDefaults() {
         p->seq = next();
         p->path = d.path;
         p->devices = d.devices;
-        p->drivdata = MakeDrivData(d.device, 0, 1, 300);
+        p->drivdata = makeDrivData(d.device, 0, 1, 300);
         if ((rc = SaveDriver(*p)) != NO_ERROR)
             return rc;
         drivers.push_back(std::move(p));
@@ -199,8 +203,8 @@ APIRET Store::LayDefaults() {
         // XKENULL's own property defaults; XKETEXT has none.
         auto ps = std::make_unique<PropSet>();
         ps->driver = "XKENULL";
-        ps->props = {{"FORM", TextValue("A4")}, {"ORIENTATION", TextValue("PORTRAIT")},
-                     {"RESOLUTION", TextValue("300")}};
+        ps->props = {{"FORM", textValue("A4")}, {"ORIENTATION", textValue("PORTRAIT")},
+                     {"RESOLUTION", textValue("300")}};
         if ((rc = SaveProps(*ps)) != NO_ERROR)
             return rc;
         propsets.push_back(std::move(ps));
@@ -265,7 +269,7 @@ APIRET Store::LayDefaults() {
         q->comment = d.comment;
         q->printers = d.printer;
         q->driver = "XKENULL.XKE Null Printer";
-        q->drivdata = MakeDrivData("XKE Null Printer", 0, 1, 300);
+        q->drivdata = makeDrivData("XKE Null Printer", 0, 1, 300);
         q->ports = d.port;
         if ((rc = SaveQueue(*q)) != NO_ERROR)
             return rc;

@@ -8,11 +8,10 @@
 // print device on the port and a queue printing to it.  The driver is
 // reached through the module loader, so the spooler never links the IPP
 // library.
-#include "ipp_tool.h"
-
 #include <calyx/kernel.h>
 #include <calyx/portdrv.h>
 #include <calyx/spl.h>
+#include <calyx/spltool.h>
 
 #include <cstddef>
 #include <cstdio>

@@ -252,10 +252,8 @@ APIRET copyFile(const std::string &from, const std::string &to) {
 
 } // namespace
 
-extern "C" {
-
-CALYX_EXPORT APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel,
-                                         PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob,
+                                                        ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     if (pcbNeeded == nullptr)
         return ERROR_INVALID_PARAMETER;
     JobArgs a;
@@ -285,8 +283,8 @@ CALYX_EXPORT APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { EmitJob(v, *j, pos, ulLevel); });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel,
-                                       PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob,
+                                                      ULONG ulLevel, PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
     JobArgs a;
     APIRET rc = readJobArgs(pszComputerName, pszQueueName, a);
     if (rc != NO_ERROR)
@@ -325,7 +323,7 @@ CALYX_EXPORT APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, 
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplHoldJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplHoldJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
     return jobChange(pszComputerName, pszQueueName, ulJob, [](Store &s, Queue &, Job &j) -> APIRET {
         if ((j.status & PRJ_QSTATUS) != PRJ_QS_QUEUED)
             return NERR_JobInvalidOp;
@@ -334,7 +332,7 @@ CALYX_EXPORT APIRET APIENTRY SplHoldJob(PCSZ pszComputerName, PCSZ pszQueueName,
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
     return jobChange(pszComputerName, pszQueueName, ulJob, [](Store &s, Queue &, Job &j) -> APIRET {
         if ((j.status & PRJ_QSTATUS) != PRJ_QS_PAUSED)
             return NERR_JobInvalidOp;
@@ -343,7 +341,7 @@ CALYX_EXPORT APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, PCSZ pszQueueNa
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
     uint16_t gone = 0;
     APIRET rc = jobChange(pszComputerName, pszQueueName, ulJob, [&](Store &s, Queue &, Job &j) -> APIRET {
         // A job being spooled belongs to its writer until it ends or aborts.
@@ -357,8 +355,8 @@ CALYX_EXPORT APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueNam
     return rc;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueueName, ULONG ulJob,
-                                        PCSZ pszTrgComputerName, PCSZ pszTrgQueueName, PULONG pulJob) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueueName, ULONG ulJob,
+                                                       PCSZ pszTrgComputerName, PCSZ pszTrgQueueName, PULONG pulJob) {
     if (pulJob == nullptr)
         return ERROR_INVALID_PARAMETER;
     APIRET rc = CheckComputer(pszTrgComputerName);
@@ -435,9 +433,9 @@ CALYX_EXPORT APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueu
     return WriteCallerUlong(pulJob, made);
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
-                                        ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
-                                        PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel,
+                                                       PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG pcTotal,
+                                                       PULONG pcbNeeded, PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -461,8 +459,8 @@ CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName,
                            [&](auto &v, size_t i) { EmitJob(v, *q->jobs[i], Clip16(i + 1), ulLevel); });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob,
-                                             PSZ pszJobFile) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob,
+                                                            PSZ pszJobFile) {
     if (pszJobFile == nullptr)
         return ERROR_INVALID_PARAMETER;
     JobArgs a;
@@ -482,5 +480,3 @@ CALYX_EXPORT APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueue
     std::string name = j->transient ? j->spoolName : Store::SpoolCalyxName(j->id);
     return WriteCaller(pszJobFile, name.c_str(), name.size() + 1);
 }
-
-} // extern "C"

@@ -5,10 +5,9 @@
 //
 // The port's device driver (VXLPT.SYS) is reached through the module
 // loader, as the kernel reaches it, so the spooler never links it.
-#include "lpt_tool.h"
-
 #include <calyx/devdrv.h>
 #include <calyx/kernel.h>
+#include <calyx/spltool.h>
 
 #include <cstdio>
 #include <string>

@@ -22,7 +22,7 @@ constexpr auto kLockPatience = std::chrono::milliseconds(500);
 
 // Runs fn(store) under the spooler lock, or answers 0 without running it
 // when the lock stays taken (see above).
-template <class F> APIRET WithSpooler(F &&fn) {
+template <class F> APIRET withSpooler(F &&fn) {
     std::unique_lock<std::mutex> g(Lock(), std::try_to_lock);
     auto until = std::chrono::steady_clock::now() + kLockPatience;
     while (!g.owns_lock()) {
@@ -38,7 +38,7 @@ template <class F> APIRET WithSpooler(F &&fn) {
     return fn(s);
 }
 
-bool ReadArg(PCSZ psz, std::string &out) {
+bool readArg(PCSZ psz, std::string &out) {
     std::optional<std::string> v;
     if (ReadText(psz, v) != NO_ERROR || !v || v->empty())
         return false;
@@ -46,7 +46,7 @@ bool ReadArg(PCSZ psz, std::string &out) {
     return true;
 }
 
-std::string UpperName(std::string s) {
+std::string upperName(std::string s) {
     for (char &c : s)
         if (c >= 'a' && c <= 'z')
             c = static_cast<char>(c - 'a' + 'A');
@@ -60,10 +60,10 @@ using namespace vxspl;
 
 CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDriver, PCSZ pszPath) {
     std::string port, driver, path;
-    if (!ReadArg(pszPort, port) || !ReadArg(pszDriver, driver) || !ReadArg(pszPath, path) ||
+    if (!readArg(pszPort, port) || !readArg(pszDriver, driver) || !readArg(pszPath, path) ||
         !ValidNewName(port, SPL_TEXT_MAX))
         return ERROR_INVALID_PARAMETER;
-    return WithSpooler([&](Store &s) -> APIRET {
+    return withSpooler([&](Store &s) -> APIRET {
         Port *p = s.FindPort(port);
         if (p != nullptr && p->driver)
             return NO_ERROR; // bound already (to this driver or another)
@@ -71,16 +71,16 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDr
             Port *q = st.FindPort(port);
             if (q == nullptr) {
                 auto np = std::make_unique<Port>();
-                np->name = UpperName(port);
+                np->name = upperName(port);
                 np->seq = st.NextSeq();
-                np->driver = UpperName(driver);
+                np->driver = upperName(driver);
                 np->path = path;
                 APIRET r = st.SavePort(*np);
                 if (r == NO_ERROR)
                     st.ports.push_back(std::move(np));
                 return r;
             }
-            q->driver = UpperName(driver);
+            q->driver = upperName(driver);
             q->path = path;
             return st.SavePort(*q);
         });
@@ -89,9 +89,9 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortInstalled(PCSZ pszPort, PCSZ pszDr
 
 CALYX_EXTERN_C APIRET APIENTRY CalyxSplPdrPortRemoved(PCSZ pszPort, PCSZ pszDriver) {
     std::string port, driver;
-    if (!ReadArg(pszPort, port) || !ReadArg(pszDriver, driver))
+    if (!readArg(pszPort, port) || !readArg(pszDriver, driver))
         return ERROR_INVALID_PARAMETER;
-    return WithSpooler([&](Store &s) -> APIRET {
+    return withSpooler([&](Store &s) -> APIRET {
         Port *p = s.FindPort(port);
         if (p == nullptr || !p->driver || !SameName(*p->driver, driver))
             return NO_ERROR;

@@ -273,9 +273,7 @@ void spoolerParams(const std::string &parms, Session &ss) {
 
 } // namespace
 
-extern "C" {
-
-CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) {
     if (pulReserved == nullptr)
         return ERROR_INVALID_PARAMETER;
     std::lock_guard<std::mutex> guard(Lock());
@@ -287,11 +285,13 @@ CALYX_EXPORT APIRET APIENTRY SplQmInitialize(PULONG pulReserved) {
     return WriteCallerUlong(pulReserved, 0);
 }
 
-static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+namespace {
+HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+} // namespace
 
 // A failed open sets the caller's last error: the queue that is not there,
 // a disabled spooler, or a bad argument.
-CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
+CALYX_EXTERN_C CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     CalyxSetLastError(0);
     HSPL h = qmOpen(pszToken, lCount, pqmdopData);
     if (h == NULLHANDLE) {
@@ -301,7 +301,9 @@ CALYX_EXPORT HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqm
     return h;
 }
 
-static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
+namespace {
+
+HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     if (lCount < 1 || lCount > QMOPEN_MAX_COUNT || pqmdopData == nullptr)
         return NULLHANDLE;
     std::string token;
@@ -371,7 +373,9 @@ static HSPL qmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData) {
     return h;
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
+} // namespace
+
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
     std::string doc;
     if (pszDocName != nullptr && ReadCallerString(pszDocName, SPL_TEXT_MAX, doc) != NO_ERROR)
         return failed(PMERR_SPL_INV_PARM);
@@ -382,7 +386,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName) {
     return startDoc(*ss, doc) ? TRUE : FALSE;
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -420,7 +424,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData) {
     return TRUE;
 }
 
-CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
+CALYX_EXTERN_C CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr) {
@@ -430,7 +434,7 @@ CALYX_EXPORT ULONG APIENTRY SplQmEndDoc(HSPL hspl) {
     return endDoc(*ss);
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -440,7 +444,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmAbortDoc(HSPL hspl) {
     return dropDoc(*ss) ? TRUE : FALSE;
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -451,7 +455,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmAbort(HSPL hspl) {
     return TRUE;
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -464,7 +468,7 @@ CALYX_EXPORT BOOL APIENTRY SplQmClose(HSPL hspl) {
     return ok;
 }
 
-CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -477,7 +481,8 @@ CALYX_EXPORT BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber) {
     return TRUE;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                          PULONG pcbNeeded) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr) {
@@ -506,7 +511,7 @@ CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf,
 // ---------------------------------------------------------------------------
 // Host calls.
 
-CALYX_EXPORT BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd) {
+CALYX_EXTERN_C CALYX_EXPORT BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd) {
     std::lock_guard<std::mutex> guard(Lock());
     Session *ss = find(hspl);
     if (ss == nullptr)
@@ -520,7 +525,7 @@ CALYX_EXPORT BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA 
     return TRUE;
 }
 
-CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
+CALYX_EXTERN_C CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
     std::lock_guard<std::mutex> guard(Lock());
     for (auto &kv : sessions())
         dropDoc(kv.second);
@@ -530,7 +535,7 @@ CALYX_EXPORT VOID APIENTRY CalyxSplClose(void) {
     TheStore().Close();
 }
 
-CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
     std::lock_guard<std::mutex> guard(Lock());
     APIRET rc = TheStore().Enter(true);
     if (rc != NO_ERROR)
@@ -551,5 +556,3 @@ CALYX_EXPORT APIRET APIENTRY CalyxSplReset(void) {
     }
     return NO_ERROR;
 }
-
-} // extern "C"

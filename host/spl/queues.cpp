@@ -279,9 +279,8 @@ template <class F> APIRET queueControl(PCSZ pszComputerName, PCSZ pszQueueName, 
 
 } // namespace
 
-extern "C" {
-
-CALYX_EXPORT APIRET APIENTRY SplCreateQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplCreateQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf,
+                                                           ULONG cbBuf) {
     APIRET rc = CheckComputer(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -319,8 +318,8 @@ CALYX_EXPORT APIRET APIENTRY SplCreateQueue(PCSZ pszComputerName, ULONG ulLevel,
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplSetQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
-                                         ULONG cbBuf, ULONG ulParmNum) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplSetQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel,
+                                                        PVOID pBuf, ULONG cbBuf, ULONG ulParmNum) {
     APIRET rc = CheckComputer(pszComputerName);
     if (rc != NO_ERROR)
         return rc;
@@ -360,8 +359,8 @@ CALYX_EXPORT APIRET APIENTRY SplSetQueue(PCSZ pszComputerName, PCSZ pszQueueName
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
-                                           ULONG cbBuf, PULONG pcbNeeded) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel,
+                                                          PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     if (pcbNeeded == nullptr)
         return ERROR_INVALID_PARAMETER;
     APIRET rc = CheckComputer(pszComputerName);
@@ -386,7 +385,7 @@ CALYX_EXPORT APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueNa
                             [&](auto &v) { EmitQueue(v, *q, ulLevel, false); });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
     return queueControl(pszComputerName, pszQueueName, [](Store &s, Queue &q) -> APIRET {
         if (!q.jobs.empty())
             return NERR_QInvalidOp;
@@ -404,21 +403,21 @@ CALYX_EXPORT APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueN
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplHoldQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplHoldQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
     return queueControl(pszComputerName, pszQueueName, [](Store &s, Queue &q) -> APIRET {
         q.status = static_cast<uint16_t>((q.status & ~PRQ_STATUS_MASK) | PRQ_PAUSED);
         return s.SaveQueue(q);
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplReleaseQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplReleaseQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
     return queueControl(pszComputerName, pszQueueName, [](Store &s, Queue &q) -> APIRET {
         q.status = static_cast<uint16_t>((q.status & ~PRQ_STATUS_MASK) | PRQ_ACTIVE);
         return s.SaveQueue(q);
     });
 }
 
-CALYX_EXPORT APIRET APIENTRY SplPurgeQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplPurgeQueue(PCSZ pszComputerName, PCSZ pszQueueName) {
     std::vector<uint16_t> gone;
     APIRET rc = queueControl(pszComputerName, pszQueueName, [&](Store &s, Queue &q) -> APIRET {
         // Jobs still being spooled stay: their writer owns them.
@@ -440,8 +439,9 @@ CALYX_EXPORT APIRET APIENTRY SplPurgeQueue(PCSZ pszComputerName, PCSZ pszQueueNa
     return rc;
 }
 
-CALYX_EXPORT APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                          PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved) {
+CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                         PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                                         PVOID pReserved) {
     APIRET rc = CheckEnumArgs(pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded, pReserved);
     if (rc != NO_ERROR)
         return rc;
@@ -456,5 +456,3 @@ CALYX_EXPORT APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, P
     return DeliverEnumKept("EQ:" + std::to_string(ulLevel), s.queues.size(), pBuf, cbBuf, pcReturned, pcTotal,
                            pcbNeeded, [&](auto &v, size_t i) { EmitQueue(v, *s.queues[i], ulLevel, true); });
 }
-
-} // extern "C"

@@ -69,7 +69,7 @@ std::string StoreFailure() {
 
 } // namespace vxspl
 
-CALYX_EXPORT ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf) {
+CALYX_EXTERN_C CALYX_EXPORT ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf) {
     std::string note = vxspl::StoreFailure();
     if (pszBuf != nullptr && cbBuf > 0)
         snprintf(pszBuf, cbBuf, "%s", note.c_str());

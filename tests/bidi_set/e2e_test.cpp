@@ -7,8 +7,7 @@
 #include <calyx/bidi.h>
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
-
-#include "bidi_route.h"
+#include <calyx/spltool.h>
 
 #include <chrono>
 #include <cstring>

@@ -5,8 +5,7 @@
 
 #include <calyx/bidi.h>
 #include <calyx/splpriv.h>
-
-#include "bidi_route.h" // CalyxPrtReset
+#include <calyx/spltool.h>
 
 #include <cstring>
 #include <string>

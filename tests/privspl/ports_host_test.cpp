@@ -9,8 +9,7 @@
 #include <calyx/bidi.h>
 #include <calyx/spl.h>
 #include <calyx/splpriv.h>
-
-#include "bidi_route.h" // CalyxPrtLastRoute, CalyxPrtReset
+#include <calyx/spltool.h>
 
 #include <algorithm>
 #include <cstring>

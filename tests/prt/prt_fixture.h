@@ -10,9 +10,8 @@
 #include <calyx/kernel.h>
 #include <calyx/portdrv.h>
 #include <calyx/spl.h>
+#include <calyx/spltool.h>
 #include <gtest/gtest.h>
-
-#include "bidi_route.h"
 
 #include <cstdint>
 #include <cstring>

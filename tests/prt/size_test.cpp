@@ -155,6 +155,16 @@ TEST_F(PrtTest, NullAndOverlongArgumentsAreRefused) {
     CHAR elsewhere[] = "\\\\NOWHERE";
     cb = BIDI_QUERY_BUFFER_SIZE;
     EXPECT_EQ(PrtQuery(elsewhere, port, TYPE_SHORT_WAIT, BIDI_Q_PORT, nullptr, 0, out.data(), &cb), ERROR_BAD_NETPATH);
+    EXPECT_EQ(cb, 0u) << "a refused call answers no bytes";
+    // A refused type or name answers no bytes either: the caller must not
+    // take its own buffer for an answer.
+    cb = BIDI_QUERY_BUFFER_SIZE;
+    EXPECT_EQ(PrtQuery(nullptr, port, 7, BIDI_Q_PORT, nullptr, 0, out.data(), &cb), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(cb, 0u);
+    cb = BIDI_QUERY_BUFFER_SIZE;
+    EXPECT_EQ(PrtQuery(nullptr, longName.data(), TYPE_SHORT_WAIT, BIDI_Q_PORT, nullptr, 0, out.data(), &cb),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(cb, 0u);
     // Inputs shorter than their structure.
     EXPECT_EQ(Set("LPT1", TYPE_SHORT_WAIT, BIDI_SET_SW, in.data(), 4), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Set("LPT1", TYPE_SHORT_WAIT, BIDI_SPLSETPORT, in.data(), 16), ERROR_INVALID_PARAMETER);

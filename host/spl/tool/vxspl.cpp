@@ -17,10 +17,7 @@
 #include <calyx/gpi.h>
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
-
-#include "../bidi_route.h"
-#include "../ipp_tool.h"
-#include "../lpt_tool.h"
+#include <calyx/spltool.h>
 
 #include <errno.h>
 #include <fcntl.h>

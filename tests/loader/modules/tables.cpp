@@ -12,4 +12,4 @@ const CALYXRESOURCES kTablesResources = {nullptr, 0, nullptr, 0, kTablesStrings,
 CALYX_EXPORT_TABLE(kTablesExports);
 
 CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kTablesResources; }
-extern "C" CALYX_EXPORT LONG VxTablesMarker(void) { return 1; }
+CALYX_EXTERN_C CALYX_EXPORT LONG VxTablesMarker(void) { return 1; }
