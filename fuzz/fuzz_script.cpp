@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-using namespace calyx::script;
+using namespace vxwin::script;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int fd = memfd_create("script", MFD_CLOEXEC);

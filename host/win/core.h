@@ -2,6 +2,10 @@
 // posted-message queue and the dialogs built from templates.  A face shows
 // that state (Qt widgets) or answers it (a script); the core never knows
 // which one is installed.
+//
+// core.cpp keeps the handles, the queue and the modal loop; dialog.cpp the
+// dialogs, paint.cpp painting, resource.cpp resource lookup, and
+// controls/ one file per control class with its state (controls.h).
 #pragma once
 
 #include <calyx/res.h>
@@ -12,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace calyx::win {
+namespace vxwin {
 
 enum class Kind {
     Frame,
@@ -29,6 +33,12 @@ enum class Kind {
     Menu,
 };
 
+// The state a control class keeps of its own (controls/controls.h); the
+// window holds it for the control's life.
+struct ControlState {
+    virtual ~ControlState() = default;
+};
+
 struct Window {
     HWND hwnd = 0;
     Kind kind = Kind::Client;
@@ -40,21 +50,15 @@ struct Window {
     std::vector<HWND> children;
 
     std::string text;
-    ULONG limit = 32;
     bool enabled = true;
     bool visible = true;
-    bool readOnly = false;
-    bool isDefault = false;
-    bool multiSel = false;
     bool centered = false;
-    bool groupStart = false;
-    ULONG checked = 0;
-    std::vector<std::string> items;
-    std::vector<bool> selected;
-    LONG sbPos = 0, sbFirst = 0, sbLast = 0;
     LONG cx = 0, cy = 0;
     PVOID userPtr = nullptr;
     bool invalid = false;
+
+    // A control's own state (null for frames, clients and dialogs).
+    std::unique_ptr<ControlState> state;
 
     // Dialogs.
     const DLGRESOURCE *tmpl = nullptr;
@@ -75,81 +79,81 @@ class PresentationSpace {
 public:
     virtual ~PresentationSpace() = default;
     Window *window = nullptr;
-    virtual void metrics(FONTMETRICS &fm) = 0;
-    virtual void erase() {}
-    virtual void fill(const RECTL &r, LONG color) {}
-    virtual void text(LONG x, LONG y, const std::string &s) {}
-    virtual void setColor(LONG color) {}
+    virtual void Metrics(FONTMETRICS &fm) = 0;
+    virtual void Erase() {}
+    virtual void Fill(const RECTL &r, LONG color) {}
+    virtual void Text(LONG x, LONG y, const std::string &s) {}
+    virtual void SetColor(LONG color) {}
 };
 
 class Face {
 public:
     virtual ~Face() = default;
-    virtual const char *name() const = 0;
+    virtual const char *Name() const = 0;
 
     // Blocks until there may be something to do: an input event handled or
     // a posted message waiting.  The script face runs its next step here.
-    virtual void waitEvents() = 0;
+    virtual void WaitEvents() = 0;
     // Any thread: a message was posted.
-    virtual void wake() {}
+    virtual void Wake() {}
 
-    virtual void frameCreated(Window *frame, Window *client) {}
-    virtual void dialogCreated(Window *dlg) {}      // widgets made, before WM_INITDLG
-    virtual void dialogShown(Window *dlg) {}        // after WM_INITDLG
-    virtual void dialogIdle(Window *dlg) {}         // a modeless dialog settled
-    virtual void dialogEnded(Window *dlg) {}        // dismissed, before destruction
-    virtual void windowDestroyed(Window *w) {}
-    virtual void controlChanged(Window *ctl) {}     // text, check, items, enabled ...
-    virtual void focusChanged(Window *ctl) {}
-    virtual void scrollBarChanged(Window *sb) {}
-    virtual void titleChanged(Window *w) {}
+    virtual void FrameCreated(Window *frame, Window *client) {}
+    virtual void DialogCreated(Window *dlg) {}      // widgets made, before WM_INITDLG
+    virtual void DialogShown(Window *dlg) {}        // after WM_INITDLG
+    virtual void DialogIdle(Window *dlg) {}         // a modeless dialog settled
+    virtual void DialogEnded(Window *dlg) {}        // dismissed, before destruction
+    virtual void WindowDestroyed(Window *w) {}
+    virtual void ControlChanged(Window *ctl) {}     // text, check, items, enabled ...
+    virtual void FocusChanged(Window *ctl) {}
+    virtual void ScrollBarChanged(Window *sb) {}
+    virtual void TitleChanged(Window *w) {}
 
     // Painting.
-    virtual std::unique_ptr<PresentationSpace> measureSpace(Window *w) = 0;
-    virtual void invalidate(Window *w) {}
-    virtual void update(Window *w) = 0;  // paint now if invalid
-    virtual void scroll(Window *w, LONG dx, LONG dy) { invalidate(w); }
+    virtual std::unique_ptr<PresentationSpace> MeasureSpace(Window *w) = 0;
+    virtual void Invalidate(Window *w) {}
+    virtual void Update(Window *w) = 0;  // paint now if invalid
+    virtual void Scroll(Window *w, LONG dx, LONG dy) { Invalidate(w); }
 
     // The window thread ended its use of the window system.
-    virtual void terminate() {}
+    virtual void Terminate() {}
 
     // Any thread; blocks the caller until the box is answered.
-    virtual ULONG messageBox(HWND owner, const std::string &text, const std::string &title,
+    virtual ULONG MessageBox(HWND owner, const std::string &text, const std::string &title,
                              ULONG style) = 0;
 };
 
 // The installed face (the script face when none was installed).
-Face &face();
-void installFace(std::unique_ptr<Face> f);
+Face &InstalledFace();
+void InstallFace(std::unique_ptr<Face> f);
 
 // Windows.
-Window *find(HWND h);
-Window *child(Window *parent, ULONG id);
-Window *create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc);
-void destroy(HWND h);
-bool isWindowThread();
+Window *Find(HWND h);
+Window *Child(Window *parent, ULONG id);
+Window *Create(Kind kind, HWND parent, HWND owner, ULONG id, PFNWP proc);
+void Destroy(HWND h);
+bool IsWindowThread();
 
 // Messages.
-MRESULT send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
-bool dispatchOne(); // handles one posted message; false when the queue is empty
-void pumpUntil(const std::function<bool()> &done);
-std::vector<Window *> openDialogs(); // modal and modeless, oldest first
+MRESULT Send(HWND h, ULONG msg, MPARAM mp1 = nullptr, MPARAM mp2 = nullptr);
+bool DispatchOne(); // handles one posted message; false when the queue is empty
+void PumpUntil(const std::function<bool()> &done);
+std::vector<Window *> OpenDialogs(); // modal and modeless, oldest first
 // The innermost modal dialog still running (not dismissed), or null.
-Window *topModalDialog();
+Window *TopModalDialog();
 // The newest dialog not dismissed (modeless ones only, when asked), or null.
-Window *topOpenDialog(bool modelessOnly);
+Window *TopOpenDialog(bool modelessOnly);
 
 // The paint entry the faces call when a window has to be drawn; the face
 // hands in the space the window's WM_PAINT will draw into.
-void paint(Window *w, std::unique_ptr<PresentationSpace> ps);
+void Paint(Window *w, std::unique_ptr<PresentationSpace> ps);
 
 // Control changes made the way a user makes them: the control's state
 // changes and its owner gets the notification.
-void userSetText(Window *ctl, const std::string &text);
-void userClick(Window *ctl);                 // push button, check box, radio
-void userSetCheck(Window *ctl, bool on);     // check box
-void userSelect(Window *ctl, const std::vector<int> &indexes);
-void userScroll(Window *sb, USHORT cmd, SHORT pos);
+void UserSetText(Window *ctl, const std::string &text);
+void UserClick(Window *ctl);                 // push button, check box, radio
+void UserSetCheck(Window *ctl, bool on);     // check box
+void UserSelect(Window *ctl, const std::vector<int> &indexes);
+void UserScroll(Window *sb, USHORT cmd, SHORT pos);
 // A double click of mouse button 1 or 2.  On a list box with item >= 0 the
 // item becomes selected first (added to the selection of a multiple-
 // selection list; the list reports LN_SELECT when that changed anything);
@@ -158,14 +162,35 @@ void userScroll(Window *sb, USHORT cmd, SHORT pos);
 // button-2 double click, which a list does not take, goes on to the
 // dialog holding it.  On any other window the window gets
 // WM_BUTTON1DBLCLK or WM_BUTTON2DBLCLK.
-void userDoubleClick(Window *w, int button, int item = -1);
-void userCommand(Window *menuOwner, ULONG id);
-void userClose(Window *frame);
-void userEscape(Window *dlg);
+void UserDoubleClick(Window *w, int button, int item = -1);
+void UserCommand(Window *menuOwner, ULONG id);
+void UserClose(Window *frame);
+void UserEscape(Window *dlg);
 // The close button of a dialog's title bar: WM_CLOSE to it.
-void userCloseWindow(Window *dlg);
+void UserCloseWindow(Window *dlg);
 
 // Text cut to the control's limit, the way a field refuses longer input.
-std::string limited(const Window *ctl, const std::string &s);
+std::string Limited(const Window *ctl, const std::string &s);
 
-} // namespace calyx::win
+// ---------------------------------------------------------------------------
+// Shared by the files of the window system (core, dialogs, painting,
+// resources, controls); not for the faces.
+
+void SetError(ERRORID e);
+bool OffWindowThread();
+// WM_CONTROL with the control's id and the code, to its owner (its parent
+// when it has none).
+void NotifyOwner(Window *ctl, USHORT code);
+Window *ClientOf(Window *frame);
+Window *FrameOf(Window *w);
+Window *DialogOf(Window *w);
+
+// The dialogs' share of the message loop (dialog.cpp): modeless dialogs
+// dismissed are destroyed, and those that settled are announced.
+void ReapModeless();
+void AnnounceIdle();
+
+// Painting (paint.cpp): a destroyed window's paint in progress is dropped.
+void ForgetPaint(HWND hwnd);
+
+} // namespace vxwin

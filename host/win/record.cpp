@@ -7,6 +7,7 @@
 // step that showed it, a `wait` can follow a step that started worker
 // threads, and the expectations of what it showed can follow it.
 #include "record.h"
+#include "controls/controls.h"
 
 #include <calyx/kernel.h>
 
@@ -24,7 +25,7 @@
 #include <set>
 #include <vector>
 
-namespace calyx::win::record {
+namespace vxwin::record {
 
 namespace {
 
@@ -76,7 +77,7 @@ std::vector<std::string> splitLines(const std::string &text) {
 class CaptureSpace : public PresentationSpace {
 public:
     explicit CaptureSpace(std::vector<std::string> *sink) : sink_(sink) {}
-    void metrics(FONTMETRICS &fm) override {
+    void Metrics(FONTMETRICS &fm) override {
         fm.lEmHeight = 12;
         fm.lMaxAscender = 12;
         fm.lMaxDescender = 4;
@@ -85,7 +86,7 @@ public:
         fm.lEmInc = 10;
         fm.lMaxBaselineExt = 16;
     }
-    void text(LONG, LONG, const std::string &s) override { sink_->push_back(s); }
+    void Text(LONG, LONG, const std::string &s) override { sink_->push_back(s); }
 
 private:
     std::vector<std::string> *sink_;
@@ -94,22 +95,22 @@ private:
 std::vector<std::string> listItems(Window *dlg) {
     std::vector<std::string> items;
     for (HWND c : dlg->children)
-        if (Window *w = find(c); w && w->kind == Kind::ListBox)
-            items.insert(items.end(), w->items.begin(), w->items.end());
+        if (const ListBoxState *l = ListOf(Find(c)))
+            items.insert(items.end(), l->items.begin(), l->items.end());
     return items;
 }
 
 Window *dialogOf(Window *w) {
     while (w && w->kind != Kind::Dialog)
-        w = find(w->parent);
+        w = Find(w->parent);
     return w;
 }
 
 // The window a step of a script goes to: the innermost modal dialog, else
 // the newest window.
 Window *addressed() {
-    Window *d = topModalDialog();
-    return d ? d : topOpenDialog(false);
+    Window *d = TopModalDialog();
+    return d ? d : TopOpenDialog(false);
 }
 
 std::string describe(Window *dlg) { return std::to_string(dlg->id) + " " + quote(dlg->text); }
@@ -396,7 +397,7 @@ private:
         }
         if (windowVersion_ != expectedWindow_) {
             expectedWindow_ = windowVersion_;
-            if (Window *w = find(lastWindow_); w && !w->dismissed)
+            if (Window *w = Find(lastWindow_); w && !w->dismissed)
                 windowItems_ = listItems(w);
             lines(windowItems_, "window");
         }
@@ -455,7 +456,7 @@ Held stepIn(Window *ctl, std::string text) {
 void cancelled(Window *dlg, const char *how) {
     if (!dlg->modal) {
         Held h = stepIn(dlg, "close");
-        Window *newest = topOpenDialog(true);
+        Window *newest = TopOpenDialog(true);
         h.before.clear();
         if (newest && newest != dlg)
             h.before.push_back("# the tester closed an older window, " + describe(dlg) +
@@ -463,7 +464,7 @@ void cancelled(Window *dlg, const char *how) {
         rec().step(std::move(h));
         return;
     }
-    Window *cancel = child(dlg, DID_CANCEL);
+    Window *cancel = Child(dlg, DID_CANCEL);
     if (cancel && cancel->kind == Kind::PushButton && cancel->enabled) {
         Held h = stepIn(cancel, "press " + std::to_string(DID_CANCEL));
         h.before.push_back(std::string("# ") + how + ": the dialog's Cancel button");
@@ -494,7 +495,7 @@ bool On() { return g_on; }
 
 UserInput::UserInput() {
     ++g_userDepth;
-    counts_ = g_on && g_userDepth == 1 && g_programDepth == 0 && isWindowThread();
+    counts_ = g_on && g_userDepth == 1 && g_programDepth == 0 && IsWindowThread();
 }
 UserInput::~UserInput() { --g_userDepth; }
 ProgramInput::ProgramInput() { ++g_programDepth; }
@@ -513,7 +514,7 @@ void Menu(ULONG id) {
     rec().event("menu " + std::to_string(id));
     Held h;
     h.step = "menu " + std::to_string(id);
-    if (Window *m = topModalDialog())
+    if (Window *m = TopModalDialog())
         h.before.push_back("# chosen while dialog " + describe(m) + " is open: a replay refuses it");
     rec().step(std::move(h));
 }
@@ -540,7 +541,7 @@ void Click(Window *ctl) {
         rec().step(stepIn(ctl, "press " + id));
         break;
     case Kind::CheckBox:
-        rec().step(stepIn(ctl, (ctl->checked ? "check " : "uncheck ") + id));
+        rec().step(stepIn(ctl, (CheckOf(ctl) ? "check " : "uncheck ") + id));
         break;
     case Kind::Radio:
         rec().step(stepIn(ctl, "check " + id));
@@ -553,8 +554,10 @@ void Click(Window *ctl) {
 void Select(Window *ctl) {
     std::lock_guard<std::recursive_mutex> g(g_lock);
     std::string idx;
-    for (size_t i = 0; i < ctl->selected.size(); ++i)
-        if (ctl->selected[i])
+    const std::vector<bool> none;
+    const std::vector<bool> &selected = ListOf(ctl) ? ListOf(ctl)->selected : none;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i])
             idx += " " + std::to_string(i);
     Held h = stepIn(ctl, idx.empty() ? "# list " + std::to_string(ctl->id) +
                                            " left with no item selected, which no step gives"
@@ -570,11 +573,12 @@ void DoubleClick(Window *w, int button, int item) {
         rec().step(stepIn(w, "dblclick dialog" + right));
         return;
     }
-    if (w->kind != Kind::ListBox)
+    const ListBoxState *l = ListOf(w);
+    if (!l)
         return;
     if (item < 0)
-        for (size_t i = 0; i < w->selected.size() && item < 0; ++i)
-            if (w->selected[i])
+        for (size_t i = 0; i < l->selected.size() && item < 0; ++i)
+            if (l->selected[i])
                 item = static_cast<int>(i);
     if (item < 0) {
         rec().note("a double click on list " + std::to_string(w->id) + " with no item selected is left out");
@@ -622,13 +626,13 @@ void DialogEnded(Window *dlg) {
 }
 
 void LogPublished(Window *client) {
-    if (!g_on || !client->invalid || !isWindowThread())
+    if (!g_on || !client->invalid || !IsWindowThread())
         return;
     std::lock_guard<std::recursive_mutex> g(g_lock);
     if (!rec().capturing())
         return;
     std::vector<std::string> lines;
-    paint(client, std::make_unique<CaptureSpace>(&lines));
+    Paint(client, std::make_unique<CaptureSpace>(&lines));
     client->invalid = true; // the face still paints it
     rec().log(lines);
 }
@@ -655,7 +659,7 @@ void Box(const std::string &title, const std::string &text, ULONG style, ULONG a
 }
 
 void Idle() {
-    if (!g_on || !isWindowThread())
+    if (!g_on || !IsWindowThread())
         return;
     std::string text;
     {
@@ -665,7 +669,7 @@ void Idle() {
             return;
         rec().showing(true);
     }
-    face().messageBox(HWND_DESKTOP, text, "Recording", MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
+    InstalledFace().MessageBox(HWND_DESKTOP, text, "Recording", MB_OK | MB_ICONEXCLAMATION | MB_MOVEABLE);
     std::lock_guard<std::recursive_mutex> g(g_lock);
     rec().showing(false);
 }
@@ -675,4 +679,4 @@ void Finish() {
     rec().finish("the end of the session");
 }
 
-} // namespace calyx::win::record
+} // namespace vxwin::record

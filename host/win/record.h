@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace calyx::win::record {
+namespace vxwin::record {
 
 // --record FILE [--record-expect]: false (after saying why on standard
 // error, and once the window is up in a message box) when the file cannot
@@ -26,7 +26,7 @@ class UserInput {
 public:
     UserInput();
     ~UserInput();
-    bool counts() const { return counts_; }
+    bool Counts() const { return counts_; }
 
 private:
     bool counts_;
@@ -69,4 +69,4 @@ void Idle();
 // The end of the session: what is held back is written.
 void Finish();
 
-} // namespace calyx::win::record
+} // namespace vxwin::record

@@ -29,11 +29,10 @@
 #define PRNPROBE_VERSION "0"
 #endif
 
-namespace calyx::win {
-bool installScriptPath(const char *path);
-void setScriptJunit(const char *path, const char *suite);
+namespace vxwin {
+bool InstallScriptPath(const char *path);
+void SetScriptJunit(const char *path, const char *suite);
 std::string RunSuite(const std::string &dir, const char *junit, std::string &childJunit);
-} // namespace calyx::win
 
 namespace {
 
@@ -215,9 +214,13 @@ PFNQTINSTALL loadQtFace(std::string &why) {
 
 } // namespace
 
-extern "C" PCSZ APIENTRY CalyxHostUsage(void) { return kUsage; }
+} // namespace vxwin
 
-extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
+using namespace vxwin;
+
+CALYX_EXTERN_C PCSZ APIENTRY CalyxHostUsage(void) { return kUsage; }
+
+CALYX_EXTERN_C VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     int argc = *pargc;
     std::vector<char *> rest{argv[0]};
     const char *script = nullptr;
@@ -298,7 +301,7 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     std::string suiteScript, suiteJunit;
     struct stat scriptStat;
     if (script && strcmp(script, "-") != 0 && stat(script, &scriptStat) == 0 && S_ISDIR(scriptStat.st_mode)) {
-        suiteScript = calyx::win::RunSuite(script, junit, suiteJunit);
+        suiteScript = RunSuite(script, junit, suiteJunit);
         script = suiteScript.c_str();
         junit = suiteJunit.empty() ? nullptr : suiteJunit.c_str();
         if (root.empty())
@@ -309,9 +312,9 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
     // anything is made.
     PFNQTINSTALL qtInstall = nullptr;
     if (script) {
-        calyx::win::installScriptPath(script);
+        InstallScriptPath(script);
         if (junit)
-            calyx::win::setScriptJunit(junit, script);
+            SetScriptJunit(junit, script);
     } else {
         if (!haveDisplay(platform)) {
             fprintf(stderr, "prnprobe: the window needs a display, and none answers "
@@ -373,9 +376,9 @@ extern "C" VOID APIENTRY CalyxHostStartup(int *pargc, char **argv) {
         layout.unlock();
     // A recording that cannot be written is said at once; the window goes on.
     if (recordPath)
-        calyx::win::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);
+        vxwin::record::Start(recordPath, recordExpect, PRNPROBE_VERSION, root, fresh);
     if (transcriptPath)
-        calyx::win::record::StartTranscript(transcriptPath);
+        vxwin::record::StartTranscript(transcriptPath);
     for (size_t i = 0; i < rest.size(); ++i)
         argv[i] = rest[i];
     argv[rest.size()] = nullptr;

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -308,4 +308,4 @@ std::string RunSuite(const std::string &dir, const char *junit, std::string &chi
     exit(status);
 }
 
-} // namespace calyx::win
+} // namespace vxwin

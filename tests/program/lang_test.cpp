@@ -10,7 +10,7 @@
 
 #include <string>
 
-using namespace calyx::script;
+using namespace vxwin::script;
 
 namespace {
 

@@ -42,7 +42,7 @@
 
 namespace {
 
-using calyx::win::Window;
+using vxwin::Window;
 
 std::string slurp(const std::string &path) {
     std::ifstream in(path);
@@ -84,8 +84,8 @@ QMainWindow *mainWindow() {
 
 // The dialog a person sees on top (the innermost modal one, else the newest).
 Window *topDialog() {
-    Window *d = calyx::win::topModalDialog();
-    return d ? d : calyx::win::topOpenDialog(false);
+    Window *d = vxwin::TopModalDialog();
+    return d ? d : vxwin::TopOpenDialog(false);
 }
 
 QWidget *widgetOf(Window *w) { return w ? static_cast<QWidget *>(w->faceData) : nullptr; }
@@ -96,7 +96,7 @@ QWidget *control(ULONG id) {
     QWidget *dw = widgetOf(d);
     if (!dw || !dw->isVisible())
         return nullptr;
-    return widgetOf(calyx::win::child(d, id));
+    return widgetOf(vxwin::Child(d, id));
 }
 
 bool dialogUp(ULONG id) {
@@ -277,7 +277,7 @@ Stage doing(std::function<void()> act) {
     };
 }
 // Between commands: the last one is done (no dialog, no worker running).
-Stage settled() { return [] { return !calyx::win::topModalDialog() && CalyxLiveThreads() == 0; }; }
+Stage settled() { return [] { return !vxwin::TopModalDialog() && CalyxLiveThreads() == 0; }; }
 
 const ULONG kInput = 300;  // the common input dialog (queue, printer, job)
 
@@ -339,7 +339,7 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
                 return true;
             }),
             until([] {
-                Window *w = calyx::win::topOpenDialog(true);
+                Window *w = vxwin::TopOpenDialog(true);
                 QWidget *qw = widgetOf(w);
                 if (!w || !qw || !qw->isVisible() || !w->announced)
                     return false;
@@ -349,7 +349,7 @@ TEST_F(Session, SpoolerFlowsACancelledDialogAndABidiQueryWithItsWindowReplayExac
                 qw->close();
                 return true;
             }),
-            until([] { return !calyx::win::topOpenDialog(true); }),
+            until([] { return !vxwin::TopOpenDialog(true); }),
         });
     ASSERT_NE(setDialog, nullptr);
     std::string recorded = slurp(script_);
@@ -496,13 +496,13 @@ TEST_F(Session, DoubleClicksOnAListAndOnADialogReplayExactly) {
             }),
             // The query's result window, closed from its title bar.
             until([] {
-                Window *w = calyx::win::topOpenDialog(true);
+                Window *w = vxwin::TopOpenDialog(true);
                 if (!w || !widgetOf(w) || !w->announced)
                     return false;
                 widgetOf(w)->close();
                 return true;
             }),
-            until([] { return !calyx::win::topOpenDialog(true); }),
+            until([] { return !vxwin::TopOpenDialog(true); }),
         });
     std::string recorded = slurp(script_);
     EXPECT_TRUE(has(recorded, "press 9036\nselect 9027 1\ndblclick 9027 1\n")) << recorded;
@@ -546,7 +546,7 @@ TEST_F(Session, ClosingAnOlderWindowThanTheNewestIsNoted) {
     auto opened = [&](size_t n) {
         return until([&, n] {
             windows.clear();
-            for (Window *d : calyx::win::openDialogs())
+            for (Window *d : vxwin::OpenDialogs())
                 if (!d->modal && !d->dismissed && d->announced)
                     windows.push_back(d);
             return windows.size() == n && CalyxLiveThreads() == 0;

@@ -80,6 +80,12 @@ typedef MRESULT(EXPENTRY *PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 #define LM_QUERYTOPINDEX 0x016D
 #define LM_DELETEALL 0x016E
 
+/* LM_SEARCHSTRING: how the text is matched (low word of the first parameter;
+ * the high word is the item the search starts after, LIT_FIRST for all). */
+#define LSS_SUBSTRING 0x0001
+#define LSS_PREFIX 0x0002
+#define LSS_CASESENSITIVE 0x0004
+
 #define LIT_MEMERROR (-1)
 #define LIT_ERROR (-3)
 #define LIT_NONE (-1)

@@ -3,6 +3,7 @@
 // messages keep flowing), and a worker's message box is shown on the
 // window thread while that worker waits.
 #include "core.h"
+#include "controls/controls.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -38,8 +39,7 @@
 #include <future>
 #include <map>
 
-namespace calyx::win {
-namespace win = ::calyx::win;
+namespace vxwin {
 
 namespace {
 
@@ -80,25 +80,25 @@ QString mnemonicText(const char *text) {
     return s;
 }
 
-class MeasureSpace : public PresentationSpace {
+class MeasuringSpace : public PresentationSpace {
 public:
-    void metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
+    void Metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
 };
 
 class PaintSpace : public PresentationSpace {
 public:
     PaintSpace(QPainter *p, int height) : p_(p), height_(height) {}
-    void metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
-    void erase() override { p_->eraseRect(p_->window()); }
-    void fill(const RECTL &r, LONG color) override {
+    void Metrics(FONTMETRICS &fm) override { fillMetrics(fm, logFont()); }
+    void Erase() override { p_->eraseRect(p_->window()); }
+    void Fill(const RECTL &r, LONG color) override {
         p_->fillRect(QRect(r.xLeft, height_ - r.yTop, r.xRight - r.xLeft, r.yTop - r.yBottom),
                      systemColour(color));
     }
-    void text(LONG x, LONG y, const std::string &s) override {
+    void Text(LONG x, LONG y, const std::string &s) override {
         p_->setPen(colour_);
         p_->drawText(QPoint(x, height_ - y), QString::fromLatin1(s.data(), static_cast<int>(s.size())));
     }
-    void setColor(LONG c) override { colour_ = systemColour(c); }
+    void SetColor(LONG c) override { colour_ = systemColour(c); }
 
 private:
     QPainter *p_;
@@ -150,19 +150,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override {
-        Window *w = win::find(hwnd_);
+        Window *w = vxwin::Find(hwnd_);
         if (!w)
             return;
         QPainter p(this);
         p.setFont(logFont());
         p.setBackground(systemColour(SYSCLR_WINDOW));
-        paint(w, std::make_unique<PaintSpace>(&p, height()));
+        Paint(w, std::make_unique<PaintSpace>(&p, height()));
     }
     void resizeEvent(QResizeEvent *) override {
-        if (Window *w = win::find(hwnd_)) {
+        if (Window *w = vxwin::Find(hwnd_)) {
             w->cx = width();
             w->cy = height();
-            send(hwnd_, WM_SIZE, MPVOID, MPFROM2SHORT(width(), height()));
+            Send(hwnd_, WM_SIZE, MPVOID, MPFROM2SHORT(width(), height()));
         }
     }
     void keyPressEvent(QKeyEvent *e) override { key(e, 0); }
@@ -172,8 +172,8 @@ protected:
     // notch (120 eighths of a degree, summed from finer wheels) gives the
     // desktop's lines per notch, as line steps of the bar.
     void wheelEvent(QWheelEvent *e) override {
-        Window *client = win::find(hwnd_);
-        Window *frame = client ? win::find(client->parent) : nullptr;
+        Window *client = vxwin::Find(hwnd_);
+        Window *frame = client ? vxwin::Find(client->parent) : nullptr;
         QPoint d = e->angleDelta();
         if (e->modifiers() & Qt::ShiftModifier)
             d = QPoint(d.y(), d.x());
@@ -183,13 +183,13 @@ protected:
         auto steps = [&](int &acc, ULONG id, USHORT back, USHORT fwd) {
             int notches = acc / 120;
             acc -= notches * 120;
-            Window *sb = frame ? win::child(frame, id) : nullptr;
+            Window *sb = frame ? vxwin::Child(frame, id) : nullptr;
             if (!sb || !sb->enabled || notches == 0)
                 return;
             // Up (away from the user) scrolls back.
             USHORT cmd = notches > 0 ? back : fwd;
             for (int i = 0; i < std::abs(notches) * lines; ++i)
-                userScroll(sb, cmd, static_cast<SHORT>(sb->sbPos));
+                UserScroll(sb, cmd, static_cast<SHORT>(ScrollBarOf(sb)->pos));
         };
         steps(wheelY_, FID_VERTSCROLL, SB_LINEUP, SB_LINEDOWN);
         steps(wheelX_, FID_HORZSCROLL, SB_LINELEFT, SB_LINERIGHT);
@@ -202,7 +202,7 @@ private:
         USHORT vk = virtualKey(e->key());
         USHORT flags = up | (vk ? KC_VIRTUALKEY : 0) | (e->text().isEmpty() ? 0 : KC_CHAR);
         USHORT ch = e->text().isEmpty() ? 0 : e->text().at(0).unicode();
-        send(hwnd_, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
+        Send(hwnd_, WM_CHAR, MPFROM2SHORT(flags, 1), MPFROM2SHORT(ch, vk));
     }
     HWND hwnd_;
 };
@@ -215,7 +215,7 @@ protected:
     void closeEvent(QCloseEvent *e) override {
         // Closing goes through the window's own procedures.
         e->ignore();
-        userClose(win::find(hwnd_));
+        UserClose(vxwin::Find(hwnd_));
     }
 
 private:
@@ -236,7 +236,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override {
         if (e->type() == QEvent::MouseButtonDblClick) {
             if (int button = dblClickButton(static_cast<QMouseEvent *>(e))) {
-                userDoubleClick(win::find(hwnd_), button);
+                UserDoubleClick(vxwin::Find(hwnd_), button);
                 return true;
             }
         }
@@ -250,20 +250,20 @@ private:
 class DialogWidget : public QDialog {
 public:
     explicit DialogWidget(HWND h, QWidget *parent) : QDialog(parent), hwnd_(h) {}
-    void reject() override { userEscape(win::find(hwnd_)); }
+    void reject() override { UserEscape(vxwin::Find(hwnd_)); }
 
 protected:
     // A double click on the dialog itself (or on a label, which passes it on).
     void mouseDoubleClickEvent(QMouseEvent *e) override {
         if (int button = dblClickButton(e))
-            userDoubleClick(win::find(hwnd_), button);
+            UserDoubleClick(vxwin::Find(hwnd_), button);
         else
             QDialog::mouseDoubleClickEvent(e);
     }
 
     void closeEvent(QCloseEvent *e) override {
         e->ignore();
-        userCloseWindow(win::find(hwnd_));
+        UserCloseWindow(vxwin::Find(hwnd_));
     }
 
 private:
@@ -299,19 +299,19 @@ public:
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
         QApplication::setWindowIcon(programIcon());
     }
-    const char *name() const override { return "qt"; }
+    const char *Name() const override { return "qt"; }
 
-    void waitEvents() override {
+    void WaitEvents() override {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     }
 
-    void wake() override {
+    void Wake() override {
         if (auto *d = QAbstractEventDispatcher::instance(qApp->thread()))
             d->wakeUp();
     }
 
-    void frameCreated(Window *frame, Window *client) override {
+    void FrameCreated(Window *frame, Window *client) override {
         auto *fw = new FrameWidget(frame->hwnd);
         fw->setWindowTitle(frame->text.empty() ? QStringLiteral("Print Probe Console")
                                                : QString::fromUtf8(frame->text.c_str()));
@@ -332,7 +332,7 @@ public:
             grid->addWidget(cw, 0, 0);
         }
         for (HWND c : frame->children) {
-            Window *sb = win::find(c);
+            Window *sb = vxwin::Find(c);
             if (!sb || sb->kind != Kind::ScrollBar)
                 continue;
             bool vertical = sb->id == FID_VERTSCROLL;
@@ -348,11 +348,11 @@ public:
             QObject::connect(bar, &QScrollBar::sliderReleased, bar, [hsb, bar, vertical] {
                 if (vertical)
                     return;
-                userScroll(win::find(hsb), SB_SLIDERPOSITION, static_cast<SHORT>(bar->sliderPosition()));
-                if (Window *w = win::find(hsb))
-                    bar->setSliderPosition(w->sbPos);
+                UserScroll(vxwin::Find(hsb), SB_SLIDERPOSITION, static_cast<SHORT>(bar->sliderPosition()));
+                if (Window *w = vxwin::Find(hsb))
+                    bar->setSliderPosition(ScrollBarOf(w)->pos);
             });
-            scrollBarChanged(sb);
+            ScrollBarChanged(sb);
         }
         fw->setCentralWidget(central);
         fw->resize(820, 560);
@@ -362,10 +362,10 @@ public:
             static_cast<QWidget *>(client->faceData)->setFocus();
     }
 
-    void dialogCreated(Window *dlg) override {
+    void DialogCreated(Window *dlg) override {
         QWidget *parent = nullptr;
         for (HWND o = dlg->owner; o && !parent;) {
-            Window *ow = win::find(o);
+            Window *ow = vxwin::Find(o);
             if (!ow)
                 break;
             if (ow->kind == Kind::Frame || ow->kind == Kind::Dialog)
@@ -380,7 +380,7 @@ public:
         layoutDialog(dlg, d);
     }
 
-    void dialogShown(Window *dlg) override {
+    void DialogShown(Window *dlg) override {
         auto *d = static_cast<DialogWidget *>(widget(dlg->hwnd));
         if (!d)
             return;
@@ -394,16 +394,16 @@ public:
         d->show();
         d->raise();
         d->activateWindow();
-        if (Window *f = win::find(dlg->focus))
-            focusChanged(f);
+        if (Window *f = vxwin::Find(dlg->focus))
+            FocusChanged(f);
     }
 
-    void dialogEnded(Window *dlg) override {
+    void DialogEnded(Window *dlg) override {
         if (QWidget *d = widget(dlg->hwnd))
             d->hide();
     }
 
-    void windowDestroyed(Window *w) override {
+    void WindowDestroyed(Window *w) override {
         auto it = widgets_.find(w->hwnd);
         if (it == widgets_.end())
             return;
@@ -417,7 +417,7 @@ public:
         }
     }
 
-    void controlChanged(Window *ctl) override {
+    void ControlChanged(Window *ctl) override {
         QWidget *qw = widget(ctl->hwnd);
         if (!qw)
             return;
@@ -429,11 +429,11 @@ public:
             break;
         case Kind::Entry: {
             auto *e = static_cast<QLineEdit *>(qw);
-            e->setMaxLength(static_cast<int>(std::min<ULONG>(ctl->limit, 32767)));
+            e->setMaxLength(static_cast<int>(std::min<ULONG>(EntryOf(ctl)->limit, 32767)));
             QString t = QString::fromLatin1(ctl->text.c_str());
             if (e->text() != t)
                 e->setText(t);
-            e->setReadOnly(ctl->readOnly);
+            e->setReadOnly(EntryOf(ctl)->readOnly);
             break;
         }
         case Kind::Mle: {
@@ -441,27 +441,27 @@ public:
             QString t = QString::fromLatin1(ctl->text.c_str());
             if (e->toPlainText() != t)
                 e->setPlainText(t);
-            e->setReadOnly(ctl->readOnly);
+            e->setReadOnly(EntryOf(ctl)->readOnly);
             break;
         }
         case Kind::CheckBox:
         case Kind::Radio:
-            static_cast<QAbstractButton *>(qw)->setChecked(ctl->checked != 0);
+            static_cast<QAbstractButton *>(qw)->setChecked(CheckOf(ctl) != 0);
             static_cast<QAbstractButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
             break;
         case Kind::PushButton:
             static_cast<QPushButton *>(qw)->setText(mnemonicText(ctl->text.c_str()));
-            static_cast<QPushButton *>(qw)->setDefault(ctl->isDefault);
+            static_cast<QPushButton *>(qw)->setDefault(ButtonOf(ctl)->isDefault);
             break;
         case Kind::ListBox: {
             auto *l = static_cast<QListWidget *>(qw);
-            if (l->count() != static_cast<int>(ctl->items.size()) || !sameItems(l, ctl)) {
+            if (l->count() != static_cast<int>(ListOf(ctl)->items.size()) || !sameItems(l, ctl)) {
                 l->clear();
-                for (auto &i : ctl->items)
+                for (auto &i : ListOf(ctl)->items)
                     l->addItem(QString::fromLatin1(i.c_str()));
             }
             for (int i = 0; i < l->count(); ++i)
-                l->item(i)->setSelected(ctl->selected[i]);
+                l->item(i)->setSelected(ListOf(ctl)->selected[i]);
             break;
         }
         default:
@@ -469,7 +469,7 @@ public:
         }
     }
 
-    void focusChanged(Window *ctl) override {
+    void FocusChanged(Window *ctl) override {
         if (QWidget *qw = widget(ctl->hwnd)) {
             qw->setFocus();
             // A row of a scrolled dialog comes into view.
@@ -481,45 +481,45 @@ public:
         }
     }
 
-    void scrollBarChanged(Window *sb) override {
+    void ScrollBarChanged(Window *sb) override {
         auto *bar = static_cast<QScrollBar *>(widget(sb->hwnd));
         if (!bar)
             return;
         QSignalBlocker block(bar);
-        bar->setRange(sb->sbFirst, sb->sbLast);
-        bar->setValue(sb->sbPos);
-        bar->setSliderPosition(sb->sbPos);
+        bar->setRange(ScrollBarOf(sb)->first, ScrollBarOf(sb)->last);
+        bar->setValue(ScrollBarOf(sb)->pos);
+        bar->setSliderPosition(ScrollBarOf(sb)->pos);
         bar->setEnabled(sb->enabled);
         bar->setPageStep(sb->id == FID_VERTSCROLL ? 10 : 80);
     }
 
-    void titleChanged(Window *w) override {
+    void TitleChanged(Window *w) override {
         if (QWidget *qw = widget(w->hwnd))
             qw->setWindowTitle(QString::fromUtf8(w->text.c_str()));
     }
 
-    std::unique_ptr<PresentationSpace> measureSpace(Window *) override {
-        return std::make_unique<MeasureSpace>();
+    std::unique_ptr<PresentationSpace> MeasureSpace(Window *) override {
+        return std::make_unique<MeasuringSpace>();
     }
 
-    void invalidate(Window *w) override {
+    void Invalidate(Window *w) override {
         if (QWidget *qw = widget(w->hwnd))
             qw->update();
     }
 
-    void update(Window *w) override {
+    void Update(Window *w) override {
         if (!w->invalid)
             return;
         if (QWidget *qw = widget(w->hwnd); qw && qw->isVisible())
             qw->repaint();
     }
 
-    void scroll(Window *w, LONG dx, LONG dy) override {
+    void Scroll(Window *w, LONG dx, LONG dy) override {
         if (QWidget *qw = widget(w->hwnd))
             qw->scroll(dx, -dy);
     }
 
-    ULONG messageBox(HWND owner, const std::string &text, const std::string &title,
+    ULONG MessageBox(HWND owner, const std::string &text, const std::string &title,
                      ULONG style) override {
         if (QThread::currentThread() == qApp->thread())
             return boxOnWindowThread(owner, text, title, style);
@@ -535,7 +535,7 @@ public:
             });
             box->show();
         }, Qt::QueuedConnection);
-        wake();
+        Wake();
         return result.get();
     }
 
@@ -547,7 +547,7 @@ private:
 
     static bool sameItems(QListWidget *l, Window *ctl) {
         for (int i = 0; i < l->count(); ++i)
-            if (l->item(i)->text() != QString::fromLatin1(ctl->items[i].c_str()))
+            if (l->item(i)->text() != QString::fromLatin1(ListOf(ctl)->items[i].c_str()))
                 return false;
         return true;
     }
@@ -574,7 +574,7 @@ private:
             a->setData(static_cast<int>(it.id));
             LONG id = it.id;
             QObject::connect(a, &QAction::triggered, a, [hframe, id] {
-                userCommand(win::find(hframe), static_cast<ULONG>(id));
+                UserCommand(vxwin::Find(hframe), static_cast<ULONG>(id));
             });
             bar->addAction(a);
         }
@@ -603,9 +603,9 @@ private:
         default:
             return;
         }
-        userScroll(win::find(hsb), cmd, static_cast<SHORT>(bar->sliderPosition()));
-        if (Window *w = win::find(hsb))
-            bar->setSliderPosition(w->sbPos);
+        UserScroll(vxwin::Find(hsb), cmd, static_cast<SHORT>(bar->sliderPosition()));
+        if (Window *w = vxwin::Find(hsb))
+            bar->setSliderPosition(ScrollBarOf(w)->pos);
     }
 
     QWidget *makeControl(Window *w) {
@@ -622,7 +622,7 @@ private:
         case Kind::Entry: {
             auto *e = new QLineEdit;
             QObject::connect(e, &QLineEdit::textEdited, e, [h](const QString &t) {
-                userSetText(win::find(h), t.toLatin1().toStdString());
+                UserSetText(vxwin::Find(h), t.toLatin1().toStdString());
             });
             qw = e;
             break;
@@ -631,15 +631,15 @@ private:
             auto *e = new QPlainTextEdit;
             e->setMinimumHeight(70);
             QObject::connect(e, &QPlainTextEdit::textChanged, e, [h, e] {
-                Window *w = win::find(h);
+                Window *w = vxwin::Find(h);
                 std::string t = e->toPlainText().toLatin1().toStdString();
                 if (w && w->text != t) {
-                    if (t.size() > w->limit) {
+                    if (t.size() > EntryOf(w)->limit) {
                         QSignalBlocker b(e);
                         e->setPlainText(QString::fromLatin1(w->text.c_str()));
                         return;
                     }
-                    userSetText(w, t);
+                    UserSetText(w, t);
                 }
             });
             qw = e;
@@ -656,12 +656,12 @@ private:
                 b = r;
             }
             QObject::connect(b, &QAbstractButton::clicked, b, [this, h, b] {
-                Window *w = win::find(h);
+                Window *w = vxwin::Find(h);
                 if (!w)
                     return;
                 QSignalBlocker block(b);
-                b->setChecked(w->checked != 0); // the core decides the state
-                userClick(w);
+                b->setChecked(CheckOf(w) != 0); // the core decides the state
+                UserClick(w);
             });
             qw = b;
             break;
@@ -669,13 +669,13 @@ private:
         case Kind::PushButton: {
             auto *b = new QPushButton;
             b->setAutoDefault(false);
-            QObject::connect(b, &QPushButton::clicked, b, [h] { userClick(win::find(h)); });
+            QObject::connect(b, &QPushButton::clicked, b, [h] { UserClick(vxwin::Find(h)); });
             qw = b;
             break;
         }
         case Kind::ListBox: {
             auto *l = new QListWidget;
-            l->setSelectionMode(w->multiSel ? QAbstractItemView::MultiSelection
+            l->setSelectionMode(ListOf(w)->multiSel ? QAbstractItemView::MultiSelection
                                             : QAbstractItemView::SingleSelection);
             // A list in a dialog takes what the dialog's height leaves
             // beside its other rows (layoutDialog).
@@ -685,7 +685,7 @@ private:
                 for (int i = 0; i < l->count(); ++i)
                     if (l->item(i)->isSelected())
                         idx.push_back(i);
-                userSelect(win::find(h), idx);
+                UserSelect(vxwin::Find(h), idx);
             });
             l->viewport()->installEventFilter(new ListDoubleClicks(h, l));
             qw = l;
@@ -697,7 +697,7 @@ private:
         if (qw) {
             w->faceData = qw;
             widgets_[w->hwnd] = qw;
-            controlChanged(w);
+            ControlChanged(w);
         }
         return qw;
     }
@@ -720,7 +720,7 @@ private:
         int row = 0;
         std::vector<Window *> controls;
         for (HWND c : dlg->children)
-            if (Window *w = win::find(c))
+            if (Window *w = vxwin::Find(c))
                 controls.push_back(w);
         auto isField = [](const Window *w) {
             return w && (w->kind == Kind::Entry || w->kind == Kind::Mle || w->kind == Kind::ListBox);
@@ -792,14 +792,14 @@ private:
                 lastField = qw;
             } else if (w->kind == Kind::Radio) {
                 // A group of radio buttons in a box of its own.
-                if (w->groupStart || !radioBox) {
+                if (ButtonOf(w)->groupStart || !radioBox) {
                     radioBox = new QGroupBox;
                     new QVBoxLayout(radioBox);
                     grid->addWidget(radioBox, row, 0, 1, 2);
                     radioBoxRow = row;
                 }
                 radioBox->layout()->addWidget(qw);
-                if (!(next && next->kind == Kind::Radio && !next->groupStart)) {
+                if (!(next && next->kind == Kind::Radio && !ButtonOf(next)->groupStart)) {
                     radioBox = nullptr;
                     lastFieldRow = radioBoxRow;
                     row = radioBoxRow + 1;
@@ -983,7 +983,7 @@ private:
             done = true;
         });
         box->show();
-        pumpUntil([&] { return done; });
+        PumpUntil([&] { return done; });
         box->hide();
         box->deleteLater();
         return answer;
@@ -993,13 +993,13 @@ private:
     std::map<HWND, QPointer<QWidget>> widgets_;
 };
 
+void installQtFace(int *pargc, char **argv) { InstallFace(std::make_unique<QtFace>(pargc, argv)); }
+
 } // namespace
 
-void installQtFace(int *pargc, char **argv) { installFace(std::make_unique<QtFace>(pargc, argv)); }
-
-} // namespace calyx::win
+} // namespace vxwin
 
 // What the program's start-up looks up once it has loaded this library.
-extern "C" __attribute__((visibility("default"))) void CalyxQtFaceInstall(int *pargc, char **argv) {
-    calyx::win::installQtFace(pargc, argv);
+CALYX_EXTERN_C CALYX_EXPORT void APIENTRY CalyxQtFaceInstall(int *pargc, char **argv) {
+    vxwin::installQtFace(pargc, argv);
 }

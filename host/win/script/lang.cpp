@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace calyx::script {
+namespace vxwin::script {
 
 namespace {
 
@@ -131,17 +131,17 @@ void putVarint(std::string &out, uint32_t v) {
 
 const std::vector<StepRow> &StepTable() {
     static const std::vector<StepRow> table = {
-        {"menu", "ID", checkMenu, &Runner::menu},
-        {"set", "ID TEXT", checkSet, &Runner::set},
-        {"check", "ID", checkCheck, &Runner::check},
-        {"uncheck", "ID", checkUncheck, &Runner::check},
-        {"select", "ID N...", checkSelect, &Runner::select},
-        {"dblclick", "ID N [right], dialog [right]", checkDblclick, &Runner::dblclick},
-        {"press", "ID", checkPress, &Runner::press},
-        {"answer", "ok|cancel|yes|no", checkAnswer, &Runner::answer},
-        {"close", "", checkClose, &Runner::close},
-        {"wait", "[MS]", checkWait, &Runner::wait},
-        {"expect", "log|box|title|window TEXT, field ID TEXT, state ID WORD", checkExpect, &Runner::expect},
+        {"menu", "ID", checkMenu, &Runner::Menu},
+        {"set", "ID TEXT", checkSet, &Runner::Set},
+        {"check", "ID", checkCheck, &Runner::Check},
+        {"uncheck", "ID", checkUncheck, &Runner::Check},
+        {"select", "ID N...", checkSelect, &Runner::Select},
+        {"dblclick", "ID N [right], dialog [right]", checkDblclick, &Runner::Dblclick},
+        {"press", "ID", checkPress, &Runner::Press},
+        {"answer", "ok|cancel|yes|no", checkAnswer, &Runner::Answer},
+        {"close", "", checkClose, &Runner::Close},
+        {"wait", "[MS]", checkWait, &Runner::Wait},
+        {"expect", "log|box|title|window TEXT, field ID TEXT, state ID WORD", checkExpect, &Runner::Expect},
     };
     return table;
 }
@@ -384,4 +384,4 @@ bool ReadScript(int fd, Program &prog, int &badLine, std::string &why) {
     return true;
 }
 
-} // namespace calyx::script
+} // namespace vxwin::script

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace calyx::script {
+namespace vxwin::script {
 
 // Lines longer than this are refused (with their line number).
 constexpr size_t kMaxLine = 64 * 1024;
@@ -27,16 +27,16 @@ struct Step;
 class Runner {
 public:
     virtual ~Runner() = default;
-    virtual void menu(const Step &s) = 0;
-    virtual void set(const Step &s) = 0;
-    virtual void check(const Step &s) = 0;   // check and uncheck
-    virtual void select(const Step &s) = 0;
-    virtual void dblclick(const Step &s) = 0;
-    virtual void press(const Step &s) = 0;
-    virtual void answer(const Step &s) = 0;
-    virtual void close(const Step &s) = 0;
-    virtual void wait(const Step &s) = 0;
-    virtual void expect(const Step &s) = 0;
+    virtual void Menu(const Step &s) = 0;
+    virtual void Set(const Step &s) = 0;
+    virtual void Check(const Step &s) = 0;   // check and uncheck
+    virtual void Select(const Step &s) = 0;
+    virtual void Dblclick(const Step &s) = 0;
+    virtual void Press(const Step &s) = 0;
+    virtual void Answer(const Step &s) = 0;
+    virtual void Close(const Step &s) = 0;
+    virtual void Wait(const Step &s) = 0;
+    virtual void Expect(const Step &s) = 0;
 };
 
 // One row of the table: the step's name, its arguments as the error
@@ -107,4 +107,4 @@ private:
 // error, false with the line number (0 when none applies) and the reason.
 bool ReadScript(int fd, Program &prog, int &badLine, std::string &why);
 
-} // namespace calyx::script
+} // namespace vxwin::script

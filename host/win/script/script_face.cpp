@@ -2,6 +2,7 @@
 // message boxes are answered by the steps of a script, and everything the
 // program shows is written to a transcript.  The language itself (lexer,
 // step table) is lang.cpp; this face runs its steps.
+#include "../controls/controls.h"
 #include "../core.h"
 #include "lang.h"
 
@@ -26,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-namespace calyx::win {
+namespace vxwin {
 
 namespace {
 
@@ -134,7 +135,7 @@ struct PaintItem {
 class RecordingSpace : public PresentationSpace {
 public:
     explicit RecordingSpace(std::vector<PaintItem> *sink) : sink_(sink) {}
-    void metrics(FONTMETRICS &fm) override {
+    void Metrics(FONTMETRICS &fm) override {
         strcpy(fm.szFamilyname, "System Monospaced");
         strcpy(fm.szFacename, "System Monospaced");
         fm.lEmHeight = 12;
@@ -145,7 +146,7 @@ public:
         fm.lEmInc = 10;
         fm.lMaxBaselineExt = 16;
     }
-    void text(LONG x, LONG y, const std::string &s) override {
+    void Text(LONG x, LONG y, const std::string &s) override {
         if (sink_)
             sink_->push_back({x, y, s});
     }
@@ -165,7 +166,7 @@ struct Outcome {
 class ScriptFace : public Face, public script::Runner {
 public:
     explicit ScriptFace(int fd) : fd_(fd) {}
-    const char *name() const override { return "script"; }
+    const char *Name() const override { return "script"; }
 
     // ---- steps
     bool load(const std::string &text, int firstLine, std::string &why, int &badLine) {
@@ -184,7 +185,7 @@ public:
         suite_ = suite;
     }
 
-    void waitEvents() override {
+    void WaitEvents() override {
         bool have;
         {
             std::lock_guard<std::mutex> g(lock_);
@@ -208,7 +209,7 @@ public:
             (this->*(step->row->run))(*step);
             return;
         }
-        Window *modal = topModalDialog();
+        Window *modal = TopModalDialog();
         if (fileMode_) {
             if (modal)
                 fatal(lastLine_, "the script ended while dialog " + std::to_string(modal->id) +
@@ -217,9 +218,9 @@ public:
                 finishing_ = true;
                 waitQuiet(10000, lastLine_, true);
                 if (Window *frame = firstFrame())
-                    userClose(frame);
+                    UserClose(frame);
                 else
-                    terminate();
+                    Terminate();
                 return;
             }
             // The close is on its way; wait for posted messages.
@@ -231,7 +232,7 @@ public:
                 std::lock_guard<std::mutex> g(lock_);
                 none = prog_.Empty();
             }
-            if (none && topModalDialog() == modal && !anyPosted_) {
+            if (none && TopModalDialog() == modal && !anyPosted_) {
                 fprintf(stderr, "prnprobe: no script step left for dialog %u\n", modal->id);
                 fflush(nullptr);
                 CalyxEndProcess(2);
@@ -241,30 +242,30 @@ public:
         waitForPost(50);
     }
 
-    void wake() override {
+    void Wake() override {
         std::lock_guard<std::mutex> g(lock_);
         anyPosted_ = true;
         posted_.notify_all();
     }
 
     // ---- what the program shows
-    void frameCreated(Window *frame, Window *client) override {
+    void FrameCreated(Window *frame, Window *client) override {
         frames_.push_back(frame->hwnd);
         frame->cx = 640;
         frame->cy = 520;
         if (client) {
             client->cx = 640;
             client->cy = 480;
-            send(client->hwnd, WM_SIZE, MPVOID, MPFROM2SHORT(640, 480));
+            Send(client->hwnd, WM_SIZE, MPVOID, MPFROM2SHORT(640, 480));
         }
     }
 
-    void dialogShown(Window *dlg) override {
+    void DialogShown(Window *dlg) override {
         if (dlg->modal)
             emit("dialog " + std::to_string(dlg->id) + " " + quote(dlg->text));
     }
 
-    void dialogIdle(Window *dlg) override {
+    void DialogIdle(Window *dlg) override {
         lastWindow_ = dlg->hwnd;
         snapshot(dlg);
         std::string out = "window " + std::to_string(dlg->id) + " " + quote(dlg->text);
@@ -273,27 +274,27 @@ public:
         emit(out);
     }
 
-    void dialogEnded(Window *dlg) override {
+    void DialogEnded(Window *dlg) override {
         if (!dlg->modal && dlg->hwnd == lastWindow_)
             snapshot(dlg);
         emit("end " + std::to_string(dlg->id) + " " + std::to_string(dlg->result));
     }
 
-    void windowDestroyed(Window *w) override {
+    void WindowDestroyed(Window *w) override {
         if (w->hwnd == lastWindow_)
             snapshot(w);
         paints_.erase(w->hwnd);
     }
 
-    std::unique_ptr<PresentationSpace> measureSpace(Window *) override {
+    std::unique_ptr<PresentationSpace> MeasureSpace(Window *) override {
         return std::make_unique<RecordingSpace>(nullptr);
     }
 
-    void update(Window *w) override {
+    void Update(Window *w) override {
         if (!w->invalid)
             return;
         std::vector<PaintItem> items;
-        paint(w, std::make_unique<RecordingSpace>(&items));
+        Paint(w, std::make_unique<RecordingSpace>(&items));
         ++paintCount_[w->hwnd];
         if (w->kind == Kind::Client) {
             log_.clear();
@@ -307,7 +308,7 @@ public:
         paints_[w->hwnd] = std::move(items);
     }
 
-    ULONG messageBox(HWND, const std::string &text, const std::string &title, ULONG style) override {
+    ULONG MessageBox(HWND, const std::string &text, const std::string &title, ULONG style) override {
         waitForBoxGate();
         std::vector<ULONG> buttons = buttonsOf(style);
         ULONG answer = buttons.front();
@@ -344,7 +345,7 @@ public:
         return answer;
     }
 
-    void terminate() override {
+    void Terminate() override {
         if (!fileMode_)
             return;
         fflush(nullptr);
@@ -424,8 +425,8 @@ public:
     }
 
     // ---- the steps (script::Runner)
-    void menu(const Step &s) override {
-        if (Window *m = topModalDialog())
+    void Menu(const Step &s) override {
+        if (Window *m = TopModalDialog())
             fatal(s.line, "menu chosen while dialog " + std::to_string(m->id) + " is open");
         Window *frame = firstFrame();
         if (!frame)
@@ -435,19 +436,19 @@ public:
         if (!frame->menu || !menuHas(frame->menu->items, frame->menu->count, id))
             fatal(s.line, "the menu has no command " + s.args[0]);
         emit("menu " + s.args[0]);
-        userCommand(frame, static_cast<ULONG>(id));
+        UserCommand(frame, static_cast<ULONG>(id));
     }
 
-    void set(const Step &s) override {
+    void Set(const Step &s) override {
         Window *w = control(s, s.args[0]);
         if (w->kind != Kind::Entry && w->kind != Kind::Mle)
             fatal(s.line, "control " + s.args[0] + " is not an entry field");
-        if (!w->enabled || w->readOnly)
+        if (!w->enabled || EntryOf(w)->readOnly)
             fatal(s.line, "control " + s.args[0] + " does not take input");
-        userSetText(w, s.args[1]);
+        UserSetText(w, s.args[1]);
     }
 
-    void check(const Step &s) override {
+    void Check(const Step &s) override {
         Window *w = control(s, s.args[0]);
         if (w->kind != Kind::CheckBox && w->kind != Kind::Radio)
             fatal(s.line, "control " + s.args[0] + " is not a check box or radio button");
@@ -457,12 +458,12 @@ public:
         if (!on && w->kind == Kind::Radio)
             fatal(s.line, "a radio button is unchecked by clicking another one");
         if (w->kind == Kind::Radio)
-            userClick(w);
+            UserClick(w);
         else
-            userSetCheck(w, on);
+            UserSetCheck(w, on);
     }
 
-    void select(const Step &s) override {
+    void Select(const Step &s) override {
         Window *w = control(s, s.args[0]);
         if (w->kind != Kind::ListBox)
             fatal(s.line, "control " + s.args[0] + " is not a list box");
@@ -472,25 +473,25 @@ public:
         for (size_t i = 1; i < s.args.size(); ++i) {
             uint64_t n = 0;
             script::ParseNumber(s.args[i], script::kMaxIndex, n);
-            if (n >= w->items.size())
+            if (n >= ListOf(w)->items.size())
                 fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[i] + " (it has " +
-                                  std::to_string(w->items.size()) + ")");
+                                  std::to_string(ListOf(w)->items.size()) + ")");
             idx.push_back(static_cast<int>(n));
         }
-        if (idx.size() > 1 && !w->multiSel)
+        if (idx.size() > 1 && !ListOf(w)->multiSel)
             fatal(s.line, "list box " + s.args[0] + " takes one selection");
-        userSelect(w, idx);
+        UserSelect(w, idx);
     }
 
-    void dblclick(const Step &s) override {
+    void Dblclick(const Step &s) override {
         int button = s.args.back() == "right" ? 2 : 1;
         if (s.args[0] == "dialog") {
-            Window *dlg = topModalDialog();
+            Window *dlg = TopModalDialog();
             if (!dlg)
-                dlg = topOpenDialog(false);
+                dlg = TopOpenDialog(false);
             if (!dlg)
                 fatal(s.line, "'dblclick' needs an open dialog");
-            userDoubleClick(dlg, button);
+            UserDoubleClick(dlg, button);
             return;
         }
         Window *w = control(s, s.args[0]);
@@ -500,41 +501,41 @@ public:
             fatal(s.line, "control " + s.args[0] + " is disabled");
         uint64_t n = 0;
         script::ParseNumber(s.args[1], script::kMaxIndex, n);
-        if (n >= w->items.size())
+        if (n >= ListOf(w)->items.size())
             fatal(s.line, "list box " + s.args[0] + " has no item " + s.args[1] + " (it has " +
-                              std::to_string(w->items.size()) + ")");
-        userDoubleClick(w, button, static_cast<int>(n));
+                              std::to_string(ListOf(w)->items.size()) + ")");
+        UserDoubleClick(w, button, static_cast<int>(n));
     }
 
-    void press(const Step &s) override {
+    void Press(const Step &s) override {
         Window *w = control(s, s.args[0]);
         if (w->kind != Kind::PushButton)
             fatal(s.line, "control " + s.args[0] + " is not a push button");
         if (!w->enabled)
             fatal(s.line, "button " + s.args[0] + " is disabled");
-        userClick(w);
+        UserClick(w);
     }
 
-    void answer(const Step &s) override {
+    void Answer(const Step &s) override {
         std::lock_guard<std::mutex> g(lock_);
         answers_.push_back({s.args[0], s.line});
     }
 
-    void close(const Step &s) override {
-        Window *target = topOpenDialog(true);
+    void Close(const Step &s) override {
+        Window *target = TopOpenDialog(true);
         if (!target)
             fatal(s.line, "no window is open to close");
         WinPostMsg(target->hwnd, WM_CLOSE, MPVOID, MPVOID);
     }
 
-    void wait(const Step &s) override {
+    void Wait(const Step &s) override {
         uint64_t ms = 10000;
         if (!s.args.empty())
             script::ParseNumber(s.args[0], script::kMaxWaitMs, ms);
         waitQuiet(static_cast<int>(ms), s.line, false);
     }
 
-    void expect(const Step &s) override {
+    void Expect(const Step &s) override {
         const std::string &what = s.args[0];
         if (what == "log") {
             bool held = std::find(log_.begin(), log_.end(), s.args[1]) != log_.end();
@@ -562,7 +563,7 @@ public:
                 result(s, false, "no window was opened");
                 return;
             }
-            if (Window *w = find(lastWindow_))
+            if (Window *w = Find(lastWindow_))
                 snapshot(w);
             bool held = std::find(windowItems_.begin(), windowItems_.end(), s.args[1]) !=
                         windowItems_.end();
@@ -570,11 +571,11 @@ public:
         } else if (what == "field") {
             Window *w = control(s, s.args[1]);
             std::string shown = w->text;
-            if (w->kind == Kind::ListBox) {
+            if (const ListBoxState *l = ListOf(w)) {
                 shown.clear();
-                for (size_t i = 0; i < w->items.size(); ++i)
-                    if (w->selected[i]) {
-                        shown = w->items[i];
+                for (size_t i = 0; i < l->items.size(); ++i)
+                    if (l->selected[i]) {
+                        shown = l->items[i];
                         break;
                     }
             }
@@ -584,11 +585,11 @@ public:
             const std::string &word = s.args[2];
             bool held = word == "enabled"   ? w->enabled
                         : word == "disabled" ? !w->enabled
-                        : word == "checked"  ? w->checked != 0
-                                             : w->checked == 0;
+                        : word == "checked"  ? CheckOf(w) != 0
+                                             : CheckOf(w) == 0;
             std::string now = std::string(w->enabled ? "enabled" : "disabled") +
                               (w->kind == Kind::CheckBox || w->kind == Kind::Radio
-                                   ? (w->checked ? ", checked" : ", unchecked")
+                                   ? (CheckOf(w) ? ", checked" : ", unchecked")
                                    : "");
             result(s, held, "control is " + now);
         }
@@ -645,7 +646,7 @@ private:
     // Handles posted messages; true when there was one.
     static bool drain() {
         bool any = false;
-        while (dispatchOne())
+        while (DispatchOne())
             any = true;
         CalyxDrainMessages();
         return any;
@@ -699,15 +700,15 @@ private:
     // tells whether a message was handled; the answer whether the modal
     // dialog ended.
     static bool drainUntilModalEnds(bool &handled) {
-        Window *m = topModalDialog();
+        Window *m = TopModalDialog();
         HWND modal = m ? m->hwnd : NULLHANDLE;
         auto ended = [modal] {
             if (modal == NULLHANDLE)
                 return false;
-            Window *d = find(modal);
+            Window *d = Find(modal);
             return d == nullptr || d->dismissed;
         };
-        while (!ended() && dispatchOne())
+        while (!ended() && DispatchOne())
             handled = true;
         if (ended())
             return true;
@@ -752,7 +753,7 @@ private:
 
     Window *firstFrame() {
         for (HWND h : frames_)
-            if (Window *w = find(h))
+            if (Window *w = Find(h))
                 return w;
         return nullptr;
     }
@@ -760,8 +761,8 @@ private:
     void snapshot(Window *dlg) {
         windowItems_.clear();
         for (HWND c : dlg->children)
-            if (Window *w = find(c); w && w->kind == Kind::ListBox)
-                for (auto &i : w->items)
+            if (const ListBoxState *l = ListOf(Find(c)))
+                for (auto &i : l->items)
                     windowItems_.push_back(i);
     }
 
@@ -769,14 +770,14 @@ private:
     // when one runs (a result window that opened later never takes its
     // steps), otherwise the newest window.
     Window *control(const Step &s, const std::string &idText) {
-        Window *dlg = topModalDialog();
+        Window *dlg = TopModalDialog();
         if (!dlg)
-            dlg = topOpenDialog(false);
+            dlg = TopOpenDialog(false);
         if (!dlg)
             fatal(s.line, "'" + s.verb + "' needs an open dialog");
         uint64_t id = 0;
         script::ParseNumber(idText, script::kMaxId, id);
-        Window *w = child(dlg, static_cast<ULONG>(id));
+        Window *w = Child(dlg, static_cast<ULONG>(id));
         if (!w)
             fatal(s.line, "dialog " + std::to_string(dlg->id) + " has no control " + idText);
         return w;
@@ -868,12 +869,12 @@ BOOL APIENTRY scriptSession(PCSZ pszProgram, PCSZ pszInputs) {
 
 VOID APIENTRY wakeScript(void) {
     if (g_script)
-        g_script->wake();
+        g_script->Wake();
 }
 
 } // namespace
 
-std::unique_ptr<Face> makeScriptFace(int fdTranscript) {
+std::unique_ptr<Face> MakeScriptFace(int fdTranscript) {
     auto f = std::make_unique<ScriptFace>(fdTranscript);
     g_script = f.get();
     CalyxSetExitHook(scriptExitCode);
@@ -885,8 +886,8 @@ std::unique_ptr<Face> makeScriptFace(int fdTranscript) {
 // Reads the script of --script (a file, or - for standard input) whole
 // before anything runs (and before drive C is set up); exits 2 on a file
 // that cannot be read or a step that does not parse.
-bool installScriptPath(const char *path) {
-    auto f = makeScriptFace(STDOUT_FILENO);
+bool InstallScriptPath(const char *path) {
+    auto f = MakeScriptFace(STDOUT_FILENO);
     ScriptFace *sf = static_cast<ScriptFace *>(f.get());
     int fd = STDIN_FILENO;
     bool std_in = strcmp(path, "-") == 0;
@@ -916,13 +917,13 @@ bool installScriptPath(const char *path) {
     if (!std_in)
         ::close(fd);
     sf->setFileMode(true);
-    installFace(std::move(f));
+    InstallFace(std::move(f));
     return true;
 }
 
 // --junit FILE: made (and emptied) at once, so that a path that cannot be
 // written stops the run before it starts; written as the run ends.
-void setScriptJunit(const char *path, const char *suite) {
+void SetScriptJunit(const char *path, const char *suite) {
     if (!g_script)
         return;
     int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -933,15 +934,15 @@ void setScriptJunit(const char *path, const char *suite) {
     g_script->setJunit(fd, suite);
 }
 
-} // namespace calyx::win
+} // namespace vxwin
 
-using namespace calyx::win;
+using namespace vxwin;
 
-extern "C" VOID APIENTRY CalyxScriptFaceInstall(int fdTranscript) {
-    installFace(makeScriptFace(fdTranscript));
+CALYX_EXTERN_C VOID APIENTRY CalyxScriptFaceInstall(int fdTranscript) {
+    InstallFace(MakeScriptFace(fdTranscript));
 }
 
-extern "C" ULONG APIENTRY CalyxScriptFeed(PCSZ pszSteps) {
+CALYX_EXTERN_C ULONG APIENTRY CalyxScriptFeed(PCSZ pszSteps) {
     if (!g_script || !pszSteps)
         return 1;
     std::string why;
@@ -953,16 +954,16 @@ extern "C" ULONG APIENTRY CalyxScriptFeed(PCSZ pszSteps) {
     return 0;
 }
 
-extern "C" ULONG APIENTRY CalyxScriptFailures(void) { return g_script ? g_script->failures() : 0; }
+CALYX_EXTERN_C ULONG APIENTRY CalyxScriptFailures(void) { return g_script ? g_script->failures() : 0; }
 
-extern "C" ULONG APIENTRY CalyxScriptLastPaint(HWND hwnd, CALYXPAINTITEM *items, ULONG cMax) {
+CALYX_EXTERN_C ULONG APIENTRY CalyxScriptLastPaint(HWND hwnd, CALYXPAINTITEM *items, ULONG cMax) {
     return g_script ? g_script->lastPaint(hwnd, items, cMax) : 0;
 }
 
-extern "C" ULONG APIENTRY CalyxScriptPaintCount(HWND hwnd) {
+CALYX_EXTERN_C ULONG APIENTRY CalyxScriptPaintCount(HWND hwnd) {
     return g_script ? g_script->paintCount(hwnd) : 0;
 }
 
-extern "C" ULONG APIENTRY CalyxScriptLastBox(PSZ pszTitle, ULONG cbTitle, PSZ pszText, ULONG cbText) {
+CALYX_EXTERN_C ULONG APIENTRY CalyxScriptLastBox(PSZ pszTitle, ULONG cbTitle, PSZ pszText, ULONG cbText) {
     return g_script ? g_script->lastBox(pszTitle, cbTitle, pszText, cbText) : 0;
 }
