@@ -315,6 +315,19 @@ const CALYXEXPORT *findExport(const Module &m, ULONG ordinal, PCSZ pszName, APIR
     return nullptr;
 }
 
+// The entry point of a loaded module's export, looked up under the lock:
+// *ppfn is set when the answer is 0 and left alone otherwise.
+APIRET lookupEntry(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Module *m = findModule(hmod);
+    if (m == nullptr)
+        return ERROR_INVALID_HANDLE;
+    APIRET rc;
+    if (const CALYXEXPORT *e = findExport(*m, ordinal, pszName, rc))
+        *ppfn = e->pfn;
+    return rc;
+}
+
 } // namespace
 
 CALYX_EXTERN_C APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod) {
@@ -440,26 +453,15 @@ CALYX_EXTERN_C APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCS
     if (ppfn == nullptr)
         return ERROR_INVALID_PARAMETER;
     *ppfn = nullptr;
-    std::lock_guard<std::mutex> g(g_lock);
-    Module *m = findModule(hmod);
-    if (m == nullptr)
-        return ERROR_INVALID_HANDLE;
-    APIRET rc;
-    const CALYXEXPORT *e = findExport(*m, ordinal, pszName, rc);
-    if (e != nullptr)
-        *ppfn = e->pfn;
-    return rc;
+    return lookupEntry(hmod, ordinal, pszName, ppfn);
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosQueryProcType(HMODULE hmod, ULONG ordinal, PCSZ pszName, PULONG pulproctype) {
     if (pulproctype == nullptr)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
-    Module *m = findModule(hmod);
-    if (m == nullptr)
-        return ERROR_INVALID_HANDLE;
-    APIRET rc;
-    if (findExport(*m, ordinal, pszName, rc) != nullptr)
+    PFN pfn = nullptr;
+    APIRET rc = lookupEntry(hmod, ordinal, pszName, &pfn);
+    if (rc == NO_ERROR)
         *pulproctype = PT_32BIT;
     return rc;
 }
