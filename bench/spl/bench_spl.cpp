@@ -32,6 +32,8 @@
 // Stores of many jobs are laid straight into the database (each job with a
 // spool file: links of one 4 KB file).  Answer buffers come from
 // DosAllocMem, as the program's do.
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -74,21 +76,17 @@ struct HostBuffer {
 };
 
 std::string MakeRoot(const char *tag) {
-    const char *tmp = getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/splbench-" + tag + ".XXXXXX";
-    std::vector<char> b(t.begin(), t.end());
-    b.push_back(0);
-    if (mkdtemp(b.data()) == nullptr) {
+    std::string root = MakeTempRoot((std::string("splbench-") + tag).c_str());
+    if (root.empty()) {
         perror("mkdtemp");
         exit(1);
     }
-    return b.data();
+    return root;
 }
 
 void RemoveRoot(const std::string &root) {
     CalyxSplClose();
-    std::string cmd = "rm -rf '" + root + "'";
-    if (system(cmd.c_str()) != 0)
+    if (!RemoveTempRoot(root))
         fprintf(stderr, "could not remove %s\n", root.c_str());
 }
 

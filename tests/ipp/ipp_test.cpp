@@ -47,9 +47,8 @@ protected:
     void SetUp() override {
         // A printer that cannot be started fails every test.
         ASSERT_TRUE(g_startError.empty()) << g_startError;
-        char dir[] = "/tmp/prnprobe-ipproot-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root_ = dir;
+        root_ = MakeTempRoot("prnprobe-ipproot");
+        ASSERT_FALSE(root_.empty());
         CalyxSplClose();
         ASSERT_EQ(CalyxSetHostRoot(root_.c_str()), NO_ERROR);
         char fail[128] = {0};
@@ -68,7 +67,7 @@ protected:
         if (hmod_ != 0)
             DosFreeModule(hmod_);
         CalyxSplClose();
-        ipptest::Run("rm -rf '" + root_ + "'");
+        RemoveTempRoot(root_);
     }
 
     template <class T> void Bind(const char *name, T &fn) {
