@@ -344,15 +344,19 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, 
 
 CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
     uint16_t gone = 0;
+    PrinterCancel atPrinter;
     APIRET rc = jobChange(pszComputerName, pszQueueName, ulJob, [&](Store &s, Queue &, Job &j) -> APIRET {
         // A job being spooled belongs to its writer until it ends or aborts.
         if (spooling(j))
             return NERR_JobInvalidOp;
         gone = j.id;
+        atPrinter = JobAtPrinter(s, j);
         return s.DropJob(j.id);
     });
-    if (rc == NO_ERROR && gone != 0)
+    if (rc == NO_ERROR && gone != 0) {
         unlink(TheStore().SpoolPath(gone).c_str());
+        CancelAtPrinter(atPrinter);
+    }
     return rc;
 }
 

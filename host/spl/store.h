@@ -227,6 +227,18 @@ const Job *PrintingJob(Store &s, const std::string &device);
 // "Offline" or "Out of paper" (a job waits for it for that reason), "Idle".
 const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
 
+// A job deleted while its printer has it (PRJ4_INPRINTER) is canceled at
+// the printer too: JobAtPrinter notes, inside the change that deletes it,
+// what the printer knows it by; CancelAtPrinter, after the change and
+// without the spooler lock, asks the printer's port driver to cancel it
+// and forgets the printer's job id (printing.cpp).
+struct PrinterCancel {
+    std::string device, spoolPath;
+    ULONG printerJob = 0;
+};
+PrinterCancel JobAtPrinter(Store &s, const Job &j);
+void CancelAtPrinter(const PrinterCancel &c);
+
 // The spooler: its lock and its store.
 std::mutex &Lock();
 Store &TheStore();
