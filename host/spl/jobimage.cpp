@@ -253,7 +253,7 @@ void splice(JobImage &im, const std::vector<Job *> &list, const std::vector<Job 
 // Brings the image of q up to date; answers its list of jobs.
 JobImage &imageOf(Queue &q) {
     (void)q.jobs.size(); // the jobs read (a first read lays the image anew)
-    const std::vector<Job *> &list = q.jobs.raw();
+    const std::vector<Job *> &list = q.jobs.Raw();
     if (!q.image)
         q.image = std::make_shared<JobImage>();
     JobImage &im = *q.image;
@@ -274,7 +274,7 @@ JobImage &imageOf(Queue &q) {
             if (im.ptrs.size() != list.size() ||
                 (!list.empty() && memcmp(im.ptrs.data(), list.data(), list.size() * sizeof(Job *)) != 0))
                 splice(im, list, oldVolatiles);
-            auto &cached = st.jobs.cached();
+            auto &cached = st.jobs.Cached();
             for (size_t i = from; i < g_log.size(); ++i) {
                 uint16_t id = g_log[i];
                 if (!marked(id))

@@ -1152,7 +1152,7 @@ APIRET Store::ReadQueues() {
             }
         if (!q) {
             q = std::make_unique<Queue>();
-            q->jobs.setUnread(q.get());
+            q->jobs.SetUnread(q.get());
         }
         queueTable().read(st, *q);
         nq.push_back(std::move(q));
@@ -1167,7 +1167,7 @@ APIRET Store::ReadQueues() {
     for (auto &o : old) {
         if (!o)
             continue;
-        for (Job *j : o->jobs.raw())
+        for (Job *j : o->jobs.Raw())
             if (!j->transient) {
                 NoteJobChanged(j->id);
                 jobs.erase(j->id);
@@ -1189,7 +1189,7 @@ APIRET Store::Reload() {
     jobs.clear();
     resort_.clear();
     for (auto &q : queues)
-        q->jobs.setUnread(q.get());
+        q->jobs.SetUnread(q.get());
     APIRET rc = ReadSmallTables();
     if (rc == NO_ERROR)
         rc = ReadQueues();
@@ -1268,9 +1268,9 @@ bool bySeq(const Job *a, const Job *b) { return a->seq < b->seq; }
 // Takes a job out of the queue lists it is in (those read).
 void Store::UnplaceJob(Job *j) {
     for (auto &q : queues) {
-        if (!q->jobs.loaded())
+        if (!q->jobs.Loaded())
             continue;
-        auto &v = q->jobs.raw();
+        auto &v = q->jobs.Raw();
         auto it = std::find(v.begin(), v.end(), j);
         if (it != v.end()) {
             v.erase(it);
@@ -1285,9 +1285,9 @@ void Store::UnplaceJob(Job *j) {
 // is read (a place found among jobs not read again yet could be wrong).
 void Store::PlaceJob(Job *j) {
     Queue *q = FindQueue(j->queue);
-    if (q == nullptr || !q->jobs.loaded())
+    if (q == nullptr || !q->jobs.Loaded())
         return;
-    q->jobs.raw().push_back(j);
+    q->jobs.Raw().push_back(j);
     for (auto &r : resort_)
         if (r.first == q) {
             ++r.second;
@@ -1300,7 +1300,7 @@ void Store::PlaceJob(Job *j) {
 // by a binary search; several are put in order with the rest.
 void Store::ResortPlaced() {
     for (auto &r : resort_) {
-        auto &v = r.first->jobs.raw();
+        auto &v = r.first->jobs.Raw();
         if (r.second == 1 && !v.empty()) {
             Job *j = v.back();
             v.pop_back();
@@ -1323,13 +1323,13 @@ void Store::ApplyJobRow(uint16_t id) {
     bindInt(st, 1, id);
     NoteJobChanged(id);
     bool have = sqlite3_step(st) == SQLITE_ROW;
-    auto it = jobs.cached().find(id);
-    Job *known = it != jobs.cached().end() ? it->second.get() : nullptr;
+    auto it = jobs.Cached().find(id);
+    Job *known = it != jobs.Cached().end() ? it->second.get() : nullptr;
     if (!have) {
         sqlite3_reset(st);
         if (known != nullptr) {
             UnplaceJob(known);
-            jobs.cached().erase(it);
+            jobs.Cached().erase(it);
         }
         return;
     }
@@ -1348,10 +1348,10 @@ void Store::ApplyJobRow(uint16_t id) {
     jobTable().read(st, *j);
     sqlite3_reset(st);
     Queue *q = FindQueue(j->queue);
-    if (q == nullptr || !q->jobs.loaded())
+    if (q == nullptr || !q->jobs.Loaded())
         return; // read when its queue's jobs are needed
     Job *raw = j.get();
-    jobs.cached()[id] = std::move(j);
+    jobs.Cached()[id] = std::move(j);
     PlaceJob(raw);
 }
 
@@ -1372,21 +1372,21 @@ Job *Store::LoadJob(uint16_t id) {
     sqlite3_reset(st);
     Job *raw = j.get();
     NoteJobChanged(id);
-    jobs.cached()[id] = std::move(j);
+    jobs.Cached()[id] = std::move(j);
     // Its queue's list, when read, has it already (it is kept current).
     return raw;
 }
 
 void Store::LoadJobsOf(Queue &q) {
     static const std::string sel = jobTable().select + " WHERE queue=?1 ORDER BY seq";
-    q.jobs.setRead();
+    q.jobs.SetRead();
     q.image.reset(); // laid anew from the jobs read now
-    auto &v = q.jobs.raw();
+    auto &v = q.jobs.Raw();
     v.clear();
     sqlite3_stmt *st = db_ != nullptr ? Statement(sel.c_str()) : nullptr;
     if (st != nullptr) {
         bindText(st, 1, q.name);
-        auto &m = jobs.cached();
+        auto &m = jobs.Cached();
         int r;
         while ((r = sqlite3_step(st)) == SQLITE_ROW) {
             int64_t id = colInt(st, 0);
@@ -1419,16 +1419,16 @@ void Store::LoadJobsOf(Queue &q) {
 
 void Store::LoadAllJobs() {
     for (auto &q : queues)
-        if (!q->jobs.loaded())
+        if (!q->jobs.Loaded())
             LoadJobsOf(*q);
 }
 
 void Store::AttachTransients() {
     for (Job *j : transient_) {
         Queue *q = FindQueue(j->queue);
-        if (q == nullptr || !q->jobs.loaded())
+        if (q == nullptr || !q->jobs.Loaded())
             continue;
-        auto &v = q->jobs.raw();
+        auto &v = q->jobs.Raw();
         if (std::find(v.begin(), v.end(), j) != v.end())
             continue;
         v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
@@ -1472,7 +1472,7 @@ Queue *Store::FindQueue(std::string_view name) {
 Job *Store::FindJob(uint16_t id) {
     if (inWrite_)
         touchedJobs_.push_back(id); // read again should the change be undone
-    auto &m = jobs.cached();
+    auto &m = jobs.Cached();
     auto it = m.find(id);
     if (it != m.end())
         return it->second.get();
@@ -1705,10 +1705,10 @@ APIRET Store::DropJob(uint16_t id) {
     if (rc != NO_ERROR)
         return rc;
     NoteJobChanged(id);
-    auto it = jobs.cached().find(id);
-    if (it != jobs.cached().end()) {
+    auto it = jobs.Cached().find(id);
+    if (it != jobs.Cached().end()) {
         UnplaceJob(it->second.get());
-        jobs.cached().erase(it);
+        jobs.Cached().erase(it);
     }
     return NO_ERROR;
 }
@@ -1876,7 +1876,7 @@ APIRET Store::Wipe() {
 // ---------------------------------------------------------------------------
 // The lists that read their jobs when first used.
 
-JobList::Vec &JobList::load() const {
+JobList::Vec &JobList::Load() const {
     if (!loaded_) {
         loaded_ = true;
         if (owner_ != nullptr)
@@ -1886,10 +1886,10 @@ JobList::Vec &JobList::load() const {
 }
 
 void JobList::push_back(Job *j) {
-    Vec &v = this->v();
+    Vec &v = Items();
     if (std::find(v.begin(), v.end(), j) != v.end())
         return;
-    auto &m = TheStore().jobs.cached();
+    auto &m = TheStore().jobs.Cached();
     auto it = m.find(j->id);
     if (it != m.end() && it->second.get() != j)
         v.erase(std::remove(v.begin(), v.end(), it->second.get()), v.end());
