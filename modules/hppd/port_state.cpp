@@ -216,12 +216,12 @@ BidiAnswer ownAnswer(const std::string &port, ULONG command) {
     BidiAnswer a;
     if (command == BIDI_Q_CONVERTER_INFO) {
         vprn::Writer b;
-        b.u32(0x00010000);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
+        b.U32(0x00010000);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
         a.kind = BidiAnswer::Single;
         a.single.fixed = b.b;
         a.single.strings = {{4, PDR_NAME}, {8, "BIDI protocol of the " PDR_NAME " port driver"}};

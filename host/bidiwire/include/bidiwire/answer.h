@@ -60,20 +60,20 @@ uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent
 // Little-endian writer for fixed parts.
 struct Writer {
     std::vector<uint8_t> b;
-    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
+    void U8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+    void U16(uint32_t v) {
+        U8(v);
+        U8(v >> 8);
     }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
+    void U32(uint32_t v) {
+        U16(v);
+        U16(v >> 16);
     }
-    void chars(const std::string &s, size_t n) {
+    void Chars(const std::string &s, size_t n) {
         for (size_t i = 0; i < n; ++i)
-            u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
+            U8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
     }
-    size_t size() const { return b.size(); }
+    size_t Size() const { return b.size(); }
 };
 
 } // namespace bidiwire
