@@ -140,8 +140,9 @@ bool takesFromPrinter(ULONG command);
 // HPPD keeps its own path to the printers, so both speak to the printer
 // directly there.
 bool viaDevice(const std::string &port);
-// Opens the port for a document (read-write, other writers denied); a port
-// another opening writes to answers ERROR_DEVICE_IN_USE.
+// Opens the port for a document (read-write, shared); a port that another
+// opening holds denying the others answers ERROR_DEVICE_IN_USE, as does
+// the job start on a port whose printer job another opening holds.
 APIRET deviceOpen(const std::string &port, HFILE *ph);
 void deviceClose(HFILE h);
 // The printer job of the opening: started with the job's record, ended

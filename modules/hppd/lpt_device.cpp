@@ -3,13 +3,16 @@
 // DosDevIOCtl category 5), and the printer's answers (printerQuery) for
 // both builds.
 //
-// A document holds the port read-write with other writers denied, so a
-// port test that would write to the port meanwhile gets the kernel's
-// sharing violation, and a document that finds a writer there answers
-// ERROR_DEVICE_IN_USE (the device answers the same to a job start while
-// another opening, of any process, holds the printer's job).  The data goes
-// in compatibility mode; a BIDI request is a record written to the port
-// and its reply is read back in a reverse mode (docs/parallel-port.md).
+// A document opens the port as any program may (read-write, sharing it)
+// and makes its printer job there: the device keeps one printer job per
+// port, so while the document's job is open a program's write to the port
+// answers ERROR_DEVICE_IN_USE, and a document that finds a program's job
+// open answers ERROR_DEVICE_IN_USE too; neither ends the other's job.  A
+// program that opened the port denying writers keeps the document out
+// (the kernel's sharing violation, answered as ERROR_DEVICE_IN_USE).  The
+// data goes in compatibility mode; a BIDI request is a record written to
+// the port and its reply is read back in a reverse mode
+// (docs/parallel-port.md).
 #include "hppd.h"
 
 #include <calyx/devdrv.h>
@@ -36,7 +39,8 @@ APIRET ioctl(HFILE h, ULONG fn, void *data, ULONG cb) {
 
 APIRET setMode(HFILE h, USHORT mode) { return ioctl(h, PRT_SETCOMMMODE, &mode, sizeof mode); }
 
-// Opens the device; a writer already there answers ERROR_DEVICE_IN_USE.
+// Opens the device; an opening that denies the others answers
+// ERROR_DEVICE_IN_USE.
 APIRET openDevice(const std::string &port, ULONG share, HFILE *ph) {
     ULONG action = 0;
     APIRET rc = DosOpen(port.c_str(), ph, &action, 0, FILE_NORMAL, OPEN_ACTION_OPEN_IF_EXISTS,
@@ -110,7 +114,7 @@ bool reverseMode(USHORT mode) { return mode != PARPORT_MODE_COMPATIBILITY; }
 } // namespace
 
 APIRET deviceOpen(const std::string &port, HFILE *ph) {
-    APIRET rc = openDevice(port, OPEN_SHARE_DENYWRITE, ph);
+    APIRET rc = openDevice(port, OPEN_SHARE_DENYNONE, ph);
     if (rc != NO_ERROR)
         return rc;
     // The data goes in compatibility mode.
