@@ -9,6 +9,7 @@
 #include <calyx/devdrv.h>
 #include <calyx/kernel.h>
 #include <calyx/portdrv.h>
+#include <calyx/spl.h>
 
 #include <vprinter.h>
 
@@ -326,6 +327,30 @@ TEST_F(LptRoute, ADocumentAndAProgramWritingToThePortDoNotEndEachOthersJob) {
     ASSERT_EQ(parallel.close(doc), NO_ERROR);
     EXPECT_EQ(DosClose(other), NO_ERROR);
     EXPECT_EQ(Out(), "again");
+}
+
+TEST_F(LptRoute, ThePrintPassPrintsThroughTheDeviceAndWaitsForAProgramsJob) {
+    // A program holds the port's printer job: the spooler's job waits in
+    // its queue, the program's job goes on.
+    HFILE other = 0;
+    ULONG action = 0, n = 0;
+    ASSERT_EQ(DosOpen("LPT1", &other, &action, 0, 0, OPEN_ACTION_OPEN_IF_EXISTS,
+                      OPEN_SHARE_DENYNONE | OPEN_ACCESS_WRITEONLY, nullptr),
+              NO_ERROR);
+    ASSERT_EQ(DosWrite(other, "mine", 4, &n), NO_ERROR);
+    ULONG id = root.Submit("VXQUEUE1", "spooled document");
+    ASSERT_NE(id, 0u);
+    ULONG printed = 99;
+    ASSERT_EQ(CalyxSplPrintPass(nullptr, &printed), NO_ERROR);
+    EXPECT_EQ(printed, 0u);
+    ASSERT_EQ(DosWrite(other, " too", 4, &n), NO_ERROR);
+    EXPECT_EQ(Out(), "mine too");
+    EXPECT_EQ(DosClose(other), NO_ERROR);
+    // The port free, the job prints, in the pieces the port takes.
+    SetPort("shortwrite", "4");
+    ASSERT_EQ(CalyxSplPrintPass(nullptr, &printed), NO_ERROR);
+    EXPECT_EQ(printed, 1u);
+    EXPECT_EQ(Out(), "spooled document");
 }
 
 } // namespace
