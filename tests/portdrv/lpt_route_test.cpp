@@ -14,6 +14,7 @@
 #include <vprinter.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,40 @@ TEST_F(LptRoute, ThePrintPassPrintsThroughTheDeviceAndWaitsForAProgramsJob) {
     ASSERT_EQ(CalyxSplPrintPass(nullptr, &printed), NO_ERROR);
     EXPECT_EQ(printed, 1u);
     EXPECT_EQ(Out(), "spooled document");
+}
+
+// The same in the program: the parallel-port test's write while a
+// document of PARALLEL.PDR has the port shows the busy device's code, and
+// neither job is cut short.
+TEST(LptRouteScript, ThePortTestsWriteWaitsForTheDocumentsJob) {
+    Root root;
+    std::ofstream(root.Dir() + "/IN1284.DAT") << "tester data\n";
+    const std::string portWrite = "menu 11002\npress 1\nwait\n";
+    Transcript t = root.Script("menu 4989\nset 8525 \"C:\\\\CALYX\\\\DLL\\\\PARALLEL.PDR\"\npress 8522\n"
+                               "menu 11001\npress 1\nwait\n" +
+                               portWrite +
+                               "menu 4992\npress 8573\n"
+                               "menu 4990\npress 8533\n" +
+                               portWrite + "menu 11004\npress 1\nwait\n");
+    ASSERT_EQ(t.status, 0) << t.err << t.out;
+    std::vector<std::string> writes;
+    for (const Box &b : t.boxes)
+        if (b.title == "1284 Port Results" && !b.lines.empty() && b.lines[0].rfind("DosWrite", 0) == 0)
+            writes.push_back(b.lines[0] + "|" + b.lines[1]);
+    EXPECT_EQ(writes, (std::vector<std::string>{"DosWrite    rc = 99 :   Handle = 4|  TotalBytesWritten = 0",
+                                                "DosWrite    rc = 0 :   Handle = 4|  TotalBytesWritten = 12"}))
+        << t.out;
+    bool written = false;
+    for (const Box &b : t.boxes)
+        written |= b.title == "SplPdWrite results" && !b.lines.empty() && b.lines[0] == "SplPdWrite CALL SUCCESSFULL";
+    EXPECT_TRUE(written) << t.out;
+    EXPECT_EQ(Slurp(root.Dir() + "/SPOOL/PRINTERS/LPT1.OUT"), "tester data\n");
+    // Two jobs completed, none was cancelled by the other's start.
+    vprn::State st;
+    ASSERT_EQ(vprn::Load("LPT1", st), NO_ERROR);
+    EXPECT_EQ(st.indices("jobdone").size(), 2u);
+    for (unsigned i : st.indices("alert"))
+        EXPECT_NE(st.num("alert", i, "type"), ULONG(PRTALERT_TYPE_JOB_CANCELLED));
 }
 
 } // namespace
