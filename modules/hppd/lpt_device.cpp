@@ -80,8 +80,7 @@ APIRET readReply(HFILE h, USHORT seq, std::vector<uint8_t> &payload, APIRET &pri
     for (int reads = 0; reads < 4096; ++reads) {
         // Drop what cannot start a reply.
         size_t at = 0;
-        while (at < got.size() && !(got.size() - at >= 4 ? memcmp(got.data() + at, PRTBIDI_MARK, 4) == 0
-                                                          : memcmp(got.data() + at, PRTBIDI_MARK, got.size() - at) == 0))
+        while (at < got.size() && memcmp(got.data() + at, PRTBIDI_MARK, std::min<size_t>(4, got.size() - at)) != 0)
             ++at;
         got.erase(got.begin(), got.begin() + static_cast<long>(at));
         if (got.size() >= PRTBIDI_HEADER) {

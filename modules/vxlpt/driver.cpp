@@ -292,7 +292,8 @@ bool beginsRecord(const uint8_t *data, size_t cb) { return cb >= 4 && memcmp(dat
 // How many more bytes the record needs, seen with the data of this write
 // (0: the record claims more data than any record may carry).
 size_t recordNeeds(const std::vector<uint8_t> &have, const uint8_t *data, size_t cb) {
-    std::vector<uint8_t> head(have.begin(), have.begin() + static_cast<long>(std::min<size_t>(have.size(), PRTBIDI_HEADER)));
+    size_t kept = std::min<size_t>(have.size(), PRTBIDI_HEADER);
+    std::vector<uint8_t> head(have.begin(), have.begin() + static_cast<long>(kept));
     for (size_t i = 0; head.size() < PRTBIDI_HEADER && i < cb; ++i)
         head.push_back(data[i]);
     if (head.size() < PRTBIDI_HEADER)

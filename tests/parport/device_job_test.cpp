@@ -97,7 +97,9 @@ protected:
             *pcb = n;
         return rc;
     }
-    static APIRET Write(HFILE h, const std::string &s, ULONG *pcb = nullptr) { return Write(h, s.data(), s.size(), pcb); }
+    static APIRET Write(HFILE h, const std::string &s, ULONG *pcb = nullptr) {
+        return Write(h, s.data(), s.size(), pcb);
+    }
     static void SetMode(HFILE h, USHORT mode) { ASSERT_EQ(Ioctl(h, PRT_SETCOMMMODE, &mode, sizeof mode), NO_ERROR); }
 
     vprn::State Printer() {

@@ -199,7 +199,11 @@ TEST_F(LptRoute, TheDevicesSettingsAndThePrintersRefusalsAreTheDriversCodes) {
         // Short writes are taken up again: the whole data goes.
         {"short writes", {{"shortwrite", "3"}}, {}, NO_ERROR, 10},
         {"off line", {{"shortwrite", "-"}}, {{"online", "0"}}, ERROR_WRITE_FAULT, 0},
-        {"no paper", {}, {{"online", "1"}, {"inbin.0.status", "0x8000"}, {"inbin.1.status", "0"}}, ERROR_OUT_OF_PAPER, 0},
+        {"no paper",
+         {},
+         {{"online", "1"}, {"inbin.0.status", "0x8000"}, {"inbin.1.status", "0"}},
+         ERROR_OUT_OF_PAPER,
+         0},
         {"busy", {}, {{"inbin.1.status", "2"}, {"busy", "1"}}, ERROR_TIMEOUT, 0},
         {"not answering", {}, {{"busy", "0"}, {"responding", "0"}}, ERROR_TIMEOUT, 0},
         {"ready again", {}, {{"responding", "1"}}, NO_ERROR, 10},
