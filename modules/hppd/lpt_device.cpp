@@ -48,15 +48,9 @@ APIRET openDevice(const std::string &port, ULONG share, HFILE *ph) {
     return rc == ERROR_SHARING_VIOLATION ? ERROR_DEVICE_IN_USE : rc;
 }
 
-void put16(std::vector<uint8_t> &b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t> &b, uint32_t v) {
-    put16(b, v);
-    put16(b, v >> 16);
-}
-uint32_t get32(const uint8_t *p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using bidiwire::Le32;
+using bidiwire::PutLe16;
+using bidiwire::PutLe32;
 
 // Writes all of a record (the device may take it in parts).
 APIRET writeAll(HFILE h, const std::vector<uint8_t> &b) {
@@ -84,11 +78,11 @@ APIRET readReply(HFILE h, USHORT seq, std::vector<uint8_t> &payload, APIRET &pri
             ++at;
         got.erase(got.begin(), got.begin() + static_cast<long>(at));
         if (got.size() >= PRTBIDI_HEADER) {
-            uint32_t len = get32(got.data() + 12);
+            uint32_t len = Le32(got.data() + 12);
             if (got.size() >= PRTBIDI_HEADER + static_cast<size_t>(len)) {
                 USHORT s = static_cast<USHORT>(got[6] | got[7] << 8);
                 if (got[4] == PRTBIDI_REPLY && s == seq) {
-                    printerRc = get32(got.data() + 8);
+                    printerRc = Le32(got.data() + 8);
                     payload.assign(got.begin() + PRTBIDI_HEADER, got.begin() + PRTBIDI_HEADER + len);
                     return NO_ERROR;
                 }
@@ -224,9 +218,9 @@ APIRET deviceExchange(const std::string &port, char kind, ULONG command, const s
         std::vector<uint8_t> rec(PRTBIDI_MARK, PRTBIDI_MARK + 4);
         rec.push_back(static_cast<uint8_t>(kind));
         rec.push_back(0);
-        put16(rec, seq);
-        put32(rec, command);
-        put32(rec, static_cast<uint32_t>(in.size()));
+        PutLe16(rec, seq);
+        PutLe32(rec, command);
+        PutLe32(rec, static_cast<uint32_t>(in.size()));
         rec.insert(rec.end(), in.begin(), in.end());
         std::vector<uint8_t> payload;
         if ((rc = writeAll(h, rec)) == NO_ERROR)

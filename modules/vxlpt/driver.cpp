@@ -277,15 +277,9 @@ APIRET startJob(ULONG id, Instance &in, const vprn::JobStart &js) {
 // ---------------------------------------------------------------------------
 // BIDI records.
 
-void put16(std::vector<uint8_t> &b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t> &b, uint32_t v) {
-    put16(b, v);
-    put16(b, v >> 16);
-}
-uint32_t get32(const uint8_t *p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+using bidiwire::Le32;
+using bidiwire::PutLe16;
+using bidiwire::PutLe32;
 
 bool beginsRecord(const uint8_t *data, size_t cb) { return cb >= 4 && memcmp(data, PRTBIDI_MARK, 4) == 0; }
 
@@ -298,7 +292,7 @@ size_t recordNeeds(const std::vector<uint8_t> &have, const uint8_t *data, size_t
         head.push_back(data[i]);
     if (head.size() < PRTBIDI_HEADER)
         return PRTBIDI_HEADER - have.size();
-    uint32_t len = get32(head.data() + 12);
+    uint32_t len = Le32(head.data() + 12);
     if (len > kMaxRecordData)
         return 0;
     return PRTBIDI_HEADER + len - have.size();
@@ -308,7 +302,7 @@ size_t recordNeeds(const std::vector<uint8_t> &have, const uint8_t *data, size_t
 std::vector<uint8_t> replyTo(const std::string &port, const std::vector<uint8_t> &rec) {
     uint8_t kind = rec[4];
     uint32_t seq = rec[6] | uint32_t(rec[7]) << 8;
-    uint32_t command = get32(rec.data() + 8);
+    uint32_t command = Le32(rec.data() + 8);
     std::vector<uint8_t> in(rec.begin() + PRTBIDI_HEADER, rec.end());
     APIRET rc;
     std::vector<uint8_t> payload;
@@ -327,9 +321,9 @@ std::vector<uint8_t> replyTo(const std::string &port, const std::vector<uint8_t>
     std::vector<uint8_t> out(PRTBIDI_MARK, PRTBIDI_MARK + 4);
     out.push_back(PRTBIDI_REPLY);
     out.push_back(0);
-    put16(out, seq);
-    put32(out, rc);
-    put32(out, static_cast<uint32_t>(payload.size()));
+    PutLe16(out, seq);
+    PutLe32(out, rc);
+    PutLe32(out, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
@@ -520,7 +514,7 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
         in.inRecord = true;
         in.record.insert(in.record.end(), data.begin(), data.begin() + static_cast<long>(take));
         if (in.record.size() >= PRTBIDI_HEADER &&
-            in.record.size() == PRTBIDI_HEADER + get32(in.record.data() + 12)) {
+            in.record.size() == PRTBIDI_HEADER + Le32(in.record.data() + 12)) {
             atOnce = in.record[4] == PRTBIDI_COMMAND;
             std::vector<uint8_t> reply = replyTo(in.port, in.record);
             answer.assign(reply.begin(), reply.end());
