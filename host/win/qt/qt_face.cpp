@@ -36,6 +36,8 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
+#include <sched.h>
+
 #include <future>
 #include <map>
 
@@ -296,8 +298,26 @@ public:
         // the first frame's larger areas (scroll bars, the log): starting
         // them costs more than the fills they share.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
+        // The one thread is started now, before the window is made, and
+        // kept: the first frame's fills do not wait for its start.  The
+        // window thread waits while the pool's thread fills (a tall scroll
+        // bar is handed over some sixty times), so the two never run at
+        // once: the pool's thread stays on the CPU the window thread was
+        // started on, where each hand-over is a switch on that CPU instead
+        // of waking an idle one.
+        QThreadPool::globalInstance()->setExpiryTimeout(-1);
+        int cpu = sched_getcpu();
+        QThreadPool::globalInstance()->start([cpu] {
+            if (cpu < 0)
+                return;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            sched_setaffinity(0, sizeof one, &one);
+        });
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
-        QApplication::setWindowIcon(programIcon());
+        icon_ = programIcon();
+        QApplication::setWindowIcon(icon_);
     }
     const char *Name() const override { return "qt"; }
 
@@ -315,7 +335,7 @@ public:
         auto *fw = new FrameWidget(frame->hwnd);
         fw->setWindowTitle(frame->text.empty() ? QStringLiteral("Print Probe Console")
                                                : QString::fromUtf8(frame->text.c_str()));
-        fw->setWindowIcon(programIcon());
+        fw->setWindowIcon(icon_);
         frame->faceData = fw;
         widgets_[frame->hwnd] = fw;
         if (frame->menu)
@@ -990,6 +1010,8 @@ private:
     }
 
     QApplication *app_ = nullptr;
+    // Painted once, after the application exists; the frame shows the same.
+    QIcon icon_;
     std::map<HWND, QPointer<QWidget>> widgets_;
 };
 
