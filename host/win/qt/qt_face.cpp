@@ -25,11 +25,13 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -272,6 +274,51 @@ private:
     HWND hwnd_;
 };
 
+// The frame's vertical scroll bar, drawn by the application's style in
+// bands.  The raster engine hands a fill of more than 95 spans to its
+// pool's thread in pieces and waits for them; a bar the height of the
+// window was handed over 16 times in the first frame, each a wake-up of
+// the pool's thread for a fill of microseconds.  Each band is drawn whole
+// into a picture of the band's size and that is put in place: no fill is
+// larger than a band, so none is handed over.  The bar lies on its
+// window's background (the frame's scroll bars lie on the frame itself),
+// so each picture starts as that background, and the pixels are those
+// the style draws straight onto the window (a test compares them).  Where
+// the window is scaled or turned, or its background is not one colour,
+// the bar is drawn as it is.  A horizontal bar is drawn as it is too: its
+// long edges are laid out a span a pixel whatever the picture's size, and
+// clipping them to bands changes the pixels where they meet the arrows.
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+    explicit BandedScrollBarStyle(QStyle *base) : QProxyStyle(base) {}
+    void drawComplexControl(ComplexControl cc, const QStyleOptionComplex *opt, QPainter *p,
+                            const QWidget *w) const override {
+        const int band = 95;
+        const QRect r = opt ? opt->rect : QRect();
+        const QWidget *window = w ? w->window() : nullptr;
+        const QBrush under = window ? window->palette().brush(window->backgroundRole()) : QBrush();
+        if (cc != CC_ScrollBar || !p || !p->device() || p->device()->devicePixelRatioF() != 1.0 ||
+            p->deviceTransform().type() > QTransform::TxTranslate || under.style() != Qt::SolidPattern ||
+            r.height() <= band || r.width() >= r.height()) {
+            QProxyStyle::drawComplexControl(cc, opt, p, w);
+            return;
+        }
+        for (int at = 0; at < r.height(); at += band) {
+            const QRect part(r.left(), r.top() + at, r.width(), std::min(band, r.height() - at));
+            QImage picture(part.size(), QImage::Format_ARGB32_Premultiplied);
+            picture.fill(under.color());
+            {
+                QPainter bp(&picture);
+                bp.translate(-part.topLeft());
+                bp.setFont(p->font());
+                bp.setRenderHints(p->renderHints());
+                QProxyStyle::drawComplexControl(cc, opt, &bp, w);
+            }
+            p->drawImage(part.topLeft(), picture);
+        }
+    }
+};
+
 QIcon programIcon() {
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
@@ -300,13 +347,13 @@ public:
         QThreadPool::globalInstance()->setMaxThreadCount(1);
         // The one thread is started now, before the window is made, and
         // kept: the first frame's fills do not wait for its start.  The
-        // window thread waits while the pool's thread fills (a tall scroll
-        // bar is handed over some sixty times), so the two never run at
-        // once: the pool's thread stays on the CPU the window thread was
-        // started on, where each hand-over is a switch on that CPU instead
-        // of waking an idle one.
+        // window thread waits while the pool's thread fills (the
+        // horizontal bar's long edges are handed over 48 times in the
+        // first frame), so the two never run at once: the pool's thread
+        // stays on the CPU the window thread starts on, where each hand-over
+        // is a switch on that CPU instead of the wake-up of an idle one.
         QThreadPool::globalInstance()->setExpiryTimeout(-1);
-        int cpu = sched_getcpu();
+        const int cpu = sched_getcpu();
         QThreadPool::globalInstance()->start([cpu] {
             if (cpu < 0)
                 return;
@@ -360,6 +407,8 @@ public:
             sb->faceData = bar;
             widgets_[sb->hwnd] = bar;
             bar->setFocusPolicy(Qt::NoFocus);
+            if (vertical)
+                bar->setStyle(bandedStyle());
             grid->addWidget(bar, vertical ? 0 : 1, vertical ? 1 : 0);
             HWND hsb = sb->hwnd;
             QObject::connect(bar, &QScrollBar::actionTriggered, bar, [this, hsb, bar, vertical](int a) {
@@ -1009,7 +1058,17 @@ private:
         return answer;
     }
 
+    QStyle *bandedStyle() {
+        if (!banded_) {
+            QStyle *base = QStyleFactory::create(QApplication::style()->name());
+            banded_ = new BandedScrollBarStyle(base);
+            banded_->setParent(qApp);
+        }
+        return banded_;
+    }
+
     QApplication *app_ = nullptr;
+    QStyle *banded_ = nullptr;
     // Painted once, after the application exists; the frame shows the same.
     QIcon icon_;
     std::map<HWND, QPointer<QWidget>> widgets_;
