@@ -2,9 +2,7 @@
 # package CPack makes of it (scripts/package).  The modules install
 # themselves (calyx_module).
 install(TARGETS prnprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET vxspl-tool)
-  install(TARGETS vxspl-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS vxspl-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Every shared library of the host and the modules (not those of tests
 # or benchmarks), wherever a folder defines it.
 function(calyx_install_shared_libraries dir)

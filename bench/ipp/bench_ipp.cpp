@@ -91,10 +91,9 @@ int main(int argc, char **argv) {
     std::string why = printer.Start(IPP_TEST_DATA "/printer.conf");
     if (!why.empty())
         return fprintf(stderr, "bench_ipp: %s\n", why.c_str()), 1;
-    char dir[] = "/tmp/prnprobe-ippbench-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    std::string root = MakeTempRoot("prnprobe-ippbench");
+    if (root.empty())
         return 1;
-    std::string root = dir;
     CalyxSetHostRoot(root.c_str());
     HMODULE hmod = 0;
     char fail[128] = {0};
@@ -195,6 +194,6 @@ int main(int argc, char **argv) {
     Ratio("status query time / direct request's", mb / mr, "<= 1.5", mb / mr <= 1.5);
 
     DosFreeModule(hmod);
-    ipptest::Run("rm -rf '" + root + "'");
+    RemoveTempRoot(root);
     return 0;
 }

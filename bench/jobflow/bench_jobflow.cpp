@@ -19,6 +19,8 @@
 // Memory: a 100 MB job spooled, then printed; the rise of the process's
 // resident high-water mark (VmHWM, reset before each) over each.  Goal: no
 // whole-job buffer, a rise well under the job's size (<= 8 MB).
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -110,10 +112,9 @@ void Ratio(const char *what, double ratio, const char *goal, bool met) {
 
 int main(int argc, char **argv) {
     bool quick = argc > 1 && strcmp(argv[1], "--quick") == 0;
-    char dir[] = "/tmp/prnprobe-jfbench-XXXXXX";
-    if (mkdtemp(dir) == nullptr)
+    std::string root = MakeTempRoot("prnprobe-jfbench");
+    if (root.empty())
         return 1;
-    std::string root = dir;
     CalyxSetHostRoot(root.c_str());
     if (CalyxSplReset() != NO_ERROR)
         return fprintf(stderr, "no spooler\n"), 1;
@@ -168,8 +169,7 @@ int main(int argc, char **argv) {
           printRise <= 8 * 1024);
 
     CalyxSplClose();
-    std::string cmd = "rm -rf " + root;
-    if (system(cmd.c_str()) != 0)
+    if (!RemoveTempRoot(root))
         fprintf(stderr, "could not remove %s\n", root.c_str());
     return 0;
 }

@@ -2,19 +2,16 @@
 // removed when the run ends.
 #pragma once
 
-#include <ftw.h>
-#include <sys/stat.h>
+#include "temp_root.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace shellbench {
 
 inline void removeTree(const std::string &dir) {
-    auto one = [](const char *path, const struct stat *, int, struct FTW *) { return remove(path); };
-    if (!dir.empty() && nftw(dir.c_str(), one, 16, FTW_DEPTH | FTW_PHYS) != 0)
+    if (!RemoveTempRoot(dir))
         fprintf(stderr, "bench: could not remove %s\n", dir.c_str());
 }
 
@@ -22,19 +19,16 @@ inline void removeTree(const std::string &dir) {
 // folder goes when the process exits normally.  Ends the process on failure.
 inline std::string scratchDir(const char *name, bool atExit) {
     static std::string made; // the folder removed at exit
-    const char *tmp = getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/shellbench-" + name + "-XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) {
+    std::string dir = MakeTempRoot((std::string("shellbench-") + name).c_str());
+    if (dir.empty()) {
         perror("bench: mkdtemp");
         exit(2);
     }
     if (atExit && made.empty()) {
-        made = buf.data();
+        made = dir;
         atexit([] { removeTree(made); });
     }
-    return buf.data();
+    return dir;
 }
 
 } // namespace shellbench

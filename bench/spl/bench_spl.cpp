@@ -16,10 +16,14 @@
 //    an empty store: at most 1.5.
 // 2. An answer after a change: a job of the queue is held or released (a
 //    committed change), then the size query and the fetch of SplEnumJob
-//    level 2 and SplQueryQueue level 4, at 1,000, 10,000 and 60,000 jobs,
-//    against memcpy of the answer's bytes.  Goal: at most 10 at 10,000 and
-//    60,000.  The kept answer (the same call again, nothing changed) is
-//    shown beside it.
+//    level 2 and SplQueryQueue level 4, timed together, at 1,000, 10,000
+//    and 60,000 jobs, against memcpy of the answer's bytes (in cache),
+//    timed in the same repetition; the figure is the ratio of the medians,
+//    with the quartiles of the per-repetition ratios.  Goal: at most 10 at
+//    10,000 and 60,000, and linear growth (from 10,000 to 60,000 jobs the
+//    cost grows at most 1.5 times as much as the memcpy of its bytes).  Shown beside it, without a goal: the same call
+//    again with nothing changed, and the first call of a process (the
+//    store closed and opened again, the queue's jobs read, size and fetch).
 // 3. A process that keeps the store open while another process commits one
 //    job (a `vxspl submit`): the cost of its next call (SplQueryJob level 2
 //    of a job of another queue) at 60,000 jobs against 10 jobs.  Goal: at
@@ -28,6 +32,8 @@
 // Stores of many jobs are laid straight into the database (each job with a
 // spool file: links of one 4 KB file).  Answer buffers come from
 // DosAllocMem, as the program's do.
+#include "temp_root.h"
+
 #include <calyx/kernel.h>
 #include <calyx/spl.h>
 
@@ -53,19 +59,6 @@ double Now() {
     return ts.tv_sec + ts.tv_nsec * 1e-9;
 }
 
-// Median of `reps` timings of `calls` calls each, in seconds per call.
-template <class F> double PerCall(int reps, int calls, F &&f) {
-    std::vector<double> t;
-    for (int r = 0; r < reps; ++r) {
-        double a = Now();
-        for (int i = 0; i < calls; ++i)
-            f();
-        t.push_back((Now() - a) / calls);
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 volatile unsigned char g_sink;
 
 // Answer buffers come from DosAllocMem, as the program's do (committed,
@@ -82,31 +75,18 @@ struct HostBuffer {
     void *p = nullptr;
 };
 
-double CopyFloor(size_t bytes, int reps, int calls) {
-    HostBuffer src(bytes), dst(bytes);
-    memset(src.data(), 0x5A, bytes);
-    return PerCall(reps, calls, [&] {
-        memcpy(dst.data(), src.data(), bytes);
-        g_sink = dst.data()[bytes / 2];
-    });
-}
-
 std::string MakeRoot(const char *tag) {
-    const char *tmp = getenv("TMPDIR");
-    std::string t = std::string(tmp && *tmp ? tmp : "/tmp") + "/splbench-" + tag + ".XXXXXX";
-    std::vector<char> b(t.begin(), t.end());
-    b.push_back(0);
-    if (mkdtemp(b.data()) == nullptr) {
+    std::string root = MakeTempRoot((std::string("splbench-") + tag).c_str());
+    if (root.empty()) {
         perror("mkdtemp");
         exit(1);
     }
-    return b.data();
+    return root;
 }
 
 void RemoveRoot(const std::string &root) {
     CalyxSplClose();
-    std::string cmd = "rm -rf '" + root + "'";
-    if (system(cmd.c_str()) != 0)
+    if (!RemoveTempRoot(root))
         fprintf(stderr, "could not remove %s\n", root.c_str());
 }
 
@@ -217,6 +197,15 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The q-quantile (0 to 1) of v, by the nearest rank.
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
 const char *Verdict(bool met) { return met ? "met" : "NOT met"; }
 
 } // namespace
@@ -275,20 +264,26 @@ int main(int argc, char **argv) {
     // ---- 2. an answer after a change, and the kept answer
     if (part("answers")) {
         const size_t sizes[] = {1000, 10000, 60000};
-        for (size_t n : sizes) {
+        double perJob[2][3] = {}, ratios[2][3] = {}; // after a change, by call and size
+        for (size_t si = 0; si < 3; ++si) {
+            size_t n = sizes[si];
             std::string root = LaidRoot("answers", n);
             CalyxSetHostRoot(root.c_str());
-            const int reps = quick ? 5 : (n >= 60000 ? 15 : 31);
+            const int reps = quick ? 15 : (n >= 60000 ? 101 : 201);
             struct Call {
                 const char *what;
                 ULONG (*call)(void *, ULONG);
             } calls[] = {{"SplEnumJob level 2", [](void *b, ULONG cb) { return EnumJobs("VXQUEUE1", b, cb); }},
                          {"SplQueryQueue level 4", [](void *b, ULONG cb) { return QueryQueue4("VXQUEUE1", b, cb); }}};
-            for (const Call &c : calls) {
+            for (size_t ci = 0; ci < 2; ++ci) {
+                const Call &c = calls[ci];
                 ULONG need = c.call(nullptr, 0) + 4096; // room for the answer as it changes
                 HostBuffer buf(need);
-                std::vector<double> after, kept, sized;
-                size_t bytes = 0;
+                HostBuffer fsrc(need), fdst(need); // the floor's buffers
+                memset(fsrc.data(), 0x5A, need);
+                std::vector<double> after, kept, sized, floor, ratio, keptRatio;
+                size_t bytes = c.call(nullptr, 0);
+                const int copies = n >= 60000 ? 10 : 40;
                 for (int i = 0; i < reps; ++i) {
                     // A committed change: the first job held, or released.
                     if (i % 2 == 0)
@@ -299,24 +294,78 @@ int main(int argc, char **argv) {
                     ULONG size = c.call(nullptr, 0);
                     double t1 = Now();
                     c.call(buf.data(), size);
-                    after.push_back(Now() - t0);
-                    sized.push_back(t1 - t0);
+                    double t2 = Now();
                     bytes = size;
-                    c.call(buf.data(), size); // the answer is kept from here on
-                    t0 = Now();
+                    c.call(buf.data(), size); // nothing changed from here on
+                    double t3 = Now();
                     c.call(buf.data(), size);
-                    kept.push_back(Now() - t0);
+                    double t4 = Now();
+                    // The floor, in the same repetition: memcpy of as many
+                    // bytes, in cache (one copy first, untimed).
+                    memcpy(fdst.data(), fsrc.data(), bytes);
+                    double f0 = Now();
+                    for (int k = 0; k < copies; ++k) {
+                        memcpy(fdst.data(), fsrc.data(), bytes);
+                        g_sink = fdst.data()[(bytes / 2 + static_cast<size_t>(k)) % bytes];
+                    }
+                    double fl = (Now() - f0) / copies;
+                    after.push_back(t2 - t0);
+                    sized.push_back(t1 - t0);
+                    kept.push_back(t4 - t3);
+                    floor.push_back(fl);
+                    ratio.push_back((t2 - t0) / fl);
+                    keptRatio.push_back((t4 - t3) / fl);
                 }
-                double floor = CopyFloor(bytes, 7, n >= 60000 ? 20 : 100);
-                double a = Median(after), k = Median(kept), ratio = a / floor;
+                double a = Median(after), f = Median(floor), r = a / f;
+                perJob[ci][si] = a / static_cast<double>(n);
+                ratios[ci][si] = r;
                 bool judged = n >= 10000;
-                printf("  RATIO %s after a change, %5zu jobs (size query + fetch): %.1f (goal <= 10%s: %s)  %.0f us"
-                       " (size %.0f us), memcpy of the %zu bytes %.0f us; kept answer %.0f us (ratio %.1f)\n",
-                       c.what, n, ratio, judged ? "" : ", not judged below 10,000",
-                       judged ? Verdict(ratio <= 10) : "shown", a * 1e6, Median(sized) * 1e6, bytes, floor * 1e6,
-                       k * 1e6, k / floor);
+                printf("  RATIO %s after a change, %5zu jobs (size query + fetch): %.1f (goal <= 10%s: %s)"
+                       "  paired p25-p75 %.1f-%.1f; %.1f us (size %.1f us), memcpy of the %zu bytes %.1f us,"
+                       " median of %d interleaved\n",
+                       c.what, n, r, judged ? "" : ", not judged below 10,000",
+                       judged ? Verdict(r <= 10) : "shown", Quantile(ratio, 0.25), Quantile(ratio, 0.75), a * 1e6,
+                       Median(sized) * 1e6, bytes, f * 1e6, reps);
+                double k = Median(kept);
+                printf("  RATIO %s, the same call again, %5zu jobs (nothing changed): %.1f (reported, no goal)"
+                       "  paired p25-p75 %.1f-%.1f; %.1f us\n",
+                       c.what, n, k / f, Quantile(keptRatio, 0.25), Quantile(keptRatio, 0.75), k * 1e6);
+                // A new process's first call: the store opened, the queue's
+                // jobs read, the size query and the fetch.
+                const int opens = quick ? 3 : (n >= 60000 ? 15 : 31);
+                std::vector<double> first, firstRatio;
+                for (int i = 0; i < opens; ++i) {
+                    CalyxSplClose();
+                    double t0 = Now();
+                    ULONG size = c.call(nullptr, 0);
+                    c.call(buf.data(), size);
+                    double t = Now() - t0;
+                    memcpy(fdst.data(), fsrc.data(), bytes);
+                    double f0 = Now();
+                    for (int k2 = 0; k2 < copies; ++k2) {
+                        memcpy(fdst.data(), fsrc.data(), bytes);
+                        g_sink = fdst.data()[(bytes / 3 + static_cast<size_t>(k2)) % bytes];
+                    }
+                    double fl = (Now() - f0) / copies;
+                    first.push_back(t);
+                    firstRatio.push_back(t / fl);
+                }
+                printf("  RATIO %s, first call of a process (open + size query + fetch), %5zu jobs: %.0f (reported,"
+                       " no goal)  paired p25-p75 %.0f-%.0f; %.0f us, median of %d\n",
+                       c.what, n, Median(firstRatio), Quantile(firstRatio, 0.25), Quantile(firstRatio, 0.75),
+                       Median(first) * 1e6, opens);
             }
             RemoveRoot(root);
+        }
+        // Linear growth: from 10,000 to 60,000 jobs the cost grows no faster
+        // than the copy of the answer's bytes (which leaves the caches on
+        // the way).
+        const char *what[] = {"SplEnumJob level 2", "SplQueryQueue level 4"};
+        for (int ci = 0; ci < 2; ++ci) {
+            double g = ratios[ci][2] / ratios[ci][1];
+            printf("  RATIO %s after a change, its growth from 10000 to 60000 jobs against the growth of the memcpy:"
+                   " %.2f (goal <= 1.5, linear: %s)  per job %.2f ns at 60000, %.2f ns at 10000, %.2f ns at 1000\n",
+                   what[ci], g, Verdict(g <= 1.5), perJob[ci][2] * 1e9, perJob[ci][1] * 1e9, perJob[ci][0] * 1e9);
         }
     }
 

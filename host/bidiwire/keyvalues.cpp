@@ -193,7 +193,7 @@ APIRET ChangeKeyValues(const std::string &hostPath, const std::vector<std::strin
     if (hostPath.empty())
         return ERROR_NOT_READY;
     FileLock lock(hostPath, true);
-    if (!lock.held())
+    if (!lock.Held())
         return ERROR_ACCESS_DENIED;
     KeyValues kv;
     ReadKeyValues(hostPath, kv);

@@ -17,6 +17,8 @@
 // loaded twice, by name or by path, gives the same handle and one more
 // reference; DosFreeModule drops one, and the last one unloads it.
 // Handles are small numbers handed out once; a freed handle stays invalid.
+#include "paths.h"
+
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 
@@ -192,24 +194,8 @@ APIRET resolveByPath(const std::string &path, Resolved &r) {
             return ERROR_INVALID_DRIVE;
         p += 2;
     }
-    // The components as CalyxMapPath reads them: "." stays, ".." climbs.
-    std::vector<std::string> parts;
-    std::string cur;
-    for (const char *q = p;; ++q) {
-        if (*q == '\\' || *q == '/' || *q == '\0') {
-            if (cur == "..") {
-                if (!parts.empty())
-                    parts.pop_back();
-            } else if (!cur.empty() && cur != ".") {
-                parts.push_back(cur);
-            }
-            cur.clear();
-            if (*q == '\0')
-                break;
-        } else {
-            cur += *q;
-        }
-    }
+    // The components as CalyxMapPath reads them.
+    std::vector<std::string> parts = calyxkernel::PathComponents(p);
     if (parts.empty())
         return ERROR_FILE_NOT_FOUND;
     for (const auto &part : parts)
@@ -327,6 +313,19 @@ const CALYXEXPORT *findExport(const Module &m, ULONG ordinal, PCSZ pszName, APIR
         }
     }
     return nullptr;
+}
+
+// The entry point of a loaded module's export, looked up under the lock:
+// *ppfn is set when the answer is 0 and left alone otherwise.
+APIRET lookupEntry(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn) {
+    std::lock_guard<std::mutex> g(g_lock);
+    Module *m = findModule(hmod);
+    if (m == nullptr)
+        return ERROR_INVALID_HANDLE;
+    APIRET rc;
+    if (const CALYXEXPORT *e = findExport(*m, ordinal, pszName, rc))
+        *ppfn = e->pfn;
+    return rc;
 }
 
 } // namespace
@@ -454,26 +453,15 @@ CALYX_EXTERN_C APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCS
     if (ppfn == nullptr)
         return ERROR_INVALID_PARAMETER;
     *ppfn = nullptr;
-    std::lock_guard<std::mutex> g(g_lock);
-    Module *m = findModule(hmod);
-    if (m == nullptr)
-        return ERROR_INVALID_HANDLE;
-    APIRET rc;
-    const CALYXEXPORT *e = findExport(*m, ordinal, pszName, rc);
-    if (e != nullptr)
-        *ppfn = e->pfn;
-    return rc;
+    return lookupEntry(hmod, ordinal, pszName, ppfn);
 }
 
 CALYX_EXTERN_C APIRET APIENTRY DosQueryProcType(HMODULE hmod, ULONG ordinal, PCSZ pszName, PULONG pulproctype) {
     if (pulproctype == nullptr)
         return ERROR_INVALID_PARAMETER;
-    std::lock_guard<std::mutex> g(g_lock);
-    Module *m = findModule(hmod);
-    if (m == nullptr)
-        return ERROR_INVALID_HANDLE;
-    APIRET rc;
-    if (findExport(*m, ordinal, pszName, rc) != nullptr)
+    PFN pfn = nullptr;
+    APIRET rc = lookupEntry(hmod, ordinal, pszName, &pfn);
+    if (rc == NO_ERROR)
         *pulproctype = PT_32BIT;
     return rc;
 }

@@ -1,5 +1,7 @@
 // Calyx paths on the host tree: "C:\A\B" names root/A/B, each component
 // matched to an existing entry without regard to case.
+#include "paths.h"
+
 #include <calyx/kernel.h>
 
 #include <dirent.h>
@@ -38,6 +40,31 @@ std::string matchComponent(const std::string &dir, const std::string &name) {
 
 } // namespace
 
+namespace calyxkernel {
+
+std::vector<std::string> PathComponents(const char *path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (const char *q = path;; ++q) {
+        if (*q == '\\' || *q == '/' || *q == '\0') {
+            if (cur == "..") {
+                if (!parts.empty())
+                    parts.pop_back();
+            } else if (!cur.empty() && cur != ".") {
+                parts.push_back(cur);
+            }
+            cur.clear();
+            if (*q == '\0')
+                break;
+        } else {
+            cur += *q;
+        }
+    }
+    return parts;
+}
+
+} // namespace calyxkernel
+
 CALYX_EXTERN_C APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath) {
     if (calyxPath == nullptr || hostPath == nullptr || cbHostPath == 0)
         return ERROR_INVALID_PARAMETER;
@@ -52,26 +79,12 @@ CALYX_EXTERN_C APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG 
     }
     if (strlen(p) >= 260)
         return ERROR_FILENAME_EXCED_RANGE;
-    // Split on either slash; "." stays, ".." climbs but never above the root.
-    std::vector<std::string> parts;
-    std::string cur;
-    for (const char *q = p;; ++q) {
-        if (*q == '\\' || *q == '/' || *q == '\0') {
-            if (cur == "..") {
-                if (!parts.empty())
-                    parts.pop_back();
-            } else if (!cur.empty() && cur != ".") {
-                parts.push_back(cur);
-            }
-            cur.clear();
-            if (*q == '\0')
-                break;
-        } else {
-            if (static_cast<unsigned char>(*q) < 0x20 || strchr("<>|\"", *q) != nullptr)
-                return ERROR_INVALID_NAME;
-            cur += *q;
-        }
-    }
+    // No character of the path (a component that ".." drops included) may
+    // be a control character or one of < > | ".
+    for (const char *q = p; *q != '\0'; ++q)
+        if (static_cast<unsigned char>(*q) < 0x20 || strchr("<>|\"", *q) != nullptr)
+            return ERROR_INVALID_NAME;
+    std::vector<std::string> parts = calyxkernel::PathComponents(p);
     std::string out = root;
     for (const auto &part : parts) {
         std::string m = matchComponent(out, part);

@@ -232,6 +232,7 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerNam
     if (ulControl > PRD_RESTART)
         return ERROR_INVALID_PARAMETER;
     uint16_t deleted = 0;
+    PrinterCancel atPrinter;
     APIRET rc = deviceChange(pszComputerName, pszPrintDeviceName, [&](Store &s, Device &d) -> APIRET {
         switch (ulControl) {
         case PRD_PAUSE:
@@ -249,8 +250,14 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerNam
             Job *j = s.FindJob(pj->id);
             if (ulControl == PRD_DELETE) {
                 deleted = j->id;
+                atPrinter = JobAtPrinter(s, *j);
                 return s.DropJob(j->id);
             }
+            // A job the printer has is canceled there: it prints again
+            // from its start, sent anew.
+            atPrinter = JobAtPrinter(s, *j);
+            if (!atPrinter.spoolPath.empty())
+                j->extStatus &= ~(PRJ4_INPRINTER | PRJ4_HELDINPRINTER | PRJ4_JOBSTARTED);
             j->status = static_cast<uint16_t>(j->status & ~PRJ_QSTATUS); // queued again, to print from its start
             j->pagesSent = 0;
             j->pagesPrinted = 0;
@@ -260,6 +267,8 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplControlDevice(PCSZ pszComputerNam
     });
     if (rc == NO_ERROR && deleted != 0)
         unlink(TheStore().SpoolPath(deleted).c_str());
+    if (rc == NO_ERROR)
+        CancelAtPrinter(atPrinter);
     return rc;
 }
 

@@ -1,6 +1,7 @@
 // Job calls: query, set, hold, release, delete, copy, enumerate, spool file.
 #include "callermem.h"
 #include "emit.h"
+#include "jobimage.h"
 #include "spooler.h"
 
 #include <errno.h>
@@ -343,15 +344,19 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, 
 
 CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob) {
     uint16_t gone = 0;
+    PrinterCancel atPrinter;
     APIRET rc = jobChange(pszComputerName, pszQueueName, ulJob, [&](Store &s, Queue &, Job &j) -> APIRET {
         // A job being spooled belongs to its writer until it ends or aborts.
         if (spooling(j))
             return NERR_JobInvalidOp;
         gone = j.id;
+        atPrinter = JobAtPrinter(s, j);
         return s.DropJob(j.id);
     });
-    if (rc == NO_ERROR && gone != 0)
+    if (rc == NO_ERROR && gone != 0) {
         unlink(TheStore().SpoolPath(gone).c_str());
+        CancelAtPrinter(atPrinter);
+    }
     return rc;
 }
 
@@ -454,6 +459,9 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCS
         WriteCallerUlong(pcbNeeded, 0);
         return NERR_QNotFound;
     }
+    // Level 2 is copied from the queue's job image.
+    if (ulLevel == 2)
+        return EnumJobsLevel2(*q, pBuf, cbBuf, pcReturned, pcTotal, pcbNeeded);
     return DeliverEnumKept("EJ:" + std::to_string(ulLevel) + ":" + q->name, q->jobs.size(), pBuf, cbBuf,
                            pcReturned, pcTotal, pcbNeeded,
                            [&](auto &v, size_t i) { EmitJob(v, *q->jobs[i], Clip16(i + 1), ulLevel); });

@@ -42,6 +42,8 @@ struct Job {
     // owned by its spooler handle, not by the store.
     bool transient = false;
     std::string spoolName; // drive-C name of the file while transient
+    // Where the job was last laid in its queue's job image (a hint, checked).
+    uint32_t imageSlot = 0;
 };
 
 struct Queue;
@@ -102,6 +104,8 @@ struct Queue {
     uint32_t settings = 0, timeoutBackup = 0, maxJobs = 0, maxPages = 0, maxKB = 0;
     std::string ports, backupComputer, backupQueue, queueSetup;
     JobList jobs; // in queue order
+    // The jobs laid out as their level-2 answer (jobimage.cpp), once asked.
+    std::shared_ptr<struct JobImage> image;
 };
 
 struct Device {

@@ -33,7 +33,8 @@
 // printer completed completes here; one it canceled or aborted (or no
 // longer knows) is held with PRJ_ERROR, so that it is neither lost nor sent
 // again unasked; until then the status text tells what the printer does
-// with it.  The printer's other jobs wait here meanwhile (a printer may
+// with it.  A job deleted or restarted here while the printer has it is
+// canceled at the printer (CancelAtPrinter).  The printer's other jobs wait here meanwhile (a printer may
 // take one job at a time, and a job waiting here can still be changed).  A port whose driver cannot tell keeps the job done once
 // SplPdClose took it.  A document the port does not take (a failed write
 // or close) never counts as printed.
@@ -537,6 +538,35 @@ const Job *PrintingJob(Store &s, const std::string &device) {
             return &j;
     }
     return nullptr;
+}
+
+PrinterCancel JobAtPrinter(Store &s, const Job &j) {
+    PrinterCancel c;
+    if ((j.status & PRJ_QSTATUS) != PRJ_QS_PRINTING || (j.extStatus & PRJ4_INPRINTER) == 0)
+        return c;
+    c.device = j.printer;
+    c.spoolPath = s.SpoolPath(j.id);
+    c.printerJob = readPrinterJob(c.spoolPath);
+    return c;
+}
+
+void CancelAtPrinter(const PrinterCancel &c) {
+    if (c.spoolPath.empty())
+        return;
+    unlink(printerJobPath(c.spoolPath).c_str());
+    if (c.printerJob == 0)
+        return;
+    std::string port;
+    const bidi::PortDriver *pd = nullptr;
+    if (bidi::PortDriverOf(c.device, port, &pd) != NO_ERROR || pd->set == nullptr)
+        return;
+    std::vector<char> portName(port.begin(), port.end());
+    portName.push_back('\0');
+    // SETJOBIN: the printer's job id, then the spooler's (none: the job is
+    // gone here).  A printer that cannot be reached keeps the job; the
+    // spooler's job is deleted all the same.
+    ULONG in[2] = {c.printerJob, 0};
+    pd->set(portName.data(), TYPE_SHORT_WAIT, BIDI_CANCELJOB, in, sizeof in);
 }
 
 const char *DeviceStatusText(Store &s, const Device &d, const Job *pj) {

@@ -1,6 +1,7 @@
 // Queue calls: create, set, query, delete, hold, release, purge, enumerate.
 #include "callermem.h"
 #include "emit.h"
+#include "jobimage.h"
 #include "spooler.h"
 
 #include <unistd.h>
@@ -381,6 +382,9 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, 
         WriteCallerUlong(pcbNeeded, 0);
         return NERR_QNotFound;
     }
+    // Level 4 copies the jobs' records from the queue's job image.
+    if (ulLevel == 4)
+        return QueryQueueLevel4(*q, pBuf, cbBuf, pcbNeeded);
     return DeliverQueryKept("QQ:" + std::to_string(ulLevel) + ":" + q->name, pBuf, cbBuf, pcbNeeded,
                             [&](auto &v) { EmitQueue(v, *q, ulLevel, false); });
 }

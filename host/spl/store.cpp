@@ -3,6 +3,8 @@
 // processes read), and the objects read from it.
 #include "spooler.h"
 
+#include "jobimage.h"
+
 #include <calyx/kernel.h>
 
 #include <dirent.h>
@@ -415,6 +417,7 @@ void Store::Close() {
     counter_ = nullptr;
     counterSeen_ = ~0ull;
     ++gen_;
+    NoteJobsReset();
     dataVersion_ = -1;
     inWrite_ = false;
     dirty_ = false;
@@ -1015,6 +1018,8 @@ APIRET Store::Commit() {
     inWrite_ = false;
     dirty_ = false;
     jobsDirty_ = false;
+    for (uint16_t id : touchedJobs_)
+        NoteJobChanged(id); // the jobs the change looked up or wrote
     touchedJobs_.clear();
     return NO_ERROR;
 }
@@ -1026,6 +1031,8 @@ void Store::Rollback() {
     inWrite_ = false;
     ++gen_;
     lastChange_ = logged_;
+    for (uint16_t id : touchedJobs_)
+        NoteJobChanged(id); // the jobs the change looked up or wrote
     if (dirty_ || jobsDirty_ || !touchedJobs_.empty()) {
         dirty_ = false;
         jobsDirty_ = false;
@@ -1161,8 +1168,10 @@ APIRET Store::readQueues() {
         if (!o)
             continue;
         for (Job *j : o->jobs.raw())
-            if (!j->transient)
+            if (!j->transient) {
+                NoteJobChanged(j->id);
                 jobs.erase(j->id);
+            }
     }
     return NO_ERROR;
 }
@@ -1176,6 +1185,7 @@ APIRET Store::Reload() {
         return NERR_SpoolerNotRunning;
     last = colInt(st, 0);
     sqlite3_reset(st);
+    NoteJobsReset();
     jobs.clear();
     resort_.clear();
     for (auto &q : queues)
@@ -1311,6 +1321,7 @@ void Store::applyJobRow(uint16_t id) {
     if (st == nullptr)
         return;
     bindInt(st, 1, id);
+    NoteJobChanged(id);
     bool have = sqlite3_step(st) == SQLITE_ROW;
     auto it = jobs.cached().find(id);
     Job *known = it != jobs.cached().end() ? it->second.get() : nullptr;
@@ -1360,6 +1371,7 @@ Job *Store::LoadJob(uint16_t id) {
     jobTable().read(st, *j);
     sqlite3_reset(st);
     Job *raw = j.get();
+    NoteJobChanged(id);
     jobs.cached()[id] = std::move(j);
     // Its queue's list, when read, has it already (it is kept current).
     return raw;
@@ -1368,6 +1380,7 @@ Job *Store::LoadJob(uint16_t id) {
 void Store::LoadJobsOf(Queue &q) {
     static const std::string sel = jobTable().select + " WHERE queue=?1 ORDER BY seq";
     q.jobs.setRead();
+    q.image.reset(); // laid anew from the jobs read now
     auto &v = q.jobs.raw();
     v.clear();
     sqlite3_stmt *st = db_ != nullptr ? stmt(sel.c_str()) : nullptr;
@@ -1425,12 +1438,14 @@ void Store::attachTransients() {
 void Store::AddTransient(Job *j) {
     transient_.push_back(j);
     attachTransients();
+    NoteJobChanged(j->id);
     ++gen_;
 }
 
 void Store::RemoveTransient(Job *j) {
     transient_.erase(std::remove(transient_.begin(), transient_.end(), j), transient_.end());
     unplaceJob(j);
+    NoteJobChanged(j->id);
     ++gen_;
 }
 
@@ -1440,6 +1455,7 @@ void Store::AdoptTransient(std::unique_ptr<Job> j) {
     j->spoolName.clear();
     uint16_t id = j->id;
     jobs[id] = std::move(j);
+    NoteJobChanged(id);
     ++gen_;
 }
 
@@ -1688,6 +1704,7 @@ APIRET Store::DropJob(uint16_t id) {
         rc = logChange(kChangedJob, id);
     if (rc != NO_ERROR)
         return rc;
+    NoteJobChanged(id);
     auto it = jobs.cached().find(id);
     if (it != jobs.cached().end()) {
         unplaceJob(it->second.get());
@@ -1842,6 +1859,7 @@ APIRET Store::Wipe() {
     APIRET rc = logChange(kChangedAll, 0);
     if (rc != NO_ERROR)
         return rc;
+    NoteJobsReset();
     queues.clear();
     jobs.clear();
     devices.clear();

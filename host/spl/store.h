@@ -114,6 +114,8 @@ public:
     void RemoveTransient(Job *j);
     // A transient job that got its row: the store owns it from now on.
     void AdoptTransient(std::unique_ptr<Job> j);
+    // The jobs this process is spooling now.
+    const std::vector<Job *> &Transients() const { return transient_; }
 
     // The spool file of a job: its host path and its drive-C name.
     std::string SpoolPath(uint16_t id) const;
@@ -224,6 +226,18 @@ const Job *PrintingJob(Store &s, const std::string &device);
 // The status text of a print device: "Paused", "Printing" (pj, its job),
 // "Offline" or "Out of paper" (a job waits for it for that reason), "Idle".
 const char *DeviceStatusText(Store &s, const Device &d, const Job *pj);
+
+// A job deleted while its printer has it (PRJ4_INPRINTER) is canceled at
+// the printer too: JobAtPrinter notes, inside the change that deletes it,
+// what the printer knows it by; CancelAtPrinter, after the change and
+// without the spooler lock, asks the printer's port driver to cancel it
+// and forgets the printer's job id (printing.cpp).
+struct PrinterCancel {
+    std::string device, spoolPath;
+    ULONG printerJob = 0;
+};
+PrinterCancel JobAtPrinter(Store &s, const Job &j);
+void CancelAtPrinter(const PrinterCancel &c);
 
 // The spooler: its lock and its store.
 std::mutex &Lock();

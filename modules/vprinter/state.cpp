@@ -420,7 +420,7 @@ APIRET Load(const std::string &port, State &state, std::vector<std::string> *not
     bool created = false;
     {
         FileLock lock(path, false);
-        if (!lock.held())
+        if (!lock.Held())
             return ERROR_ACCESS_DENIED;
         APIRET rc = loadLocked(port, path, state, created, notes);
         if (rc != NO_ERROR)
@@ -448,7 +448,7 @@ APIRET Modify(const std::string &port, const std::function<APIRET(State &)> &fn)
     if (path.empty())
         return ERROR_NOT_READY;
     FileLock lock(path, true);
-    if (!lock.held())
+    if (!lock.Held())
         return ERROR_ACCESS_DENIED;
     State state;
     bool created = false;

@@ -3,17 +3,14 @@
 // printer driver from every process.  The host maps a printer driver only
 // for the length of a call, so once the driver is known to be installed
 // there is nothing left mapped to release and the unload succeeds.
+#include <calyx/kernel.h>
 #include <calyx/module.h>
+#include <calyx/spl.h>
 #include <calyx/splpriv.h>
 
 #include <strings.h>
 
 #include <cstring>
-
-#ifdef VXGRE_ASK_SPOOLER
-#include <calyx/kernel.h>
-#include <calyx/spl.h>
-#endif
 
 #ifndef NERR_DriverNotFound
 #define NERR_DriverNotFound 2166
@@ -40,7 +37,6 @@ bool driverPart(const char *pszName, char (&out)[kMaxDriverName]) {
 
 // 0 when the spooler has the driver installed, else the code to answer.
 APIRET knownDriver(const char *pszDriver) {
-#ifdef VXGRE_ASK_SPOOLER
     // Level 0 of the driver enumeration: one name record of DRIVNLEN + 1
     // characters each.
     constexpr ULONG kNameRecord = DRIVNLEN + 1;
@@ -70,9 +66,6 @@ APIRET knownDriver(const char *pszDriver) {
     }
     DosFreeMem(pBuf);
     return answer;
-#else
-    return strcmp(pszDriver, "XKENULL") == 0 ? NO_ERROR : NERR_DriverNotFound;
-#endif
 }
 
 LONG APIENTRY Entry4(PVOID pArg1, PVOID pArg2, PVOID pArg3, ULONG ulFunction) {

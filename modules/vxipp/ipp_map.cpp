@@ -85,14 +85,6 @@ std::vector<std::string> RequestedAttributes(ULONG c) {
     return out;
 }
 
-uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent) {
-    size_t at = index * 4;
-    if (in.size() < at + 4)
-        return absent;
-    return static_cast<uint32_t>(in[at]) | static_cast<uint32_t>(in[at + 1]) << 8 |
-           static_cast<uint32_t>(in[at + 2]) << 16 | static_cast<uint32_t>(in[at + 3]) << 24;
-}
-
 namespace {
 
 std::string text(ipp_t *ipp, const char *name, int index = 0) {

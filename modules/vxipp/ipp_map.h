@@ -4,6 +4,7 @@
 #ifndef VXIPP_IPP_MAP_H
 #define VXIPP_IPP_MAP_H
 
+#include <bidiwire/answer.h>
 #include <cups/cups.h>
 #include <vprinter.h>
 
@@ -54,7 +55,7 @@ vprn::BidiAnswer JobsAnswer(ipp_t *jobs, const std::vector<uint8_t> &in, bool co
 bool NextAlert(ipp_t *printer, const std::string &port, ULONG mask, AlertMemory &memory, vprn::BidiAnswer &alert);
 
 // The little-endian word at index of an input record, or absent.
-uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent);
+using bidiwire::InputWord;
 
 } // namespace vxipp
 

@@ -1741,4 +1741,4 @@ const CALYXEXPORT kEntries[] = {
 CALYX_EXPORT_TABLE(kEntries);
 
 // The driver's resources: the port settings dialog.
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kResources; }

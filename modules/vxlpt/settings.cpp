@@ -186,7 +186,7 @@ uint32_t Load(const std::string &port, Settings &s) {
     if (path.empty())
         return ERROR_NOT_READY;
     bidiwire::FileLock lock(path, false);
-    if (!lock.held())
+    if (!lock.Held())
         return ERROR_ACCESS_DENIED;
     bidiwire::ReadKeyValues(path, s.kv);
     return NO_ERROR;
@@ -199,7 +199,7 @@ uint32_t ModifyWith(const std::string &port, uint32_t (*fn)(Settings &, void *),
     if (path.empty())
         return ERROR_NOT_READY;
     bidiwire::FileLock lock(path, true);
-    if (!lock.held())
+    if (!lock.Held())
         return ERROR_ACCESS_DENIED;
     Settings s;
     bidiwire::ReadKeyValues(path, s.kv);

@@ -12,7 +12,7 @@ static_assert(IDD_PRTQUERY_RESULT == IDD_SHELL_PRTQUERY_RESULT, "the result wind
 
 // The spooler's low-address range is optional: a host without one leaves
 // the alert decoder to the returned buffer alone.
-extern "C" BOOL APIENTRY CalyxBidiAddressArena(PULONG pulBase, PULONG pcbArena) __attribute__((weak));
+CALYX_EXTERN_C BOOL APIENTRY CalyxBidiAddressArena(PULONG pulBase, PULONG pcbArena) __attribute__((weak));
 
 namespace {
 

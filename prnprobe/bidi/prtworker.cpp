@@ -19,8 +19,8 @@
 
 // PrtOpen is linked at load time from the spooler library; a build without
 // the spooler leaves it unresolved and the open answers ERROR_NOT_SUPPORTED.
-extern "C" APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
-                                   ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct)
+CALYX_EXTERN_C APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
+                                       ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct)
     __attribute__((weak));
 
 namespace prtthreads {

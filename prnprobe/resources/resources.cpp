@@ -18,7 +18,7 @@ DialogFamilyRegistration::DialogFamilyRegistration(const DLGRESOURCE *dialogs, U
     dialogTable().insert(dialogTable().end(), dialogs, dialogs + count);
 }
 
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) {
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) {
     static CALYXRESOURCES record;
     static std::once_flag once;
     std::call_once(once, [] {

@@ -182,7 +182,7 @@ TEST(ChoiceSingle, ADoubleClickOnTheFlagListSetsTheFlag) {
 // Families register their templates on their own; a template that two of
 // them register would leave one of them unreachable.
 
-extern "C" const CALYXRESOURCES *APIENTRY CalyxResources(void);
+CALYX_EXTERN_C const CALYXRESOURCES *APIENTRY CalyxResources(void);
 
 TEST(Templates, EveryDialogIsRegisteredOnceWithDistinctControlIds) {
     const CALYXRESOURCES *res = CalyxResources();

@@ -42,7 +42,7 @@ ScriptRun RunScript(const std::string &script, const char *libPath) {
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.out = Slurp(d + "/out");
     r.err = Slurp(d + "/err");
-    std::system(("rm -rf " + d).c_str());
+    RemoveTempRoot(d);
     return r;
 }
 

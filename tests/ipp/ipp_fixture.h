@@ -8,6 +8,8 @@
 // must run one on its system bus.
 #pragma once
 
+#include "temp_root.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -212,10 +214,9 @@ public:
             return "the fixture's lock file cannot be opened";
         if (!WaitFor([&] { return flock(lock_, LOCK_EX | LOCK_NB) == 0; }, std::chrono::seconds(90)))
             return "another run of the IPP tests held the fixture's lock for 90 s";
-        char dir[] = "/tmp/prnprobe-ipp-XXXXXX";
-        if (mkdtemp(dir) == nullptr)
+        dir_ = MakeTempRoot("prnprobe-ipp");
+        if (dir_.empty())
             return "no temporary directory";
-        dir_ = dir;
         spool_ = dir_ + "/spool";
         mkdir(spool_.c_str(), 0700);
         std::string why = StartResponder();
@@ -255,8 +256,7 @@ public:
                 unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
             ownBus_ = false;
         }
-        if (!dir_.empty())
-            Run("rm -rf '" + dir_ + "'");
+        RemoveTempRoot(dir_);
         dir_.clear();
         if (lock_ >= 0) {
             close(lock_);

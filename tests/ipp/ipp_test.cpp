@@ -47,9 +47,8 @@ protected:
     void SetUp() override {
         // A printer that cannot be started fails every test.
         ASSERT_TRUE(g_startError.empty()) << g_startError;
-        char dir[] = "/tmp/prnprobe-ipproot-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        root_ = dir;
+        root_ = MakeTempRoot("prnprobe-ipproot");
+        ASSERT_FALSE(root_.empty());
         CalyxSplClose();
         ASSERT_EQ(CalyxSetHostRoot(root_.c_str()), NO_ERROR);
         char fail[128] = {0};
@@ -68,7 +67,7 @@ protected:
         if (hmod_ != 0)
             DosFreeModule(hmod_);
         CalyxSplClose();
-        ipptest::Run("rm -rf '" + root_ + "'");
+        RemoveTempRoot(root_);
     }
 
     template <class T> void Bind(const char *name, T &fn) {
@@ -655,7 +654,7 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
     std::string file = root_ + "/slow.pdf";
     std::ofstream(file, std::ios::binary) << RandomDocument(20000, 5);
 
-    for (const char *ending : {"completed", "canceled"}) {
+    for (const char *ending : {"completed", "canceled", "deleted", "restarted"}) {
         SCOPED_TRACE(ending);
         std::ofstream(hold) << "in print\n";
         ASSERT_EQ(ipptest::Run(tool + "submit SLOWQ '" + file + "' 2>&1", &text), 0) << text;
@@ -696,6 +695,46 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
             ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
             EXPECT_NE(text.find("1 printed"), std::string::npos) << text;
             EXPECT_FALSE(JobOf("SLOWQ", id).found) << "the completed job is still in its queue";
+        } else if (std::string(ending) == "restarted") {
+            // The printer's job restarted here: the printer's copy is
+            // canceled and the job waits in its queue to be sent anew.
+            CalyxSplClose();
+            ASSERT_EQ(SplControlDevice(nullptr, "SLOWPRN", PRD_RESTART), NO_ERROR);
+            unlink(hold.c_str());
+            EXPECT_TRUE(ipptest::WaitFor(
+                [&] {
+                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
+                                                       "-d job_id=" + std::to_string(printerJob));
+                    return Printer::Value(s, "job-state") == "canceled";
+                },
+                std::chrono::seconds(5)))
+                << "the printer still prints the restarted job";
+            j = JobOf("SLOWQ", id);
+            ASSERT_TRUE(j.found) << "the restarted job was lost";
+            EXPECT_EQ(j.status & PRJ_QSTATUS, PRJ_QS_QUEUED);
+            CalyxSplClose();
+            EXPECT_EQ(SplDeleteJob(nullptr, "SLOWQ", id), NO_ERROR);
+        } else if (std::string(ending) == "deleted") {
+            // Deleted here while the printer has it: the printer cancels
+            // it too, and nothing is left of it on either side.
+            CalyxSplClose();
+            ASSERT_EQ(SplDeleteJob(nullptr, "SLOWQ", id), NO_ERROR);
+            unlink(hold.c_str());
+            EXPECT_TRUE(ipptest::WaitFor(
+                [&] {
+                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
+                                                       "-d job_id=" + std::to_string(printerJob));
+                    return Printer::Value(s, "job-state") == "canceled";
+                },
+                std::chrono::seconds(5)))
+                << "the printer still has the deleted job";
+            EXPECT_FALSE(JobOf("SLOWQ", id).found);
+            char pj[32];
+            snprintf(pj, sizeof pj, "/SPOOL/%05u.SPL.PJ", static_cast<unsigned>(id));
+            EXPECT_NE(access((root_ + pj).c_str(), F_OK), 0) << "the printer's job id was kept";
+            ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
+            EXPECT_NE(text.find("0 printed"), std::string::npos) << text;
+            EXPECT_EQ(NotCompleted().size(), before.size()) << "the deleted job was sent again";
         } else {
             // Canceled at the printer.
             ASSERT_EQ(Set(BIDI_CANCELJOB, {printerJob, 0}), NO_ERROR);

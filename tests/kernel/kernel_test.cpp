@@ -114,8 +114,12 @@ TEST_F(DriveC, BadPathsAreRefusedWithTheirCodes) {
     EXPECT_EQ(rc, 15u);
     map(std::string(300, 'A').c_str(), &rc);
     EXPECT_EQ(rc, 206u);
-    map("C:\\bad|name", &rc);
-    EXPECT_EQ(rc, 123u);
+    // A bad character anywhere refuses the path, in a component that ".."
+    // drops too.
+    for (const char *bad : {"C:\\bad|name", "C:\\a<b\\..\\X", "C:\\CALYX\\\"q\"", "C:\\tab\there"}) {
+        map(bad, &rc);
+        EXPECT_EQ(rc, 123u) << bad;
+    }
     char small[8];
     EXPECT_EQ(CalyxMapPath("C:\\CALYX\\DLL", small, sizeof small), 111u);
     EXPECT_EQ(CalyxMapPath(nullptr, small, sizeof small), 87u);

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kModules = KTEST_MODULE_DIR;
+const std::string kModules = LOADER_MODULE_DIR;
 
 class Loader : public ::testing::Test {
 protected:
@@ -36,8 +36,7 @@ protected:
     void TearDown() override {
         CalyxSetModulePath(nullptr);
         unsetenv("CALYX_LIBPATH");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        RemoveTempRoot(root_);
     }
     void setPath(const std::vector<std::string> &dirs) {
         std::string list;

@@ -88,8 +88,7 @@ protected:
             DosFreeModule(hReduced_);
         CalyxSetModulePath(nullptr);
         unsetenv("CALYX_LIBPATH");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        RemoveTempRoot(root_);
     }
     // Puts the reduced VXSPL first on the module path (the host's modules
     // stay behind it) and holds one reference to it, so that its record
@@ -277,7 +276,6 @@ TEST_F(Binding, DevPostEscapeReachesTheGraphicsLibrary) {
     EXPECT_EQ(Stats().cLoaded, 0u);
 }
 
-#ifdef PRIVSPL_HAVE_VXSPL
 TEST_F(Binding, TheSpoolerExportsEveryPrivateOrdinal) {
     struct Entry {
         ULONG ordinal;
@@ -322,6 +320,5 @@ TEST_F(Binding, TheSpoolerExportsEveryPrivateOrdinal) {
     }
     DosFreeModule(h);
 }
-#endif
 
 } // namespace

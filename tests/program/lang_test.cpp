@@ -1,6 +1,7 @@
 // The script language on its own: the lexer, the step table's checks and
 // the compact store the runner takes its steps from.
 #include "script/lang.h"
+#include "temp_root.h"
 
 #include <gtest/gtest.h>
 
@@ -100,8 +101,9 @@ TEST(ScriptLang, TheProgramGivesBackEachStepWithItsLineAndSource) {
 }
 
 TEST(ScriptLang, AScriptIsReadLineByLineWithItsBadLineNumbered) {
-    char path[] = "/tmp/prnprobe-lang-XXXXXX";
-    int fd = mkstemp(path);
+    TempRoot dir("prnprobe-lang");
+    ASSERT_TRUE(dir.ok());
+    int fd = open((dir.path() + "/s.pps").c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     std::string text;
     for (int i = 0; i < 5000; ++i)
@@ -116,7 +118,6 @@ TEST(ScriptLang, AScriptIsReadLineByLineWithItsBadLineNumbered) {
     EXPECT_EQ(bad, 5001);
     EXPECT_EQ(why, "the line is longer than 65536 bytes");
     close(fd);
-    unlink(path);
 }
 
 } // namespace

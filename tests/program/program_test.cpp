@@ -2,6 +2,8 @@
 // how a --fresh drive C goes away however the program ends, the store
 // closed at the end, bad script files, script runs that give the same
 // transcript every time, and the JUnit report.
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -39,12 +41,11 @@ std::string slurp(const std::string &path) {
 class Program : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/prnprobe-program-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        dir_ = MakeTempRoot("prnprobe-program-test");
+        ASSERT_FALSE(dir_.empty());
         mkdir((dir_ + "/tmp").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+    void TearDown() override { RemoveTempRoot(dir_); }
 
     // Runs a shell command line with TMPDIR set to the test's folder.
     Result sh(const std::string &cmd) {

@@ -107,8 +107,7 @@ protected:
     void TearDown() override {
         CalyxPrtReset();
         CalyxSplClose();
-        std::error_code ec;
-        std::filesystem::remove_all(root, ec);
+        RemoveTempRoot(root);
     }
 
     std::string readFile(const std::string &rel) {

@@ -9,6 +9,7 @@
 // (as ctest runs them).
 #include "core.h"
 #include "shell/prnprobe.h"
+#include "temp_root.h"
 
 #include <calyx/host.h>
 
@@ -157,17 +158,16 @@ protected:
         if (started)
             GTEST_SKIP() << "each session needs a process of its own (ctest runs each test alone)";
         started = true;
-        char dir[] = "/tmp/prnprobe-record-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        dir_ = MakeTempRoot("prnprobe-record-test");
+        ASSERT_FALSE(dir_.empty());
         root_ = dir_ + "/c";
         replayRoot_ = dir_ + "/c2";
         script_ = dir_ + "/session.pps";
         transcript_ = dir_ + "/session.txt";
     }
     void TearDown() override {
-        if (!dir_.empty() && !getenv("RECORD_TEST_KEEP"))
-            std::system(("rm -rf " + dir_).c_str());
+        if (!getenv("RECORD_TEST_KEEP"))
+            RemoveTempRoot(dir_);
     }
 
     int sh(const std::string &cmd) {

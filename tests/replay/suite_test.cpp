@@ -1,6 +1,8 @@
 // prnprobe --script DIR: the scripts of a folder in name order, each on a
 // fresh drive C or all on one --root, the transcripts under their headers,
 // the suite's status, and one JUnit report with a test suite per script.
+#include "temp_root.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -32,13 +34,12 @@ size_t count(const std::string &hay, const std::string &needle) {
 class Suite : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/prnprobe-suite-test-XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
+        dir_ = MakeTempRoot("prnprobe-suite-test");
+        ASSERT_FALSE(dir_.empty());
         mkdir((dir_ + "/s").c_str(), 0755);
         mkdir((dir_ + "/tmp").c_str(), 0755);
     }
-    void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+    void TearDown() override { RemoveTempRoot(dir_); }
 
     void put(const std::string &name, const std::string &text) { std::ofstream(dir_ + "/s/" + name) << text; }
 

@@ -40,7 +40,7 @@ ScriptRun runScript(const std::string &script, const std::string &extra = "--fre
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.out = slurp(d + "/out");
     r.err = slurp(d + "/err");
-    std::system(("rm -rf " + d).c_str());
+    RemoveTempRoot(d);
     return r;
 }
 

@@ -135,16 +135,14 @@ bool Faking(const char *api) { return g_fake && g_fakeApi == api; }
 // ---------------------------------------------------------------------------
 // The calls the tests see.
 
-extern "C" {
-
-APIRET APIENTRY SplSetQueue(PCSZ c, PCSZ q, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
+CALYX_EXTERN_C APIRET APIENTRY SplSetQueue(PCSZ c, PCSZ q, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
     g_calls.push_back(Record("SplSetQueue", c, q, level, buf, cb, parm));
     if (Faking("SplSetQueue"))
         return g_fake(g_calls.back(), buf, nullptr, nullptr, nullptr);
     return Next<decltype(&SplSetQueue)>("SplSetQueue")(c, q, level, buf, cb, parm);
 }
 
-APIRET APIENTRY SplSetJob(PCSZ c, PCSZ q, ULONG job, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
+CALYX_EXTERN_C APIRET APIENTRY SplSetJob(PCSZ c, PCSZ q, ULONG job, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
     Call rec = Record("SplSetJob", c, q, level, buf, cb, parm);
     rec.job = job;
     g_calls.push_back(rec);
@@ -153,15 +151,15 @@ APIRET APIENTRY SplSetJob(PCSZ c, PCSZ q, ULONG job, ULONG level, PVOID buf, ULO
     return Next<decltype(&SplSetJob)>("SplSetJob")(c, q, job, level, buf, cb, parm);
 }
 
-APIRET APIENTRY SplSetDevice(PCSZ c, PCSZ d, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
+CALYX_EXTERN_C APIRET APIENTRY SplSetDevice(PCSZ c, PCSZ d, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
     g_calls.push_back(Record("SplSetDevice", c, d, level, buf, cb, parm));
     if (Faking("SplSetDevice"))
         return g_fake(g_calls.back(), buf, nullptr, nullptr, nullptr);
     return Next<decltype(&SplSetDevice)>("SplSetDevice")(c, d, level, buf, cb, parm);
 }
 
-APIRET APIENTRY SplEnumPrinter(PCSZ c, ULONG level, ULONG fl, PVOID buf, ULONG cb, PULONG pr, PULONG pt, PULONG pn,
-                               PVOID res) {
+CALYX_EXTERN_C APIRET APIENTRY SplEnumPrinter(PCSZ c, ULONG level, ULONG fl, PVOID buf, ULONG cb, PULONG pr, PULONG pt,
+                                              PULONG pn, PVOID res) {
     Call rec = Record("SplEnumPrinter", c, "", level, buf, cb, 0);
     rec.parm = fl; // the kinds asked for
     g_calls.push_back(rec);
@@ -170,37 +168,35 @@ APIRET APIENTRY SplEnumPrinter(PCSZ c, ULONG level, ULONG fl, PVOID buf, ULONG c
     return Next<decltype(&SplEnumPrinter)>("SplEnumPrinter")(c, level, fl, buf, cb, pr, pt, pn, res);
 }
 
-APIRET APIENTRY SplEnumDriver(PCSZ c, ULONG level, PVOID buf, ULONG cb, PULONG pr, PULONG pt, PULONG pn,
-                              PVOID res) {
+CALYX_EXTERN_C APIRET APIENTRY SplEnumDriver(PCSZ c, ULONG level, PVOID buf, ULONG cb, PULONG pr, PULONG pt, PULONG pn,
+                                             PVOID res) {
     g_calls.push_back(Record("SplEnumDriver", c, "", level, buf, cb, 0));
     if (Faking("SplEnumDriver"))
         return g_fake(g_calls.back(), buf, pr, pt, pn);
     return Next<decltype(&SplEnumDriver)>("SplEnumDriver")(c, level, buf, cb, pr, pt, pn, res);
 }
 
-APIRET APIENTRY SplEnumQueueProcessor(PCSZ c, ULONG level, PVOID buf, ULONG cb, PULONG pr, PULONG pt, PULONG pn,
-                                      PVOID res) {
+CALYX_EXTERN_C APIRET APIENTRY SplEnumQueueProcessor(PCSZ c, ULONG level, PVOID buf, ULONG cb, PULONG pr, PULONG pt,
+                                                     PULONG pn, PVOID res) {
     g_calls.push_back(Record("SplEnumQueueProcessor", c, "", level, buf, cb, 0));
     if (Faking("SplEnumQueueProcessor"))
         return g_fake(g_calls.back(), buf, pr, pt, pn);
     return Next<decltype(&SplEnumQueueProcessor)>("SplEnumQueueProcessor")(c, level, buf, cb, pr, pt, pn, res);
 }
 
-APIRET APIENTRY SplQueryDriver(PCSZ c, PCSZ drv, PCSZ prn, ULONG level, PVOID buf, ULONG cb, PULONG pn) {
+CALYX_EXTERN_C APIRET APIENTRY SplQueryDriver(PCSZ c, PCSZ drv, PCSZ prn, ULONG level, PVOID buf, ULONG cb, PULONG pn) {
     g_calls.push_back(Record("SplQueryDriver", c, drv, level, buf, cb, 0));
     if (Faking("SplQueryDriver"))
         return g_fake(g_calls.back(), buf, nullptr, nullptr, pn);
     return Next<decltype(&SplQueryDriver)>("SplQueryDriver")(c, drv, prn, level, buf, cb, pn);
 }
 
-APIRET APIENTRY SplSetDriver(PCSZ c, PCSZ drv, PCSZ prn, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
+CALYX_EXTERN_C APIRET APIENTRY SplSetDriver(PCSZ c, PCSZ drv, PCSZ prn, ULONG level, PVOID buf, ULONG cb, ULONG parm) {
     g_calls.push_back(Record("SplSetDriver", c, prn, level, buf, cb, parm));
     if (Faking("SplSetDriver"))
         return g_fake(g_calls.back(), buf, nullptr, nullptr, nullptr);
     return Next<decltype(&SplSetDriver)>("SplSetDriver")(c, drv, prn, level, buf, cb, parm);
 }
-
-} // extern "C"
 
 namespace {
 

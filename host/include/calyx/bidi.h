@@ -19,8 +19,6 @@
 #define CALYX_BIDI_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-CALYX_BEGIN_DECLS
-
 /* ------------------------------------------------------------------------
  * ulType: how long PrtQuery/PrtSet may wait for the printer. */
 #define TYPE_CACHE_ONLY 0
@@ -713,21 +711,21 @@ typedef struct _PRTOPENSTRUCT0 {
  * is null or the job's PRTOPENSTRUCT0, which the spooler copies and hands
  * to the port driver's SplPdOpen (job id, user, form, driver, interpreter,
  * logical unit and pages reach the printer's job). */
-APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
-                        ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct);
-APIRET APIENTRY PrtWrite(HFILE hFile, PVOID pchData, ULONG cbData, PULONG pcbWritten);
-APIRET APIENTRY PrtAbort(HFILE hFile);
-APIRET APIENTRY PrtClose(HFILE hFile);
-APIRET APIENTRY PrtAbortDoc(HFILE hFile, PVOID pchData, ULONG cbData, ULONG ulFlags);
-APIRET APIENTRY PrtNewPage(HFILE hFile, ULONG ulPageNumber);
+CALYX_EXTERN_C APIRET APIENTRY PrtOpen(PSZ pszDeviceName, PHFILE phDevice, PULONG pulDeviceFlags, ULONG cbFileSize,
+                                       ULONG ulFileAttribute, ULONG ulOpenFlag, ULONG ulOpenMode, PVOID pPrtOpenStruct);
+CALYX_EXTERN_C APIRET APIENTRY PrtWrite(HFILE hFile, PVOID pchData, ULONG cbData, PULONG pcbWritten);
+CALYX_EXTERN_C APIRET APIENTRY PrtAbort(HFILE hFile);
+CALYX_EXTERN_C APIRET APIENTRY PrtClose(HFILE hFile);
+CALYX_EXTERN_C APIRET APIENTRY PrtAbortDoc(HFILE hFile, PVOID pchData, ULONG cbData, ULONG ulFlags);
+CALYX_EXTERN_C APIRET APIENTRY PrtNewPage(HFILE hFile, ULONG ulPageNumber);
 
 /* Asks a port, printer or queue for the answer of ulCommand.  *pcbOutData
  * holds the buffer size on entry and, on return, the length of the answer
  * (or the length needed when the buffer was too small). */
-APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                         ULONG cbInData, PVOID pOutData, PULONG pcbOutData);
-APIRET APIENTRY PrtSet(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand, PVOID pInData,
-                       ULONG cbInData);
+CALYX_EXTERN_C APIRET APIENTRY PrtQuery(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                        PVOID pInData, ULONG cbInData, PVOID pOutData, PULONG pcbOutData);
+CALYX_EXTERN_C APIRET APIENTRY PrtSet(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULONG ulCommand,
+                                      PVOID pInData, ULONG cbInData);
 
 /* Host service behind the spooler (not part of the Calyx interface proper):
  * the one range of low addresses out of which the spooler hands out the
@@ -736,9 +734,7 @@ APIRET APIENTRY PrtSet(PSZ pszComputerName, PSZ pszDeviceName, ULONG ulType, ULO
  * (every byte of it stays readable for the life of the process), FALSE
  * otherwise.  Readers of PRTALERT read through an address only when it lies
  * inside this range (or inside their own answer buffer). */
-BOOL APIENTRY CalyxBidiAddressArena(PULONG pulBase, PULONG pcbArena);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C BOOL APIENTRY CalyxBidiAddressArena(PULONG pulBase, PULONG pcbArena);
 
 /* ------------------------------------------------------------------------
  * Fixed wire sizes and offsets. */

@@ -14,8 +14,6 @@
 
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Entry points of a device driver module. */
 #define DEVDRV_OPEN "DEVOPEN"
 #define DEVDRV_CLOSE "DEVCLOSE"
@@ -67,7 +65,5 @@ typedef struct _PPTIMEOUTCHANNEL {
 } PPTIMEOUTCHANNEL, *PPPTIMEOUTCHANNEL;
 
 #define PARPORT_MAX_CHANNEL 127
-
-CALYX_END_DECLS
 
 #endif

@@ -5,8 +5,6 @@
 
 #include <calyx/kernel.h>
 
-CALYX_BEGIN_DECLS
-
 #ifndef FIL_STANDARD
 #define FIL_STANDARD 1
 #endif
@@ -36,8 +34,6 @@ typedef struct _FILESTATUS3 {
  * are not kept and read as 0.  ERROR_INVALID_HANDLE for a handle that is
  * not an open file, ERROR_INVALID_LEVEL for another level,
  * ERROR_BUFFER_OVERFLOW for a buffer smaller than FILESTATUS3. */
-APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C APIRET APIENTRY DosQueryFileInfo(HFILE hf, ULONG ulInfoLevel, PVOID pInfo, ULONG cbInfoBuf);
 
 #endif

@@ -15,8 +15,6 @@
 #include <calyx/spl.h>
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Device-context types. */
 #define OD_QUEUED 2
 #define OD_DIRECT 5
@@ -117,14 +115,16 @@ typedef struct _QUERYRECORD {
 #define PMERR_SPL_NOT_STARTED 0x4015
 #define PMERR_SPL_QUEUE_FULL 0x4016
 
-HDC APIENTRY DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData, HDC hdcComp);
-LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData, PLONG plOutCount, PBYTE pbOutData);
+CALYX_EXTERN_C HDC APIENTRY DevOpenDC(HAB hab, LONG lType, PCSZ pszToken, LONG lCount, PDEVOPENDATA pdopData,
+                                      HDC hdcComp);
+CALYX_EXTERN_C LONG APIENTRY DevEscape(HDC hdc, LONG lCode, LONG lInCount, PBYTE pbInData, PLONG plOutCount,
+                                       PBYTE pbOutData);
 /* Answers DEV_OK, or DEV_ERROR for a handle that is not an open context. */
-HDC APIENTRY DevCloseDC(HDC hdc);
+CALYX_EXTERN_C HDC APIENTRY DevCloseDC(HDC hdc);
 /* Lets the printer driver edit pDrivData (flOptions DPDM_*); with a null
  * pDrivData answers the size of the driver's record. */
-LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData, PCSZ pszDriverName, PCSZ pszDeviceName,
-                                 PCSZ pszName, ULONG flOptions);
+CALYX_EXTERN_C LONG APIENTRY DevPostDeviceModes(HAB hab, PDRIVDATA pdrivDriverData, PCSZ pszDriverName,
+                                                PCSZ pszDeviceName, PCSZ pszName, ULONG flOptions);
 
 /* The entry points a printer driver module exports by name (XKENULL is
  * the host's).  Each answers as the VXGPI call it stands behind. */
@@ -142,7 +142,5 @@ typedef LONG(APIENTRY *PFNDRVPOSTDEVICEMODES)(HAB, PDRIVDATA, PCSZ, PCSZ, PCSZ, 
 typedef LONG(APIENTRY *PFNDRVPOSTESCAPE)(PCSZ, PCSZ, PCSZ, PCSZ, ULONG, ULONG, PBYTE, ULONG, PBYTE);
 /* Answers 0 when the record (cb bytes) is one the driver can print with. */
 typedef ULONG(APIENTRY *PFNDRVCHECKDRIVDATA)(const DRIVDATA *, ULONG);
-
-CALYX_END_DECLS
 
 #endif

@@ -5,8 +5,6 @@
 #include <calyx/res.h>
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Memory. */
 #define PAG_READ 0x0001
 #define PAG_WRITE 0x0002
@@ -15,8 +13,8 @@ CALYX_BEGIN_DECLS
 #define PAG_COMMIT 0x0010
 #define OBJ_TILE 0x0040
 
-APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
-APIRET APIENTRY DosFreeMem(PVOID pb);
+CALYX_EXTERN_C APIRET APIENTRY DosAllocMem(PPVOID ppb, ULONG cb, ULONG flag);
+CALYX_EXTERN_C APIRET APIENTRY DosFreeMem(PVOID pb);
 
 /* Threads. */
 /* The start argument is pointer-wide, so a worker can be handed its block. */
@@ -26,81 +24,82 @@ typedef VOID(APIENTRY *PFNTHREAD)(ULONG_PTR);
 #define STACK_SPARSE 0
 #define STACK_COMMITTED 2
 
-APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
+CALYX_EXTERN_C APIRET APIENTRY DosCreateThread(PTID ptid, PFNTHREAD pfn, ULONG_PTR param, ULONG flag, ULONG cbStack);
 
 #define EXIT_THREAD 0
 #define EXIT_PROCESS 1
-VOID APIENTRY DosExit(ULONG action, ULONG result);
+CALYX_EXTERN_C VOID APIENTRY DosExit(ULONG action, ULONG result);
 
-APIRET APIENTRY DosSleep(ULONG msec);
+CALYX_EXTERN_C APIRET APIENTRY DosSleep(ULONG msec);
 
 /* Modules. */
-APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
-APIRET APIENTRY DosFreeModule(HMODULE hmod);
+CALYX_EXTERN_C APIRET APIENTRY DosLoadModule(PSZ pszName, ULONG cbName, PCSZ pszModname, PHMODULE phmod);
+CALYX_EXTERN_C APIRET APIENTRY DosFreeModule(HMODULE hmod);
 typedef LONG(APIENTRY *PFN)();
-APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn);
+CALYX_EXTERN_C APIRET APIENTRY DosQueryProcAddr(HMODULE hmod, ULONG ordinal, PCSZ pszName, PFN *ppfn);
 #define PT_16BIT 0
 #define PT_32BIT 1
-APIRET APIENTRY DosQueryProcType(HMODULE hmod, ULONG ordinal, PCSZ pszName, PULONG pulproctype);
-APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
+CALYX_EXTERN_C APIRET APIENTRY DosQueryProcType(HMODULE hmod, ULONG ordinal, PCSZ pszName, PULONG pulproctype);
+CALYX_EXTERN_C APIRET APIENTRY DosQueryModuleName(HMODULE hmod, ULONG cbName, PCHAR pch);
 /* The CalyxResources function of a loaded module (its resources for the
  * window system), or null when the handle names no loaded module or the
  * module has no resources. */
-PFNCALYXRESOURCES APIENTRY CalyxModuleResources(HMODULE hmod);
+CALYX_EXTERN_C PFNCALYXRESOURCES APIENTRY CalyxModuleResources(HMODULE hmod);
 
 /* Host services behind the kernel (not part of the Calyx interface proper):
  * the drive-C root and the mapping of Calyx paths onto it, and the count of
  * threads started with DosCreateThread that have not ended yet. */
-const char *APIENTRY CalyxHostRoot(void);
-APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
+CALYX_EXTERN_C const char *APIENTRY CalyxHostRoot(void);
+CALYX_EXTERN_C APIRET APIENTRY CalyxSetHostRoot(const char *hostDir);
 /* Maps "C:\\A\\B" (or "\\A\\B", relative to C:) onto the host tree; each
  * existing component is matched without regard to case.  Answers 0, or
  * ERROR_INVALID_DRIVE / ERROR_FILENAME_EXCED_RANGE / ERROR_INVALID_NAME. */
-APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
-ULONG APIENTRY CalyxLiveThreads(void);
+CALYX_EXTERN_C APIRET APIENTRY CalyxMapPath(PCSZ calyxPath, PSZ hostPath, ULONG cbHostPath);
+CALYX_EXTERN_C ULONG APIENTRY CalyxLiveThreads(void);
 /* How many threads DosCreateThread has started so far (ended ones too). */
-ULONG APIENTRY CalyxStartedThreads(void);
+CALYX_EXTERN_C ULONG APIENTRY CalyxStartedThreads(void);
 /* Waits until no thread started with DosCreateThread is running, at most
  * msec milliseconds; TRUE when none is left. */
-BOOL APIENTRY CalyxWaitThreads(ULONG msec);
+CALYX_EXTERN_C BOOL APIENTRY CalyxWaitThreads(ULONG msec);
 /* Called (on the ending thread) whenever a thread started with
  * DosCreateThread ends; the window system wakes its loop with it. */
 typedef VOID(APIENTRY *PFNTHREADENDHOOK)(void);
-VOID APIENTRY CalyxSetThreadEndHook(PFNTHREADENDHOOK pfn);
+CALYX_EXTERN_C VOID APIENTRY CalyxSetThreadEndHook(PFNTHREADENDHOOK pfn);
 
 /* Copies cb bytes where either address may be bad: FALSE (and no fault)
  * when the source is not readable or the destination not writable. */
-BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
+CALYX_EXTERN_C BOOL APIENTRY CalyxCopyChecked(PVOID dst, const VOID *src, ULONG_PTR cb);
 
 /* Storage from the low-memory arena, whose addresses fit in 32 bits (for
  * answers that carry an address in a 32-bit field); zero-filled; never
  * unmapped, reused round the ring; null when cb is 0 or too large. */
-PVOID APIENTRY CalyxLowAlloc(ULONG cb);
+CALYX_EXTERN_C PVOID APIENTRY CalyxLowAlloc(ULONG cb);
 
 /* The calling thread's last error (what WinGetLastError answers): set by
  * a failing window-system, device-context or queue-manager call; taking it
  * clears it. */
-VOID APIENTRY CalyxSetLastError(LONG lError);
-LONG APIENTRY CalyxTakeLastError(void);
+CALYX_EXTERN_C VOID APIENTRY CalyxSetLastError(LONG lError);
+CALYX_EXTERN_C LONG APIENTRY CalyxTakeLastError(void);
 
 /* Called by DosExit(EXIT_PROCESS) before the process ends; the window
  * system uses it to close the script transcript.  Answers the exit code. */
 typedef ULONG(APIENTRY *PFNEXITHOOK)(ULONG result);
-VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn);
+CALYX_EXTERN_C VOID APIENTRY CalyxSetExitHook(PFNEXITHOOK pfn);
 
 /* The end of the process, however it comes (return from main, DosExit,
  * CalyxEndProcess, or a signal caught by CalyxCatchEndSignals): each hook
  * runs once, the last registered first, in the registering process only. */
 typedef VOID(APIENTRY *PFNENDHOOK)(void);
-VOID APIENTRY CalyxAtProcessEnd(PFNENDHOOK pfn);
+CALYX_EXTERN_C VOID APIENTRY CalyxAtProcessEnd(PFNENDHOOK pfn);
 /* Runs the hooks and ends the process with the code (no exit hook). */
 #if defined(__GNUC__)
-__attribute__((noreturn))
+CALYX_EXTERN_C __attribute__((noreturn)) VOID APIENTRY CalyxEndProcess(ULONG code);
+#else
+CALYX_EXTERN_C VOID APIENTRY CalyxEndProcess(ULONG code);
 #endif
-VOID APIENTRY CalyxEndProcess(ULONG code);
 /* SIGINT, SIGTERM and SIGHUP end the process through the hooks (then as
  * the signal would; at once while no hook is registered).  TRUE when set. */
-BOOL APIENTRY CalyxCatchEndSignals(void);
+CALYX_EXTERN_C BOOL APIENTRY CalyxCatchEndSignals(void);
 
 /* Files and devices.  A name is a Calyx path ("C:\\A\\B.DAT", "\\A\\B.DAT",
  * or "B.DAT", which names a file in the root of drive C, the current
@@ -160,21 +159,22 @@ BOOL APIENTRY CalyxCatchEndSignals(void);
  * (0x10 to 0x40), checked against the other handles of the same file or
  * device in the process (ERROR_SHARING_VIOLATION).  *phf gets the handle,
  * *pulAction FILE_EXISTED, FILE_CREATED or FILE_TRUNCATED. */
-APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
-                        ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
-APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
-APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
-APIRET APIENTRY DosClose(HFILE hFile);
-APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
+CALYX_EXTERN_C APIRET APIENTRY DosOpen(PCSZ pszFileName, PHFILE phf, PULONG pulAction, ULONG cbFile, ULONG ulAttribute,
+                                       ULONG fsOpenFlags, ULONG fsOpenMode, PVOID peaop2);
+CALYX_EXTERN_C APIRET APIENTRY DosRead(HFILE hFile, PVOID pBuffer, ULONG cbRead, PULONG pcbActual);
+CALYX_EXTERN_C APIRET APIENTRY DosWrite(HFILE hFile, const VOID *pBuffer, ULONG cbWrite, PULONG pcbActual);
+CALYX_EXTERN_C APIRET APIENTRY DosClose(HFILE hFile);
+CALYX_EXTERN_C APIRET APIENTRY DosSetFilePtr(HFILE hFile, LONG ib, ULONG method, PULONG ibActual);
 /* Device I/O control: category and function of the device's driver, a
  * parameter packet and a data packet, each with its maximum length and a
  * length in/out.  A handle of a plain file answers ERROR_INVALID_FUNCTION. */
-APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams, ULONG cbParmLenMax,
-                            PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax, PULONG pcbDataLen);
+CALYX_EXTERN_C APIRET APIENTRY DosDevIOCtl(HFILE hDevice, ULONG category, ULONG function, PVOID pParams,
+                                           ULONG cbParmLenMax, PULONG pcbParmLen, PVOID pData, ULONG cbDataLenMax,
+                                           PULONG pcbDataLen);
 
 /* System information: values iStart to iLast, one ULONG each. */
 #define QSV_BOOT_DRIVE 5 /* 1 = A, 2 = B, 3 = C */
-APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
+CALYX_EXTERN_C APIRET APIENTRY DosQuerySysInfo(ULONG iStart, ULONG iLast, PVOID pBuf, ULONG cbBuf);
 
 /* Starting a program in a session of its own. */
 #define SSF_RELATED_INDEPENDENT 0
@@ -213,14 +213,12 @@ typedef struct _STARTDATA {
  * desktop's opener; its argument is a Calyx path, handed on as the host
  * file it names.  Other programs do not exist here (ERROR_FILE_NOT_FOUND). */
 typedef PID *PPID;
-APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
+CALYX_EXTERN_C APIRET APIENTRY DosStartSession(PSTARTDATA psd, PULONG pidSession, PPID ppid);
 
 /* Called by DosStartSession before it starts anything; a hook that
  * answers TRUE has taken the start over (the script face records it in
  * its transcript instead), and nothing is started. */
 typedef BOOL(APIENTRY *PFNSESSIONHOOK)(PCSZ pszPgmName, PCSZ pszPgmInputs);
-VOID APIENTRY CalyxSetSessionHook(PFNSESSIONHOOK pfn);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C VOID APIENTRY CalyxSetSessionHook(PFNSESSIONHOOK pfn);
 
 #endif

@@ -24,8 +24,6 @@
 
 #include <calyx/kernel.h>
 
-CALYX_BEGIN_DECLS
-
 /* A load that found the module file but could not map it (not a module,
  * or it imports something no loaded module provides). */
 #ifndef ERROR_BAD_EXE_FORMAT
@@ -54,7 +52,7 @@ typedef struct _CALYXEXPORTTABLE {
 #define CALYX_EXPORT_ENTRY(ord, name, fn) \
     {(ord), (name), reinterpret_cast<PFN>(reinterpret_cast<void (*)(void)>(fn))}
 #define CALYX_EXPORT_TABLE(entries)                                                        \
-    extern "C" CALYX_EXPORT const CALYXEXPORTTABLE CalyxExports;                            \
+    CALYX_EXTERN_C CALYX_EXPORT const CALYXEXPORTTABLE CalyxExports;                        \
     const CALYXEXPORTTABLE CalyxExports = {CALYX_EXPORTS_VERSION,                           \
                                            (ULONG)(sizeof(entries) / sizeof((entries)[0])), \
                                            (entries)}
@@ -73,11 +71,11 @@ typedef struct _CALYXEXPORTTABLE {
  * root's CALYX/DLL folder, then the folder the build lays its modules in.
  * CalyxSetModulePath replaces the whole list (colon-separated host
  * directories; an empty text leaves it empty); null restores the default. */
-APIRET APIENTRY CalyxSetModulePath(PCSZ pszDirs);
+CALYX_EXTERN_C APIRET APIENTRY CalyxSetModulePath(PCSZ pszDirs);
 
 /* How many references DosLoadModule holds on a loaded module (0 when the
  * handle names no loaded module). */
-ULONG APIENTRY CalyxModuleUseCount(HMODULE hmod);
+CALYX_EXTERN_C ULONG APIENTRY CalyxModuleUseCount(HMODULE hmod);
 
 /* Counts of loader calls made so far in this process, for tests. */
 typedef struct _CALYXLOADERSTATS {
@@ -85,8 +83,6 @@ typedef struct _CALYXLOADERSTATS {
     ULONG cFreeCalls; /* DosFreeModule calls, failed ones included */
     ULONG cLoaded;    /* modules loaded now */
 } CALYXLOADERSTATS;
-VOID APIENTRY CalyxQueryLoaderStats(CALYXLOADERSTATS *pStats);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C VOID APIENTRY CalyxQueryLoaderStats(CALYXLOADERSTATS *pStats);
 
 #endif

@@ -12,8 +12,6 @@
 #include <calyx/bidi.h>
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Codes of the port-driver entry points not defined elsewhere. */
 #ifndef ERROR_OUT_OF_PAPER
 #define ERROR_OUT_OF_PAPER 28
@@ -117,7 +115,5 @@ typedef FNSPLPDREMOVEPORT *PFNSPLPDREMOVEPORT;
 typedef FNSPLPDSETPORT *PFNSPLPDSETPORT;
 typedef FNSPLPDREMOTESETPORT *PFNSPLPDREMOTESETPORT;
 typedef FNSPLPDGETPORTCONFIG *PFNSPLPDGETPORTCONFIG;
-
-CALYX_END_DECLS
 
 #endif

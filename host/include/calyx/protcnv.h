@@ -18,8 +18,6 @@
 #include <calyx/portdrv.h>
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* The ordinals of the converters this host builds; callers look the entry
  * points up by name. */
 #define CNV_ORD_SPLPROTSENDCMD 1
@@ -56,7 +54,5 @@ typedef struct _PDALERTINFO {
 typedef ULONG(APIENTRY FNSPLPROTXLATECMD)(PSZ pszPortName, ULONG ulType, PVOID pInData, ULONG cbInData,
                                           PPDALERTINFO pAlertInfo, PVOID pOutData, PULONG pcbOutData);
 typedef FNSPLPROTXLATECMD *PFNSPLPROTXLATECMD;
-
-CALYX_END_DECLS
 
 #endif

@@ -19,8 +19,6 @@
 
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Control kinds. */
 #define CTL_LABEL 1
 #define CTL_ENTRY 2
@@ -92,11 +90,9 @@ typedef struct _CALYXRESOURCES {
 typedef const CALYXRESOURCES *(APIENTRY *PFNCALYXRESOURCES)(void);
 
 /* The window system's own lookups, for faces, tests and tools. */
-const CALYXRESOURCES *APIENTRY CalyxQueryResources(HMODULE hmod);
-const DLGRESOURCE *APIENTRY CalyxFindDialog(HMODULE hmod, ULONG id);
-const MENURESOURCE *APIENTRY CalyxFindMenu(HMODULE hmod, ULONG id);
-const char *APIENTRY CalyxFindString(HMODULE hmod, ULONG id);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C const CALYXRESOURCES *APIENTRY CalyxQueryResources(HMODULE hmod);
+CALYX_EXTERN_C const DLGRESOURCE *APIENTRY CalyxFindDialog(HMODULE hmod, ULONG id);
+CALYX_EXTERN_C const MENURESOURCE *APIENTRY CalyxFindMenu(HMODULE hmod, ULONG id);
+CALYX_EXTERN_C const char *APIENTRY CalyxFindString(HMODULE hmod, ULONG id);
 
 #endif

@@ -34,8 +34,6 @@
 #define CALYX_SPL_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
 #endif
 
-CALYX_BEGIN_DECLS
-
 /* ------------------------------------------------------------------------
  * Error codes of the spooler (besides the common codes of calyx/types.h:
  * 87 ERROR_INVALID_PARAMETER, 123 ERROR_INVALID_NAME, 124
@@ -465,62 +463,64 @@ typedef struct _QMJOBINFO {
  * Calls. */
 
 /* Queues. */
-APIRET APIENTRY SplCreateQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf);
-APIRET APIENTRY SplSetQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                            ULONG ulParmNum);
-APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                              PULONG pcbNeeded);
-APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueName);
-APIRET APIENTRY SplHoldQueue(PCSZ pszComputerName, PCSZ pszQueueName);
-APIRET APIENTRY SplReleaseQueue(PCSZ pszComputerName, PCSZ pszQueueName);
-APIRET APIENTRY SplPurgeQueue(PCSZ pszComputerName, PCSZ pszQueueName);
-APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
-                             PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplCreateQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf);
+CALYX_EXTERN_C APIRET APIENTRY SplSetQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
+                                           ULONG cbBuf, ULONG ulParmNum);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryQueue(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
+                                             ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplDeleteQueue(PCSZ pszComputerName, PCSZ pszQueueName);
+CALYX_EXTERN_C APIRET APIENTRY SplHoldQueue(PCSZ pszComputerName, PCSZ pszQueueName);
+CALYX_EXTERN_C APIRET APIENTRY SplReleaseQueue(PCSZ pszComputerName, PCSZ pszQueueName);
+CALYX_EXTERN_C APIRET APIENTRY SplPurgeQueue(PCSZ pszComputerName, PCSZ pszQueueName);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumQueue(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                            PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
 
 /* Jobs. */
-APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel, PVOID pBuf,
-                            ULONG cbBuf, PULONG pcbNeeded);
-APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel, PVOID pBuf,
-                          ULONG cbBuf, ULONG ulParmNum);
-APIRET APIENTRY SplHoldJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
-APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
-APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
-APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueueName, ULONG ulJob, PCSZ pszTrgComputerName,
-                           PCSZ pszTrgQueueName, PULONG pulJob);
-APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                           PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel,
+                                           PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplSetJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, ULONG ulLevel,
+                                         PVOID pBuf, ULONG cbBuf, ULONG ulParmNum);
+CALYX_EXTERN_C APIRET APIENTRY SplHoldJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
+CALYX_EXTERN_C APIRET APIENTRY SplReleaseJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
+CALYX_EXTERN_C APIRET APIENTRY SplDeleteJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob);
+CALYX_EXTERN_C APIRET APIENTRY SplCopyJob(PCSZ pszSrcComputerName, PCSZ pszSrcQueueName, ULONG ulJob,
+                                          PCSZ pszTrgComputerName, PCSZ pszTrgQueueName, PULONG pulJob);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumJob(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
+                                          ULONG cbBuf, PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                          PVOID pReserved);
 /* Writes the job's spool file name (a drive-C path, at most CCHMAXPATH
  * characters with its zero) into pszJobFile. */
-APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, PSZ pszJobFile);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryJobFile(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulJob, PSZ pszJobFile);
 
 /* Print devices. */
-APIRET APIENTRY SplCreateDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf);
-APIRET APIENTRY SplSetDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel, PVOID pBuf,
-                             ULONG cbBuf, ULONG ulParmNum);
-APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel, PVOID pBuf,
-                               ULONG cbBuf, PULONG pcbNeeded);
-APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulControl);
-APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName);
-APIRET APIENTRY SplEnumDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
-                              PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplCreateDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf);
+CALYX_EXTERN_C APIRET APIENTRY SplSetDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel, PVOID pBuf,
+                                            ULONG cbBuf, ULONG ulParmNum);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulLevel, PVOID pBuf,
+                                              ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplControlDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName, ULONG ulControl);
+CALYX_EXTERN_C APIRET APIENTRY SplDeleteDevice(PCSZ pszComputerName, PCSZ pszPrintDeviceName);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumDevice(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                             PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
 
 /* Printer drivers. */
-APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName, ULONG ulLevel,
-                               PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName,
+                                              ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded);
 /* Replaces the printer's properties of the driver with the DRIVPROPS
  * records of a level-2 record (as SplQueryDriver answers it). */
-APIRET APIENTRY SplSetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName, ULONG ulLevel,
-                             PVOID pBuf, ULONG cbBuf, ULONG ulParmNum);
-APIRET APIENTRY SplEnumDriver(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
-                              PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplSetDriver(PCSZ pszComputerName, PCSZ pszDriverName, PCSZ pszPrinterName,
+                                            ULONG ulLevel, PVOID pBuf, ULONG cbBuf, ULONG ulParmNum);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumDriver(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                             PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
 
 /* Ports, queue processors, the printer list. */
-APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcReturned,
-                            PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
-APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                                      PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
-APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType, PVOID pBuf, ULONG cbBuf,
-                               PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                           PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComputerName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
+                                                     PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded,
+                                                     PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType, PVOID pBuf, ULONG cbBuf,
+                                              PULONG pcReturned, PULONG pcTotal, PULONG pcbNeeded, PVOID pReserved);
 
 /* Queue manager.  SplQmOpen answers a spooler handle (a small number), or
  * NULLHANDLE when the queue cannot be opened.  A document started with
@@ -531,14 +531,14 @@ APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName, ULONG uLevel, ULONG flType,
  * spooled and keeps the handle; SplQmAbort drops it and closes the handle;
  * SplQmClose ends a document still being spooled and closes the handle.
  * SplQmNewPage and SplQmGetJobID are declared in calyx/splpriv.h. */
-APIRET APIENTRY SplQmInitialize(PULONG pulReserved);
-HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
-BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName);
-BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData);
-ULONG APIENTRY SplQmEndDoc(HSPL hspl);
-BOOL APIENTRY SplQmAbortDoc(HSPL hspl);
-BOOL APIENTRY SplQmAbort(HSPL hspl);
-BOOL APIENTRY SplQmClose(HSPL hspl);
+CALYX_EXTERN_C APIRET APIENTRY SplQmInitialize(PULONG pulReserved);
+CALYX_EXTERN_C HSPL APIENTRY SplQmOpen(PCSZ pszToken, LONG lCount, PQMOPENDATA pqmdopData);
+CALYX_EXTERN_C BOOL APIENTRY SplQmStartDoc(HSPL hspl, PCSZ pszDocName);
+CALYX_EXTERN_C BOOL APIENTRY SplQmWrite(HSPL hspl, LONG lCount, PVOID pData);
+CALYX_EXTERN_C ULONG APIENTRY SplQmEndDoc(HSPL hspl);
+CALYX_EXTERN_C BOOL APIENTRY SplQmAbortDoc(HSPL hspl);
+CALYX_EXTERN_C BOOL APIENTRY SplQmAbort(HSPL hspl);
+CALYX_EXTERN_C BOOL APIENTRY SplQmClose(HSPL hspl);
 
 /* Host services behind the spooler (not part of the Calyx interface
  * proper).  The spooler keeps its store under the host root (CalyxHostRoot,
@@ -546,31 +546,29 @@ BOOL APIENTRY SplQmClose(HSPL hspl);
  * CalyxSplReset lays the factory defaults again (every job and spool file
  * gone); CalyxSplClose closes the store (open spooler handles end), the
  * next call opens it again. */
-APIRET APIENTRY CalyxSplReset(void);
-VOID APIENTRY CalyxSplClose(void);
+CALYX_EXTERN_C APIRET APIENTRY CalyxSplReset(void);
+CALYX_EXTERN_C VOID APIENTRY CalyxSplClose(void);
 /* The code of the last failure of the spooler in this process that left a
  * change undone (0 when there was none), with a text naming its cause (the
  * disk is full, the spool folder is read-only, another process held the
  * store's lock too long, every job identifier is in use, the store is
  * missing or unreadable) copied to pszText (cut to cbText bytes). */
-APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText);
+CALYX_EXTERN_C APIRET APIENTRY CalyxSplLastProblem(PSZ pszText, ULONG cbText);
 /* Why the store last failed ("PATH: CAUSE"), for tools that report
  * NERR_SpoolerNotRunning; answers its length (0: no failure noted). */
-ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);
+CALYX_EXTERN_C ULONG APIENTRY CalyxSplLastError(PSZ pszBuf, ULONG cbBuf);
 /* The job properties (driver data) of the next document of a spooler
  * handle, in place of those of its open (the device context's start-
  * document escape with properties).  FALSE while a document is spooled. */
-BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd);
+CALYX_EXTERN_C BOOL APIENTRY CalyxSplQmSetJobProperties(HSPL hspl, const DRIVDATA *pdd);
 /* One print pass of the queue processor: every job of the queue (every
  * queue: null or empty) that can print now is sent to its printer's port,
  * one after another; *pcPrinted (may be null) receives the number printed
  * whole.  "vxspl print" runs it.  The hook, when set, is called after each
  * page a job sent (the job's identifier and the page), with no lock held. */
 typedef VOID(APIENTRY *PFNCALYXPRINTHOOK)(ULONG ulJobId, ULONG ulPage);
-APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrinted);
-VOID APIENTRY CalyxSplSetPrintHook(PFNCALYXPRINTHOOK pfn);
-
-CALYX_END_DECLS
+CALYX_EXTERN_C APIRET APIENTRY CalyxSplPrintPass(PCSZ pszQueueName, PULONG pcPrinted);
+CALYX_EXTERN_C VOID APIENTRY CalyxSplSetPrintHook(PFNCALYXPRINTHOOK pfn);
 
 /* ------------------------------------------------------------------------
  * Fixed sizes. */

@@ -11,8 +11,6 @@
 #include <calyx/bidi.h>
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 /* Module names, for DosLoadModule. */
 #define VXSPL_MODULE "VXSPL"
 #define VXGPI_MODULE "VXGPI"
@@ -44,17 +42,17 @@ CALYX_BEGIN_DECLS
 #define VXGRE_ORD_GRE32ENTRY4 64
 
 /* Ports. */
-APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszPortDriver, ULONG ulVersion,
-                              PVOID pBuf, ULONG cbBuf);
-APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortName);
-APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                             PULONG pcbNeeded);
-APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf, ULONG cbBuf,
-                           ULONG ulParmNum);
-APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQueueName, ULONG ulLevel, PVOID pBuf,
-                             ULONG cbBuf, PULONG pcbNeeded);
-APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
-                                ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplCreatePort(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszPortDriver,
+                                             ULONG ulVersion, PVOID pBuf, ULONG cbBuf);
+CALYX_EXTERN_C APIRET APIENTRY SplDeletePort(PCSZ pszComputerName, PCSZ pszPortName);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf,
+                                            ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplSetPort(PCSZ pszComputerName, PCSZ pszPortName, ULONG ulLevel, PVOID pBuf,
+                                          ULONG cbBuf, ULONG ulParmNum);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, PCSZ pszRemoteQueueName, ULONG ulLevel, PVOID pBuf,
+                                            ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel, PVOID pBuf,
+                                               ULONG cbBuf, PULONG pcbNeeded);
 
 /* A port-creation request as a program hands it to a thread of its own:
  * the arguments of SplCreatePort. */
@@ -97,23 +95,23 @@ typedef struct _GETPORTFROMQ {
 #define CPL_CAPS_BIDI 0x00000001
 
 /* The spooler as a whole. */
-APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, PVOID pReserved);
-APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplEnable(PCSZ pszComputerName, PCSZ pszDirectory, PVOID pReserved);
+CALYX_EXTERN_C APIRET APIENTRY SplDisable(PCSZ pszComputerName, PVOID pReserved);
 
 /* Queue manager: page boundaries and the job of an open spooler handle. */
-BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber);
-APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded);
+CALYX_EXTERN_C BOOL APIENTRY SplQmNewPage(HSPL hspl, ULONG ulPageNumber);
+CALYX_EXTERN_C APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLevel, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded);
 
 /* Printer control panels. */
-APIRET APIENTRY SplRegisterControlPanel(PCSZ pszName, PCSZ pszDllPath, ULONG ulFlags, PCSZ pszReserved,
-                                        ULONG ulVersion);
-APIRET APIENTRY SplGetControlPanelList(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                       ULONG flCapabilities, PSZ pszListOfPanels, ULONG cbBuf,
-                                       PULONG pcbNeeded);
-APIRET APIENTRY SplQueryControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                     PCSZ pszControlPanel, ULONG flCapabilities, PULONG pulOptions);
-APIRET APIENTRY SplDisplayControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
-                                       PCSZ pszControlPanel, HAB hab, ULONG flCapabilities);
+CALYX_EXTERN_C APIRET APIENTRY SplRegisterControlPanel(PCSZ pszName, PCSZ pszDllPath, ULONG ulFlags, PCSZ pszReserved,
+                                                       ULONG ulVersion);
+CALYX_EXTERN_C APIRET APIENTRY SplGetControlPanelList(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
+                                                      ULONG flCapabilities, PSZ pszListOfPanels, ULONG cbBuf,
+                                                      PULONG pcbNeeded);
+CALYX_EXTERN_C APIRET APIENTRY SplQueryControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
+                                                    PCSZ pszControlPanel, ULONG flCapabilities, PULONG pulOptions);
+CALYX_EXTERN_C APIRET APIENTRY SplDisplayControlPanel(PCSZ pszComputerName, PCSZ pszPortName, PCSZ pszDeviceID,
+                                                      PCSZ pszControlPanel, HAB hab, ULONG flCapabilities);
 
 /* DevPostEscape: printer-driver escapes without a device context. */
 #ifndef DEVPE_QUERYSUPPORT
@@ -125,15 +123,16 @@ APIRET APIENTRY SplDisplayControlPanel(PCSZ pszComputerName, PCSZ pszPortName, P
 #ifndef DEVPE_QUERYJOBPROPERTIES
 #define DEVPE_QUERYJOBPROPERTIES 3
 #endif
-LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName, PCSZ pszSplPrinterName,
-                            ULONG ulFuncNum, ULONG cbParm1, PBYTE pbParm1, ULONG cbParm2, PBYTE pbParm2);
+CALYX_EXTERN_C LONG APIENTRY DevPostEscape(PCSZ pszDriverName, PCSZ pszDeviceName, PCSZ pszQueueName,
+                                           PCSZ pszSplPrinterName, ULONG ulFuncNum, ULONG cbParm1, PBYTE pbParm1,
+                                           ULONG cbParm2, PBYTE pbParm2);
 
 /* The graphics engine's four-argument entry.  Function GREF_UNLOADDRIVER
  * unloads a printer driver from every process: the first argument is the
  * driver name (PSZ), the second points at a ULONG of flags (1), the third
  * is 0.  The result is 0 when the driver was unloaded, else an error code. */
 #define GREF_UNLOADDRIVER 0x026EUL
-LONG APIENTRY Gre32Entry4(PVOID pArg1, PVOID pArg2, PVOID pArg3, ULONG ulFunction);
+CALYX_EXTERN_C LONG APIENTRY Gre32Entry4(PVOID pArg1, PVOID pArg2, PVOID pArg3, ULONG ulFunction);
 
 /* The entry-point types, named after the entry points. */
 typedef APIRET(APIENTRY *PFNSPLCREATEPORT)(PCSZ, PCSZ, PCSZ, ULONG, PVOID, ULONG);
@@ -152,7 +151,5 @@ typedef APIRET(APIENTRY *PFNSPLQUERYCONTROLPANEL)(PCSZ, PCSZ, PCSZ, PCSZ, ULONG,
 typedef APIRET(APIENTRY *PFNSPLDISPLAYCONTROLPANEL)(PCSZ, PCSZ, PCSZ, PCSZ, HAB, ULONG);
 typedef LONG(APIENTRY *PDEVPOSTESCAPE_FUNC)(PCSZ, PCSZ, PCSZ, PCSZ, ULONG, ULONG, PBYTE, ULONG, PBYTE);
 typedef LONG(APIENTRY *PFNGRE32ENTRY4)(PVOID, PVOID, PVOID, ULONG);
-
-CALYX_END_DECLS
 
 #endif

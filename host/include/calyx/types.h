@@ -6,14 +6,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* Every C entry point is declared on its own with CALYX_EXTERN_C in front
+ * (never inside an extern "C" block). */
 #ifdef __cplusplus
 #define CALYX_EXTERN_C extern "C"
-#define CALYX_BEGIN_DECLS extern "C" {
-#define CALYX_END_DECLS }
 #else
 #define CALYX_EXTERN_C
-#define CALYX_BEGIN_DECLS
-#define CALYX_END_DECLS
 #endif
 
 /* Exported entry points of host libraries and modules. */

@@ -5,8 +5,6 @@
 
 #include <calyx/types.h>
 
-CALYX_BEGIN_DECLS
-
 typedef MRESULT(EXPENTRY *PFNWP)(HWND, ULONG, MPARAM, MPARAM);
 
 /* Special windows. */
@@ -320,38 +318,38 @@ typedef struct _FONTMETRICS {
 } FONTMETRICS, *PFONTMETRICS;
 
 /* Anchor block and message queue. */
-HAB APIENTRY WinInitialize(ULONG flOptions);
-BOOL APIENTRY WinTerminate(HAB hab);
-HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
-BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
-BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL fCancelAlways);
-HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
-ERRORID APIENTRY WinGetLastError(HAB hab);
+CALYX_EXTERN_C HAB APIENTRY WinInitialize(ULONG flOptions);
+CALYX_EXTERN_C BOOL APIENTRY WinTerminate(HAB hab);
+CALYX_EXTERN_C HMQ APIENTRY WinCreateMsgQueue(HAB hab, LONG cmsg);
+CALYX_EXTERN_C BOOL APIENTRY WinDestroyMsgQueue(HMQ hmq);
+CALYX_EXTERN_C BOOL APIENTRY WinCancelShutdown(HMQ hmq, BOOL fCancelAlways);
+CALYX_EXTERN_C HAB APIENTRY WinQueryAnchorBlock(HWND hwnd);
+CALYX_EXTERN_C ERRORID APIENTRY WinGetLastError(HAB hab);
 
 /* Windows. */
-BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
-                               ULONG cbWindowData);
-HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
-                                 PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient,
-                                 HMODULE hmod, ULONG idResources, PHWND phwndClient);
-BOOL APIENTRY WinDestroyWindow(HWND hwnd);
-BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
-HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
-HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
-ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
-BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
-LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
-LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
-BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
-BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
-BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
-HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
-BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
-BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx,
-                              LONG cy, ULONG fl);
-BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
-PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index);
-BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
+CALYX_EXTERN_C BOOL APIENTRY WinRegisterClass(HAB hab, PCSZ pszClassName, PFNWP pfnWndProc, ULONG flStyle,
+                                              ULONG cbWindowData);
+CALYX_EXTERN_C HWND APIENTRY WinCreateStdWindow(HWND hwndParent, ULONG flStyle, PULONG pflCreateFlags,
+                                                PCSZ pszClientClass, PCSZ pszTitle, ULONG styleClient, HMODULE hmod,
+                                                ULONG idResources, PHWND phwndClient);
+CALYX_EXTERN_C BOOL APIENTRY WinDestroyWindow(HWND hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinIsWindow(HAB hab, HWND hwnd);
+CALYX_EXTERN_C HWND APIENTRY WinWindowFromID(HWND hwndParent, ULONG id);
+CALYX_EXTERN_C HWND APIENTRY WinQueryWindow(HWND hwnd, LONG cmd);
+CALYX_EXTERN_C ULONG APIENTRY WinQueryWindowUShort(HWND hwnd, LONG index);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowText(HWND hwnd, PCSZ pszText);
+CALYX_EXTERN_C LONG APIENTRY WinQueryWindowText(HWND hwnd, LONG cchBufferMax, PCHAR pchBuffer);
+CALYX_EXTERN_C LONG APIENTRY WinQueryWindowTextLength(HWND hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinEnableWindow(HWND hwnd, BOOL fEnable);
+CALYX_EXTERN_C BOOL APIENTRY WinIsWindowEnabled(HWND hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinSetFocus(HWND hwndDesktop, HWND hwndSetFocus);
+CALYX_EXTERN_C HWND APIENTRY WinQueryFocus(HWND hwndDesktop);
+CALYX_EXTERN_C BOOL APIENTRY WinShowWindow(HWND hwnd, BOOL fShow);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowPos(HWND hwnd, HWND hwndInsertBehind, LONG x, LONG y, LONG cx, LONG cy,
+                                             ULONG fl);
+CALYX_EXTERN_C BOOL APIENTRY WinQueryWindowRect(HWND hwnd, PRECTL prclDest);
+CALYX_EXTERN_C PVOID APIENTRY WinQueryWindowPtr(HWND hwnd, LONG index);
+CALYX_EXTERN_C BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 
 #define SWP_SIZE 0x0001
 #define SWP_MOVE 0x0002
@@ -360,27 +358,26 @@ BOOL APIENTRY WinSetWindowPtr(HWND hwnd, LONG index, PVOID p);
 #define QWL_USER 0
 
 /* Messages. */
-BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
-                        ULONG msgFilterLast);
-MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
-BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+CALYX_EXTERN_C BOOL APIENTRY WinGetMsg(HAB hab, PQMSG pqmsg, HWND hwndFilter, ULONG msgFilterFirst,
+                                       ULONG msgFilterLast);
+CALYX_EXTERN_C MRESULT APIENTRY WinDispatchMsg(HAB hab, PQMSG pqmsg);
+CALYX_EXTERN_C BOOL APIENTRY WinPostMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+CALYX_EXTERN_C MRESULT APIENTRY WinSendMsg(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
+CALYX_EXTERN_C MRESULT APIENTRY WinDefWindowProc(HWND hwnd, ULONG msg, MPARAM mp1, MPARAM mp2);
 
 /* Dialogs and controls. */
-ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                         ULONG idDlg, PVOID pCreateParams);
-HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod,
-                         ULONG idDlg, PVOID pCreateParams);
-ULONG APIENTRY WinProcessDlg(HWND hwndDlg);
-BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
-MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
-MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1,
-                                   MPARAM mp2);
-ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
-BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
-BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSigned);
-BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
+CALYX_EXTERN_C ULONG APIENTRY WinDlgBox(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                                        PVOID pCreateParams);
+CALYX_EXTERN_C HWND APIENTRY WinLoadDlg(HWND hwndParent, HWND hwndOwner, PFNWP pfnDlgProc, HMODULE hmod, ULONG idDlg,
+                                        PVOID pCreateParams);
+CALYX_EXTERN_C ULONG APIENTRY WinProcessDlg(HWND hwndDlg);
+CALYX_EXTERN_C BOOL APIENTRY WinDismissDlg(HWND hwndDlg, ULONG usResult);
+CALYX_EXTERN_C MRESULT APIENTRY WinDefDlgProc(HWND hwndDlg, ULONG msg, MPARAM mp1, MPARAM mp2);
+CALYX_EXTERN_C MRESULT APIENTRY WinSendDlgItemMsg(HWND hwndDlg, ULONG idItem, ULONG msg, MPARAM mp1, MPARAM mp2);
+CALYX_EXTERN_C ULONG APIENTRY WinQueryDlgItemText(HWND hwndDlg, ULONG idItem, LONG lMaxText, PSZ pszText);
+CALYX_EXTERN_C BOOL APIENTRY WinSetDlgItemText(HWND hwndDlg, ULONG idItem, PCSZ pszText);
+CALYX_EXTERN_C BOOL APIENTRY WinQueryDlgItemShort(HWND hwndDlg, ULONG idItem, PSHORT pResult, BOOL fSigned);
+CALYX_EXTERN_C BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOOL fSigned);
 
 #define WinCheckButton(hwndDlg, id, usChkstate) \
     ((ULONG)LONGFROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_SETCHECK, MPFROMSHORT(usChkstate), 0)))
@@ -388,29 +385,27 @@ BOOL APIENTRY WinSetDlgItemShort(HWND hwndDlg, ULONG idItem, USHORT usValue, BOO
     ((ULONG)LONGFROMMR(WinSendDlgItemMsg(hwndDlg, id, BM_QUERYCHECK, 0, 0)))
 
 /* Message boxes and strings. */
-ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
-                             ULONG idWindow, ULONG flStyle);
-LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
+CALYX_EXTERN_C ULONG APIENTRY WinMessageBox(HWND hwndParent, HWND hwndOwner, PCSZ pszText, PCSZ pszCaption,
+                                            ULONG idWindow, ULONG flStyle);
+CALYX_EXTERN_C LONG APIENTRY WinLoadString(HAB hab, HMODULE hmod, ULONG id, LONG cchMax, PSZ pchBuffer);
 
 /* Painting. */
-HPS APIENTRY WinGetPS(HWND hwnd);
-BOOL APIENTRY WinReleasePS(HPS hps);
-HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
-BOOL APIENTRY WinEndPaint(HPS hps);
-BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
-BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren);
-BOOL APIENTRY WinUpdateWindow(HWND hwnd);
-LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip,
-                              LHANDLE hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
+CALYX_EXTERN_C HPS APIENTRY WinGetPS(HWND hwnd);
+CALYX_EXTERN_C BOOL APIENTRY WinReleasePS(HPS hps);
+CALYX_EXTERN_C HPS APIENTRY WinBeginPaint(HWND hwnd, HPS hps, PRECTL prclPaint);
+CALYX_EXTERN_C BOOL APIENTRY WinEndPaint(HPS hps);
+CALYX_EXTERN_C BOOL APIENTRY WinFillRect(HPS hps, PRECTL prcl, LONG lColor);
+CALYX_EXTERN_C BOOL APIENTRY WinInvalidateRect(HWND hwnd, PRECTL prcl, BOOL fIncludeChildren);
+CALYX_EXTERN_C BOOL APIENTRY WinUpdateWindow(HWND hwnd);
+CALYX_EXTERN_C LONG APIENTRY WinScrollWindow(HWND hwnd, LONG dx, LONG dy, PRECTL prclScroll, PRECTL prclClip,
+                                             LHANDLE hrgnUpdate, PRECTL prclUpdate, ULONG rgfsw);
 
-BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
-BOOL APIENTRY GpiErase(HPS hps);
-LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCSZ pchString);
-BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor);
+CALYX_EXTERN_C BOOL APIENTRY GpiQueryFontMetrics(HPS hps, LONG lMetricsLength, PFONTMETRICS pfmMetrics);
+CALYX_EXTERN_C BOOL APIENTRY GpiErase(HPS hps);
+CALYX_EXTERN_C LONG APIENTRY GpiCharStringAt(HPS hps, PPOINTL pptlPoint, LONG lCount, PCSZ pchString);
+CALYX_EXTERN_C BOOL APIENTRY GpiSetColor(HPS hps, LONG lColor);
 
 #define GPI_ERROR 0L
 #define GPI_OK 1L
-
-CALYX_END_DECLS
 
 #endif

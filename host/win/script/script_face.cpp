@@ -166,6 +166,9 @@ struct Outcome {
 class ScriptFace : public Face, public script::Runner {
 public:
     explicit ScriptFace(int fd) : fd_(fd) {}
+    // A worker thread that ends while the process ends (the face goes with
+    // the library's statics) must not wake a face that is gone.
+    ~ScriptFace() override;
     const char *Name() const override { return "script"; }
 
     // ---- steps
@@ -851,6 +854,7 @@ private:
 };
 
 ScriptFace *g_script = nullptr;
+std::mutex g_scriptLock; // held while a thread's end wakes the face, and while the face goes
 
 ULONG APIENTRY scriptExitCode(ULONG result) {
     if (g_script)
@@ -868,8 +872,15 @@ BOOL APIENTRY scriptSession(PCSZ pszProgram, PCSZ pszInputs) {
 }
 
 VOID APIENTRY wakeScript(void) {
+    std::lock_guard<std::mutex> g(g_scriptLock);
     if (g_script)
         g_script->Wake();
+}
+
+ScriptFace::~ScriptFace() {
+    std::lock_guard<std::mutex> g(g_scriptLock);
+    if (g_script == this)
+        g_script = nullptr;
 }
 
 } // namespace

@@ -21,4 +21,4 @@ const CALYXRESOURCES kAlphaResources = {nullptr, 0, nullptr, 0, kAlphaStrings, 1
 
 CALYX_EXPORT_TABLE(kAlphaExports);
 
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kAlphaResources; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kAlphaResources; }

@@ -6,5 +6,5 @@ LONG APIENTRY BadOne() { return 1; }
 const CALYXEXPORT kBadExports[] = {CALYX_EXPORT_ENTRY(1, "BADONE", BadOne)};
 } // namespace
 
-extern "C" CALYX_EXPORT const CALYXEXPORTTABLE CalyxExports;
+CALYX_EXTERN_C CALYX_EXPORT const CALYXEXPORTTABLE CalyxExports;
 const CALYXEXPORTTABLE CalyxExports = {CALYX_EXPORTS_VERSION + 98, 1, kBadExports};

@@ -2,5 +2,5 @@
 // imports a library that has both.
 #include <calyx/types.h>
 
-extern "C" LONG VxTablesMarker(void);
-extern "C" CALYX_EXPORT LONG VxBareUse(void) { return VxTablesMarker(); }
+CALYX_EXTERN_C LONG VxTablesMarker(void);
+CALYX_EXTERN_C CALYX_EXPORT LONG VxBareUse(void) { return VxTablesMarker(); }

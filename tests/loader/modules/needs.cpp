@@ -1,7 +1,7 @@
 // Test module VXNEEDS: imports libvxgone.so, which is not on any search path.
 #include <calyx/module.h>
 
-extern "C" int VxGoneMarker(void);
+CALYX_EXTERN_C int VxGoneMarker(void);
 
 namespace {
 LONG APIENTRY NeedsOne() { return VxGoneMarker(); }

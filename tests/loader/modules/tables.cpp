@@ -11,5 +11,5 @@ const CALYXRESOURCES kTablesResources = {nullptr, 0, nullptr, 0, kTablesStrings,
 
 CALYX_EXPORT_TABLE(kTablesExports);
 
-extern "C" CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kTablesResources; }
-extern "C" CALYX_EXPORT LONG VxTablesMarker(void) { return 1; }
+CALYX_EXTERN_C CALYX_EXPORT const CALYXRESOURCES *APIENTRY CalyxResources(void) { return &kTablesResources; }
+CALYX_EXTERN_C CALYX_EXPORT LONG VxTablesMarker(void) { return 1; }

@@ -1,7 +1,7 @@
 // Test module VXUNDEF: imports an entry that no loaded object provides.
 #include <calyx/module.h>
 
-extern "C" int vxNoSuchEntry(void);
+CALYX_EXTERN_C int vxNoSuchEntry(void);
 
 namespace {
 LONG APIENTRY UndefOne() { return vxNoSuchEntry(); }
