@@ -345,23 +345,27 @@ public:
         // the first frame's larger areas (scroll bars, the log): starting
         // them costs more than the fills they share.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
-        // The one thread is started now, before the window is made, and
-        // kept: the first frame's fills do not wait for its start.  The
-        // window thread waits while the pool's thread fills (the
-        // horizontal bar's long edges are handed over 48 times in the
-        // first frame), so the two never run at once: the pool's thread
-        // stays on the CPU the window thread starts on, where each hand-over
-        // is a switch on that CPU instead of the wake-up of an idle one.
-        QThreadPool::globalInstance()->setExpiryTimeout(-1);
+        // With more than one CPU, the one thread is started now, before
+        // the window is made, and kept: the first frame's fills do not wait
+        // for its start.  The window thread waits while the pool's thread
+        // fills (the horizontal bar's long edges are handed over 48 times
+        // in the first frame), so the two never run at once: the pool's
+        // thread stays on the CPU the window thread starts on, where each
+        // hand-over is a switch on that CPU instead of the wake-up of an
+        // idle one.  With one CPU, starting it early only adds to the
+        // start-up, and it is started at the first fill as before.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
         const int cpu = sched_getcpu();
-        QThreadPool::globalInstance()->start([cpu] {
-            if (cpu < 0)
-                return;
-            cpu_set_t one;
-            CPU_ZERO(&one);
-            CPU_SET(cpu, &one);
-            sched_setaffinity(0, sizeof one, &one);
-        });
+        if (cpu >= 0 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 1) {
+            QThreadPool::globalInstance()->setExpiryTimeout(-1);
+            QThreadPool::globalInstance()->start([cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                sched_setaffinity(0, sizeof one, &one);
+            });
+        }
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
         icon_ = programIcon();
         QApplication::setWindowIcon(icon_);
