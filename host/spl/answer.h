@@ -22,22 +22,22 @@ inline size_t Round8(size_t n) { return (n + 7) & ~static_cast<size_t>(7); }
 // First pass over an answer: counts its bytes.
 struct Sizer {
     size_t fixed = 0, blobs = 0, strings = 0;
-    void put(const void *, size_t n) { fixed += n; }
-    PSZ str(const std::string &s) {
+    void Put(const void *, size_t n) { fixed += n; }
+    PSZ Str(const std::string &s) {
         strings += s.size() + 1;
         return nullptr;
     }
-    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
-    PDRIVDATA blob(const Bytes &b) {
+    PSZ Str(const std::optional<std::string> &s) { return s ? Str(*s) : nullptr; }
+    PDRIVDATA Blob(const Bytes &b) {
         if (!b.empty())
             blobs += Round8(b.size());
         return nullptr;
     }
-    PVOID bytes(const Bytes &b) {
+    PVOID RawBytes(const Bytes &b) {
         strings += b.size();
         return nullptr;
     }
-    size_t total() const { return fixed + blobs + strings; }
+    size_t Total() const { return fixed + blobs + strings; }
 };
 
 // Second pass: writes the records at the front, the driver data after them
@@ -48,19 +48,19 @@ struct Writer {
     size_t fixedPos = 0, blobPos, strPos;
     Writer(uint8_t *b, uintptr_t bs, size_t fixedSize, size_t blobSize)
         : buf(b), base(bs), blobPos(fixedSize), strPos(fixedSize + blobSize) {}
-    void put(const void *p, size_t n) {
+    void Put(const void *p, size_t n) {
         memcpy(buf + fixedPos, p, n);
         fixedPos += n;
     }
-    PSZ str(const std::string &s) {
+    PSZ Str(const std::string &s) {
         memcpy(buf + strPos, s.data(), s.size());
         buf[strPos + s.size()] = 0;
         PSZ r = reinterpret_cast<PSZ>(base + strPos);
         strPos += s.size() + 1;
         return r;
     }
-    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
-    PDRIVDATA blob(const Bytes &b) {
+    PSZ Str(const std::optional<std::string> &s) { return s ? Str(*s) : nullptr; }
+    PDRIVDATA Blob(const Bytes &b) {
         if (b.empty())
             return nullptr;
         size_t n = Round8(b.size());
@@ -70,7 +70,7 @@ struct Writer {
         blobPos += n;
         return r;
     }
-    PVOID bytes(const Bytes &b) {
+    PVOID RawBytes(const Bytes &b) {
         if (!b.empty())
             memcpy(buf + strPos, b.data(), b.size());
         PVOID r = reinterpret_cast<PVOID>(base + strPos);
@@ -87,24 +87,24 @@ struct RecordWriter {
     size_t fixedPos = 0, blobPos, strPos;
     RecordWriter(uint8_t *b, uintptr_t bs, size_t fixedSize, size_t blobSize)
         : buf(b), base(bs), blobPos(fixedSize), strPos(fixedSize + blobSize) {}
-    void put(const void *p, size_t n) {
+    void Put(const void *p, size_t n) {
         memcpy(buf + fixedPos, p, n);
         fixedPos += n;
     }
-    PSZ str(const std::string &s) {
+    PSZ Str(const std::string &s) {
         PSZ r = reinterpret_cast<PSZ>(base + strPos);
         strPos += s.size() + 1;
         return r;
     }
-    PSZ str(const std::optional<std::string> &s) { return s ? str(*s) : nullptr; }
-    PDRIVDATA blob(const Bytes &b) {
+    PSZ Str(const std::optional<std::string> &s) { return s ? Str(*s) : nullptr; }
+    PDRIVDATA Blob(const Bytes &b) {
         if (b.empty())
             return nullptr;
         PDRIVDATA r = reinterpret_cast<PDRIVDATA>(base + blobPos);
         blobPos += Round8(b.size());
         return r;
     }
-    PVOID bytes(const Bytes &b) {
+    PVOID RawBytes(const Bytes &b) {
         PVOID r = reinterpret_cast<PVOID>(base + strPos);
         strPos += b.size();
         return r;
@@ -120,7 +120,7 @@ uint8_t *Staging(size_t cb);
 template <class F> APIRET DeliverQuery(PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded, F &&emit) {
     Sizer s;
     emit(s);
-    size_t need = s.total();
+    size_t need = s.Total();
     if (need > 0xFFFFFFFFu)
         return ERROR_NOT_ENOUGH_MEMORY;
     if (WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
@@ -160,14 +160,14 @@ APIRET DeliverEnum(size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG 
         all.fixed += one.fixed;
         all.blobs += one.blobs;
         all.strings += one.strings;
-        if (!full && all.total() <= cbBuf) {
+        if (!full && all.Total() <= cbBuf) {
             fit = i + 1;
             fitSize = all;
         } else {
             full = true;
         }
     }
-    size_t need = all.total();
+    size_t need = all.Total();
     if (need > 0xFFFFFFFFu)
         return ERROR_NOT_ENOUGH_MEMORY;
     if (pBuf == nullptr)
@@ -177,7 +177,7 @@ APIRET DeliverEnum(size_t n, PVOID pBuf, ULONG cbBuf, PULONG pcReturned, PULONG 
         WriteCallerUlong(pcbNeeded, static_cast<ULONG>(need)) != NO_ERROR)
         return ERROR_INVALID_PARAMETER;
     if (fit > 0) {
-        size_t cb = fitSize.total();
+        size_t cb = fitSize.Total();
         uint8_t *stage = Staging(cb);
         if (stage == nullptr)
             return ERROR_NOT_ENOUGH_MEMORY;
@@ -197,7 +197,7 @@ template <class V> void PutNameRecord(V &v, const std::string &name, size_t cb) 
     char rec[64] = {};
     size_t n = name.size() < cb - 1 ? name.size() : cb - 1;
     memcpy(rec, name.data(), n);
-    v.put(rec, cb);
+    v.Put(rec, cb);
 }
 
 } // namespace vxspl

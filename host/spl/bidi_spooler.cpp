@@ -190,8 +190,8 @@ BidiAnswer drvEnum(const std::vector<std::pair<std::string, std::string>> &list)
     a.headCount = true;
     for (const auto &[name, version] : list) {
         Writer w;
-        w.u32(0);
-        w.u32(0);
+        w.U32(0);
+        w.U32(0);
         Piece p;
         p.fixed = w.b;
         p.strings = {{0, name}, {4, version}};
@@ -360,8 +360,8 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
     switch (command) {
     case BIDI_Q_SPOOLER_VERSION: {
         Writer w;
-        w.u32(kSpoolerMajor);
-        w.u32(kSpoolerMinor);
+        w.U32(kSpoolerMajor);
+        w.U32(kSpoolerMinor);
         a.kind = BidiAnswer::Single;
         a.single.fixed = w.b;
         return NO_ERROR;
@@ -374,10 +374,10 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         if (q.driver.empty() || !driverKnown(q.driver, &version))
             return NERR_DriverNotFound;
         Writer w;
-        w.chars(DriverPart(q.driver), PRT_DRV_VERSION_DRIVER_CHARS - 1);
-        w.u8(0);
-        w.chars(version, PRT_DRV_VERSION_VERSION_CHARS - 1);
-        w.u8(0);
+        w.Chars(DriverPart(q.driver), PRT_DRV_VERSION_DRIVER_CHARS - 1);
+        w.U8(0);
+        w.Chars(version, PRT_DRV_VERSION_VERSION_CHARS - 1);
+        w.U8(0);
         a.raw = w.b;
         return NO_ERROR;
     }
@@ -386,7 +386,7 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         if ((rc = queueFacts(device, q)) != NO_ERROR)
             return rc;
         Writer w;
-        w.u32(kGreVersion);
+        w.U32(kGreVersion);
         a.raw = w.b;
         return NO_ERROR;
     }
@@ -405,11 +405,11 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
             uint32_t caps, jobs;
             portAbilities(port, id, caps, jobs);
             Writer w;
-            w.u32(0);
-            w.u32(0);
-            w.u32(0);
-            w.u32(caps);
-            w.u32(jobs);
+            w.U32(0);
+            w.U32(0);
+            w.U32(0);
+            w.U32(caps);
+            w.U32(jobs);
             Piece p;
             p.fixed = w.b;
             p.strings = {{0, computer}, {4, port}, {8, id}};
@@ -426,7 +426,7 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         if (!ParseNumber(Setting(Upper(p.name) + ".STATUS"), status))
             status = printerPortStatus(p.name);
         Writer w;
-        w.u32(static_cast<uint32_t>(status));
+        w.U32(static_cast<uint32_t>(status));
         a.raw = w.b;
         return NO_ERROR;
     }
@@ -447,12 +447,12 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
         ParseNumber(Setting(Upper(p.name) + ".MODE", "1"), mode);
         ParseNumber(Setting(Upper(p.name) + ".PRIORITY", "1"), priority);
         Writer w;
-        w.u32(0);
-        w.u32(0);
-        w.u32(0);
-        w.u32(0);
-        w.u32(static_cast<uint32_t>(mode));
-        w.u32(static_cast<uint32_t>(priority));
+        w.U32(0);
+        w.U32(0);
+        w.U32(0);
+        w.U32(0);
+        w.U32(static_cast<uint32_t>(mode));
+        w.U32(static_cast<uint32_t>(priority));
         a.kind = BidiAnswer::Single;
         a.single.fixed = w.b;
         a.single.strings = {{0, p.name}, {4, p.driver}, {8, Setting(Upper(p.name) + ".PROTCNV")}};
@@ -475,9 +475,9 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
             flags = PRTGETDESTQ_SET_TO_PORT;
         }
         Writer w;
-        w.u32(flags);
-        w.chars(queue, PRTGETDESTQ_QUEUE_CHARS - 1);
-        w.u8(0);
+        w.U32(flags);
+        w.Chars(queue, PRTGETDESTQ_QUEUE_CHARS - 1);
+        w.U8(0);
         a.raw = w.b;
         return NO_ERROR;
     }
@@ -522,13 +522,13 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
             flags = valid ? GETSEPTRAY_INTRAY_SELECTED : GETSEPTRAY_INTRAY_INVALID;
         }
         Writer w;
-        w.u32(flags);
-        w.u32(static_cast<uint32_t>(trays.size()));
+        w.U32(flags);
+        w.U32(static_cast<uint32_t>(trays.size()));
         for (const auto &t : trays) {
-            w.chars(t.name, sizeof(((SEPTRAY_NAME *)nullptr)->szTrayname) - 1);
-            w.u8(0);
-            w.chars(t.display, sizeof(((SEPTRAY_NAME *)nullptr)->szDisplayTrayname) - 1);
-            w.u8(0);
+            w.Chars(t.name, sizeof(((SEPTRAY_NAME *)nullptr)->szTrayname) - 1);
+            w.U8(0);
+            w.Chars(t.display, sizeof(((SEPTRAY_NAME *)nullptr)->szDisplayTrayname) - 1);
+            w.U8(0);
         }
         a.raw = w.b;
         return NO_ERROR;
@@ -545,8 +545,8 @@ APIRET SpoolerQuery(const std::string &device, uint32_t command, const Bytes &in
             ParseNumber(t.substr(colon + 1), m);
         }
         Writer w;
-        w.u16(static_cast<uint32_t>(h));
-        w.u16(static_cast<uint32_t>(m));
+        w.U16(static_cast<uint32_t>(h));
+        w.U16(static_cast<uint32_t>(m));
         a.raw = w.b;
         return NO_ERROR;
     }

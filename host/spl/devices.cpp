@@ -64,28 +64,28 @@ template <class V> void emitDevice(V &v, const Device &d, ULONG level, bool enum
         if (enumeration)
             PutNameRecord(v, d.name, PDLEN + 1);
         else
-            v.put(d.name.c_str(), d.name.size() + 1);
+            v.Put(d.name.c_str(), d.name.size() + 1);
         break;
     case 2: {
-        PSZ p = v.str(d.name);
-        v.put(&p, sizeof p);
+        PSZ p = v.Str(d.name);
+        v.Put(&p, sizeof p);
         break;
     }
     case 3: {
         PRDINFO3 r{};
         // The job the device prints now, if any.
         const Job *pj = PrintingJob(TheStore(), d.name);
-        r.pszPrinterName = v.str(d.name);
-        r.pszUserName = pj != nullptr ? v.str(pj->user) : nullptr;
-        r.pszLogAddr = v.str(d.port);
+        r.pszPrinterName = v.Str(d.name);
+        r.pszUserName = pj != nullptr ? v.Str(pj->user) : nullptr;
+        r.pszLogAddr = v.Str(d.port);
         r.uJobId = pj != nullptr ? pj->id : 0;
         r.fsStatus = d.status;
-        r.pszStatus = v.str(std::string(DeviceStatusText(TheStore(), d, pj)));
-        r.pszComment = v.str(d.comment);
-        r.pszDrivers = v.str(d.drivers);
+        r.pszStatus = v.Str(std::string(DeviceStatusText(TheStore(), d, pj)));
+        r.pszComment = v.Str(d.comment);
+        r.pszDrivers = v.Str(d.drivers);
         r.time = 0;
         r.usTimeOut = d.timeout;
-        v.put(&r, sizeof r);
+        v.Put(&r, sizeof r);
         break;
     }
     default:
@@ -341,18 +341,18 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryDriver(PCSZ pszComputerName,
     const PropSet *ps = propsFor(s, dev->name, dr->name, flags);
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) {
         PRDRIVINFO2 r{};
-        r.pszPrinterName = v.str(dev->name);
-        r.pszDriverName = v.str(dr->name);
+        r.pszPrinterName = v.Str(dev->name);
+        r.pszDriverName = v.Str(dr->name);
         r.usFlags = flags;
         r.cDriverProps = ps != nullptr ? Clip16(ps->props.size()) : 0;
-        v.put(&r, sizeof r);
+        v.Put(&r, sizeof r);
         if (ps != nullptr)
             for (const Prop &p : ps->props) {
                 DRIVPROPS d{};
-                d.pszKeyName = v.str(p.key);
+                d.pszKeyName = v.Str(p.key);
                 d.cbBuf = static_cast<ULONG>(p.value.size());
-                d.pBuf = p.value.empty() ? nullptr : v.bytes(p.value);
-                v.put(&d, sizeof d);
+                d.pBuf = p.value.empty() ? nullptr : v.RawBytes(p.value);
+                v.Put(&d, sizeof d);
             }
     });
 }
@@ -457,19 +457,19 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumPort(PCSZ pszComputerName, UL
             PutNameRecord(v, p.name, PDLEN + 1);
         } else if (ulLevel == 1) {
             PRPORTINFO1 r{};
-            r.pszPortName = v.str(p.name);
-            r.pszPortDriverName = v.str(p.driver);
-            r.pszPortDriverPathName = v.str(p.path);
-            v.put(&r, sizeof r);
+            r.pszPortName = v.Str(p.name);
+            r.pszPortDriverName = v.Str(p.driver);
+            r.pszPortDriverPathName = v.Str(p.path);
+            v.Put(&r, sizeof r);
         } else {
             PortSettings ps = PortSettingsIn(settings, p.name);
             PRPORTINFO2 r{};
-            r.pszPortName = v.str(p.name);
-            r.pszPortDriver = v.str(p.driver);
-            r.pszProtocolConverter = ps.converter.empty() ? nullptr : v.str(ps.converter);
+            r.pszPortName = v.Str(p.name);
+            r.pszPortDriver = v.Str(p.driver);
+            r.pszProtocolConverter = ps.converter.empty() ? nullptr : v.Str(ps.converter);
             r.ulMode = ps.mode;
             r.ulPriority = ps.priority;
-            v.put(&r, sizeof r);
+            v.Put(&r, sizeof r);
         }
     });
 }
@@ -494,10 +494,10 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumQueueProcessor(PCSZ pszComput
             PutNameRecord(v, p.name, QPNLEN + 1);
         } else {
             PRQPROCINFO r{};
-            r.pszQProcName = v.str(p.name);
-            r.pszPathName = v.str(p.path);
-            r.pszDataTypes = v.str(p.datatypes);
-            v.put(&r, sizeof r);
+            r.pszQProcName = v.Str(p.name);
+            r.pszPathName = v.Str(p.path);
+            r.pszDataTypes = v.Str(p.datatypes);
+            v.Put(&r, sizeof r);
         }
     });
 }
@@ -536,9 +536,9 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplEnumPrinter(PCSZ pszComputerName,
         PRINTERINFO r{};
         r.flType = entries[i].kind;
         r.pszComputerName = nullptr; // this machine
-        r.pszPrintDestinationName = v.str(*entries[i].name);
-        r.pszDescription = v.str(*entries[i].description);
-        r.pszLocalName = v.str(*entries[i].name);
-        v.put(&r, sizeof r);
+        r.pszPrintDestinationName = v.Str(*entries[i].name);
+        r.pszDescription = v.Str(*entries[i].description);
+        r.pszLocalName = v.Str(*entries[i].name);
+        v.Put(&r, sizeof r);
     });
 }

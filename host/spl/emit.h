@@ -22,61 +22,61 @@ inline USHORT PositionOf(Store &s, const Job &j) {
 
 template <class V> void EmitJob0(V &v, const Job &j) {
     USHORT id = j.id;
-    v.put(&id, sizeof id);
+    v.Put(&id, sizeof id);
 }
 
 template <class V> void EmitJob2(V &v, const Job &j, USHORT pos) {
     PRJINFO2 r{};
     r.uJobId = j.id;
     r.uPriority = j.priority;
-    r.pszUserName = v.str(j.user);
+    r.pszUserName = v.Str(j.user);
     r.uPosition = pos;
     r.fsStatus = j.status;
     r.ulSubmitted = j.submitted;
     r.ulSize = j.size;
-    r.pszComment = v.str(j.comment);
-    r.pszDocument = v.str(j.document);
-    v.put(&r, sizeof r);
+    r.pszComment = v.Str(j.comment);
+    r.pszDocument = v.Str(j.document);
+    v.Put(&r, sizeof r);
 }
 
 template <class V> void EmitJob3(V &v, const Job &j, USHORT pos) {
     PRJINFO3 r{};
     r.uJobId = j.id;
     r.uPriority = j.priority;
-    r.pszUserName = v.str(j.user);
+    r.pszUserName = v.Str(j.user);
     r.uPosition = pos;
     r.fsStatus = j.status;
     r.ulSubmitted = j.submitted;
     r.ulSize = j.size;
-    r.pszComment = v.str(j.comment);
-    r.pszDocument = v.str(j.document);
-    r.pszNotifyName = v.str(j.notify);
-    r.pszDataType = v.str(j.datatype);
-    r.pszParms = v.str(j.parms);
-    r.pszStatus = v.str(j.statusText);
-    r.pszQueue = v.str(j.queue);
-    r.pszQProcName = v.str(j.qproc);
-    r.pszQProcParms = v.str(j.qprocParms);
-    r.pszDriverName = v.str(j.driver);
-    r.pDriverData = v.blob(j.drivdata);
-    r.pszPrinterName = v.str(j.printer);
-    v.put(&r, sizeof r);
+    r.pszComment = v.Str(j.comment);
+    r.pszDocument = v.Str(j.document);
+    r.pszNotifyName = v.Str(j.notify);
+    r.pszDataType = v.Str(j.datatype);
+    r.pszParms = v.Str(j.parms);
+    r.pszStatus = v.Str(j.statusText);
+    r.pszQueue = v.Str(j.queue);
+    r.pszQProcName = v.Str(j.qproc);
+    r.pszQProcParms = v.Str(j.qprocParms);
+    r.pszDriverName = v.Str(j.driver);
+    r.pDriverData = v.Blob(j.drivdata);
+    r.pszPrinterName = v.Str(j.printer);
+    v.Put(&r, sizeof r);
 }
 
 template <class V> void EmitJob4(V &v, const Job &j, USHORT pos) {
     PRJINFO4 r{};
     r.uJobId = j.id;
     r.uPriority = j.priority;
-    r.pszUserName = v.str(j.user);
+    r.pszUserName = v.Str(j.user);
     r.uPosition = pos;
     r.fsStatus = j.status;
     r.ulSubmitted = j.submitted;
     r.ulSize = j.size;
-    r.pszComment = v.str(j.comment);
-    r.pszDocument = v.str(j.document);
-    r.pszSpoolFileName = v.str(j.transient ? j.spoolName : Store::SpoolCalyxName(j.id));
-    r.pszPortName = v.str(j.port);
-    r.pszStatus = v.str(j.statusText);
+    r.pszComment = v.Str(j.comment);
+    r.pszDocument = v.Str(j.document);
+    r.pszSpoolFileName = v.Str(j.transient ? j.spoolName : Store::SpoolCalyxName(j.id));
+    r.pszPortName = v.Str(j.port);
+    r.pszStatus = v.Str(j.statusText);
     r.ulPagesSpooled = j.pagesSpooled;
     r.ulPagesSent = j.pagesSent;
     r.ulPagesPrinted = j.pagesPrinted;
@@ -84,7 +84,7 @@ template <class V> void EmitJob4(V &v, const Job &j, USHORT pos) {
     r.ulExtendJobStatus = j.extStatus;
     r.ulStartPage = j.startPage;
     r.ulEndPage = j.endPage;
-    v.put(&r, sizeof r);
+    v.Put(&r, sizeof r);
 }
 
 // A job at a job level (0, 2, 3, 4).
@@ -101,20 +101,20 @@ template <class V> void EmitJob(V &v, const Job &j, USHORT pos, ULONG level) {
 inline bool JobLevel(ULONG level) { return level == 0 || level == 2 || level == 3 || level == 4; }
 
 template <class V> void FillQueue3(V &v, const Queue &q, PRQINFO3 &r) {
-    r.pszName = v.str(q.name);
+    r.pszName = v.Str(q.name);
     r.uPriority = q.priority;
     r.uStartTime = q.startTime;
     r.uUntilTime = q.untilTime;
     r.fsType = q.type;
-    r.pszSepFile = v.str(q.sepfile);
-    r.pszPrProc = v.str(q.prproc);
-    r.pszParms = v.str(q.parms);
-    r.pszComment = v.str(q.comment);
+    r.pszSepFile = v.Str(q.sepfile);
+    r.pszPrProc = v.Str(q.prproc);
+    r.pszParms = v.Str(q.parms);
+    r.pszComment = v.Str(q.comment);
     r.fsStatus = q.status;
     r.cJobs = Clip16(q.jobs.size());
-    r.pszPrinters = v.str(q.printers);
-    r.pszDriverName = v.str(q.driver);
-    r.pDriverData = v.blob(q.drivdata);
+    r.pszPrinters = v.Str(q.printers);
+    r.pszDriverName = v.Str(q.driver);
+    r.pDriverData = v.Blob(q.drivdata);
 }
 
 // A queue at a queue level.  enumeration: level 0 is a fixed name record
@@ -125,27 +125,27 @@ template <class V> void EmitQueue(V &v, const Queue &q, ULONG level, bool enumer
         if (enumeration) {
             PutNameRecord(v, q.name, QNLEN + 1);
         } else {
-            v.put(q.name.c_str(), q.name.size() + 1);
+            v.Put(q.name.c_str(), q.name.size() + 1);
         }
         break;
     case 1:
     case 2: {
         PRQINFO1 r{};
-        r.pszName = v.str(q.name);
+        r.pszName = v.Str(q.name);
         r.uPriority = q.priority;
         r.fsStatus = q.status;
         r.cJobs = Clip16(q.jobs.size());
         r.fsType = q.type;
-        r.pszComment = v.str(q.comment);
-        r.pszPrinters = v.str(q.printers);
-        v.put(&r, sizeof r);
+        r.pszComment = v.Str(q.comment);
+        r.pszPrinters = v.Str(q.printers);
+        v.Put(&r, sizeof r);
         if (level == 2) {
             for (const Job *j : q.jobs)
                 EmitJob0(v, *j);
             static const uint8_t kPad[8] = {};
             size_t pad = Round8(q.jobs.size() * sizeof(USHORT)) - q.jobs.size() * sizeof(USHORT);
             if (pad != 0)
-                v.put(kPad, pad);
+                v.Put(kPad, pad);
         }
         break;
     }
@@ -154,7 +154,7 @@ template <class V> void EmitQueue(V &v, const Queue &q, ULONG level, bool enumer
     case 7: {
         PRQINFO3 r{};
         FillQueue3(v, q, r);
-        v.put(&r, sizeof r);
+        v.Put(&r, sizeof r);
         USHORT pos = 0;
         if (level == 4)
             for (const Job *j : q.jobs)
@@ -165,8 +165,8 @@ template <class V> void EmitQueue(V &v, const Queue &q, ULONG level, bool enumer
         break;
     }
     case 5: {
-        PSZ p = v.str(q.name);
-        v.put(&p, sizeof p);
+        PSZ p = v.Str(q.name);
+        v.Put(&p, sizeof p);
         break;
     }
     case 6: {
@@ -174,14 +174,14 @@ template <class V> void EmitQueue(V &v, const Queue &q, ULONG level, bool enumer
         FillQueue3(v, q, r3);
         PRQINFO6 r{};
         memcpy(&r, &r3, sizeof r3);
-        r.pszRemoteComputerName = v.str(q.remoteComputer);
-        r.pszRemoteQueueName = v.str(q.remoteQueue);
-        v.put(&r, sizeof r);
+        r.pszRemoteComputerName = v.Str(q.remoteComputer);
+        r.pszRemoteQueueName = v.Str(q.remoteQueue);
+        v.Put(&r, sizeof r);
         break;
     }
     case 8: {
         PRQINFO8 r{};
-        r.pszName = v.str(q.name);
+        r.pszName = v.Str(q.name);
         r.fsType = q.type;
         r.fsStatus = q.status;
         r.flSettings = q.settings;
@@ -189,22 +189,22 @@ template <class V> void EmitQueue(V &v, const Queue &q, ULONG level, bool enumer
         r.ulMaxJobs = q.maxJobs;
         r.ulMaxPagesPerJob = q.maxPages;
         r.ulMaxKBPerJob = q.maxKB;
-        r.pszComment = v.str(q.comment);
-        r.pszPorts = v.str(q.ports);
-        r.pszDriverName = v.str(q.driver);
-        r.pszRemoteComputerName = v.str(q.remoteComputer);
-        r.pszRemoteQueueName = v.str(q.remoteQueue);
-        r.pszBackupComputerName = v.str(q.backupComputer);
-        r.pszBackupQueueName = v.str(q.backupQueue);
-        r.pszQueueSetup = v.str(q.queueSetup);
-        v.put(&r, sizeof r);
+        r.pszComment = v.Str(q.comment);
+        r.pszPorts = v.Str(q.ports);
+        r.pszDriverName = v.Str(q.driver);
+        r.pszRemoteComputerName = v.Str(q.remoteComputer);
+        r.pszRemoteQueueName = v.Str(q.remoteQueue);
+        r.pszBackupComputerName = v.Str(q.backupComputer);
+        r.pszBackupQueueName = v.Str(q.backupQueue);
+        r.pszQueueSetup = v.Str(q.queueSetup);
+        v.Put(&r, sizeof r);
         break;
     }
     case 90: {
         PRQINFO90 r{};
-        r.pszRemoteComputerName = v.str(q.remoteComputer);
-        r.pszRemoteQueueName = v.str(q.remoteQueue);
-        v.put(&r, sizeof r);
+        r.pszRemoteComputerName = v.Str(q.remoteComputer);
+        r.pszRemoteQueueName = v.Str(q.remoteQueue);
+        v.Put(&r, sizeof r);
         break;
     }
     default:

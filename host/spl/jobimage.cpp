@@ -253,7 +253,7 @@ void splice(JobImage &im, const std::vector<Job *> &list, const std::vector<Job 
 // Brings the image of q up to date; answers its list of jobs.
 JobImage &imageOf(Queue &q) {
     (void)q.jobs.size(); // the jobs read (a first read lays the image anew)
-    const std::vector<Job *> &list = q.jobs.raw();
+    const std::vector<Job *> &list = q.jobs.Raw();
     if (!q.image)
         q.image = std::make_shared<JobImage>();
     JobImage &im = *q.image;
@@ -274,7 +274,7 @@ JobImage &imageOf(Queue &q) {
             if (im.ptrs.size() != list.size() ||
                 (!list.empty() && memcmp(im.ptrs.data(), list.data(), list.size() * sizeof(Job *)) != 0))
                 splice(im, list, oldVolatiles);
-            auto &cached = st.jobs.cached();
+            auto &cached = st.jobs.Cached();
             for (size_t i = from; i < g_log.size(); ++i) {
                 uint16_t id = g_log[i];
                 if (!marked(id))
@@ -349,12 +349,12 @@ void checkEnum(Queue &q, size_t k, const uint8_t *got, uintptr_t base, size_t ne
     Sizer all;
     for (size_t i = 0; i < q.jobs.size(); ++i)
         EmitJob2(all, *q.jobs[i], Clip16(i + 1));
-    if (all.total() != need)
+    if (all.Total() != need)
         imageWrong("size", q.name);
     Sizer s;
     for (size_t i = 0; i < k; ++i)
         EmitJob2(s, *q.jobs[i], Clip16(i + 1));
-    std::vector<uint8_t> want(s.total());
+    std::vector<uint8_t> want(s.Total());
     Writer w(want.data(), base, s.fixed, s.blobs);
     for (size_t i = 0; i < k; ++i)
         EmitJob2(w, *q.jobs[i], Clip16(i + 1));
@@ -365,9 +365,9 @@ void checkEnum(Queue &q, size_t k, const uint8_t *got, uintptr_t base, size_t ne
 void checkQueue(Queue &q, const uint8_t *got, uintptr_t base, size_t need) {
     Sizer s;
     EmitQueue(s, q, 4, false);
-    if (s.total() != need)
+    if (s.Total() != need)
         imageWrong("size", q.name);
-    std::vector<uint8_t> want(s.total());
+    std::vector<uint8_t> want(s.Total());
     Writer w(want.data(), base, s.fixed, s.blobs);
     EmitQueue(w, q, 4, false);
     if (memcmp(want.data(), got, want.size()) != 0)
@@ -478,7 +478,7 @@ APIRET QueryQueueLevel4(Queue &q, PVOID pBuf, ULONG cbBuf, PULONG pcbNeeded) {
     Writer w(dst, base, fixed, qs.blobs);
     PRQINFO3 r{};
     FillQueue3(w, q, r);
-    w.put(&r, sizeof r);
+    w.Put(&r, sizeof r);
     copyOut(im, n, dst, base, sizeof(PRQINFO3), w.strPos);
 #ifndef NDEBUG
     checkQueue(q, dst, base, need);

@@ -77,7 +77,7 @@ template <class F> const KeptAnswer *Kept(const std::string &key, size_t n, bool
     Sizer s;
     for (size_t i = 0; i < n; ++i)
         emit(s, i);
-    size_t total = s.total();
+    size_t total = s.Total();
     if (total > kKeptMax)
         return nullptr;
     KeptAnswer k;

@@ -56,39 +56,39 @@ public:
     using Vec = std::vector<Job *>;
     using iterator = Vec::iterator;
     using const_iterator = Vec::const_iterator;
-    iterator begin() { return v().begin(); }
-    iterator end() { return v().end(); }
-    const_iterator begin() const { return v().begin(); }
-    const_iterator end() const { return v().end(); }
-    size_t size() const { return v().size(); }
-    bool empty() const { return v().empty(); }
-    Job *&back() { return v().back(); }
-    Job *back() const { return v().back(); }
-    Job *&front() { return v().front(); }
-    Job *front() const { return v().front(); }
-    Job *&at(size_t i) { return v().at(i); }
-    Job *at(size_t i) const { return v().at(i); }
-    Job *&operator[](size_t i) { return v()[i]; }
-    Job *operator[](size_t i) const { return v()[i]; }
-    iterator erase(const_iterator it) { return v().erase(it); }
-    iterator erase(const_iterator a, const_iterator b) { return v().erase(a, b); }
-    iterator insert(const_iterator at, Job *j) { return v().insert(at, j); }
+    iterator begin() { return Items().begin(); }
+    iterator end() { return Items().end(); }
+    const_iterator begin() const { return Items().begin(); }
+    const_iterator end() const { return Items().end(); }
+    size_t size() const { return Items().size(); }
+    bool empty() const { return Items().empty(); }
+    Job *&back() { return Items().back(); }
+    Job *back() const { return Items().back(); }
+    Job *&front() { return Items().front(); }
+    Job *front() const { return Items().front(); }
+    Job *&at(size_t i) { return Items().at(i); }
+    Job *at(size_t i) const { return Items().at(i); }
+    Job *&operator[](size_t i) { return Items()[i]; }
+    Job *operator[](size_t i) const { return Items()[i]; }
+    iterator erase(const_iterator it) { return Items().erase(it); }
+    iterator erase(const_iterator a, const_iterator b) { return Items().erase(a, b); }
+    iterator insert(const_iterator at, Job *j) { return Items().insert(at, j); }
     // Adds a job at the end; a job of the same identifier that was read
     // from its row meanwhile gives its place up to it.
     void push_back(Job *j);
     // For the store: whether the jobs were read, and the list as it is.
-    bool loaded() const { return loaded_; }
-    Vec &raw() { return v_; }
-    void setUnread(Queue *owner) {
+    bool Loaded() const { return loaded_; }
+    Vec &Raw() { return v_; }
+    void SetUnread(Queue *owner) {
         owner_ = owner;
         loaded_ = false;
         v_.clear();
     }
-    void setRead() { loaded_ = true; }
+    void SetRead() { loaded_ = true; }
 
 private:
-    Vec &v() const { return loaded_ ? v_ : load(); }
-    Vec &load() const;
+    Vec &Items() const { return loaded_ ? v_ : Load(); }
+    Vec &Load() const;
     mutable Vec v_;
     Queue *owner_ = nullptr;
     mutable bool loaded_ = true;
@@ -171,7 +171,7 @@ public:
     size_t erase(uint16_t id) { return m_.erase(id); }
     void clear() { m_.clear(); }
     // The jobs read so far, without reading any.
-    Map &cached() { return m_; }
+    Map &Cached() { return m_; }
 
 private:
     Store *store_;

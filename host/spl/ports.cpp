@@ -358,13 +358,13 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryPort(PCSZ pszComputerName, P
         converter = ps.converter;
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) {
         PRPORTINFO2 r{};
-        r.pszPortName = v.str(p.name);
-        r.pszPortDriver = v.str(p.driver);
-        r.pszProtocolConverter = v.str(converter);
+        r.pszPortName = v.Str(p.name);
+        r.pszPortDriver = v.Str(p.driver);
+        r.pszProtocolConverter = v.Str(converter);
         r.ulReserved = 0;
         r.ulMode = ps.mode;
         r.ulPriority = ps.priority;
-        v.put(&r, sizeof r);
+        v.Put(&r, sizeof r);
     });
 }
 
@@ -481,7 +481,7 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQueryPath(PCSZ pszComputerName, P
         size_t slash = d->path.find_last_of('\\');
         path = slash == std::string::npos ? std::string("C:\\CALYX\\DLL") : d->path.substr(0, slash);
     }
-    return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { v.put(path.c_str(), path.size() + 1); });
+    return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) { v.Put(path.c_str(), path.size() + 1); });
 }
 
 CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName, PCSZ pszQueueName, ULONG ulLevel,
@@ -536,15 +536,15 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplGetPortFromQ(PCSZ pszComputerName
     std::string computer = host;
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) {
         ULONG head[2] = {static_cast<ULONG>(entries.size()), 0};
-        v.put(head, sizeof head);
+        v.Put(head, sizeof head);
         for (const Entry &e : entries) {
             PORTFROMQ r{};
-            r.pszComputer = v.str(computer);
-            r.pszPort = v.str(e.port);
-            r.pszDeviceID = v.str(e.deviceId);
+            r.pszComputer = v.Str(computer);
+            r.pszPort = v.Str(e.port);
+            r.pszDeviceID = v.Str(e.deviceId);
             r.flBidiCapabilities = e.caps;
             r.flJobs = e.jobs;
-            v.put(&r, sizeof r);
+            v.Put(&r, sizeof r);
         }
     });
 }

@@ -502,9 +502,9 @@ CALYX_EXTERN_C CALYX_EXPORT APIRET APIENTRY SplQmGetJobID(HSPL hspl, ULONG ulLev
     return DeliverQuery(pBuf, cbBuf, pcbNeeded, [&](auto &v) {
         QMJOBINFO r{};
         r.ulJobID = id;
-        r.pszComputerName = v.str(computer);
-        r.pszQueueName = v.str(queue);
-        v.put(&r, sizeof r);
+        r.pszComputerName = v.Str(computer);
+        r.pszQueueName = v.Str(queue);
+        v.Put(&r, sizeof r);
     });
 }
 

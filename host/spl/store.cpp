@@ -323,7 +323,7 @@ Store::~Store() {
     // releases its locks.
 }
 
-sqlite3_stmt *Store::stmt(const char *sql) {
+sqlite3_stmt *Store::Statement(const char *sql) {
     auto it = stmts_.find(sql);
     if (it != stmts_.end()) {
         sqlite3_reset(it->second);
@@ -340,20 +340,20 @@ sqlite3_stmt *Store::stmt(const char *sql) {
 }
 
 // Runs a prepared change to its end and makes the statement ready again.
-APIRET Store::runChange(sqlite3_stmt *st) {
+APIRET Store::RunChange(sqlite3_stmt *st) {
     int r = sqlite3_step(st);
     sqlite3_reset(st);
-    return r == SQLITE_DONE ? NO_ERROR : failed(r);
+    return r == SQLITE_DONE ? NO_ERROR : Failed(r);
 }
 
-APIRET Store::exec(const char *sql) {
+APIRET Store::Exec(const char *sql) {
     int r = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
-    return r == SQLITE_OK ? NO_ERROR : failed(r);
+    return r == SQLITE_OK ? NO_ERROR : Failed(r);
 }
 
 // The code of a database answer that is not a success, and the cause it
 // names, kept for the message of the call that fails with it.
-APIRET Store::failed(int r) {
+APIRET Store::Failed(int r) {
     NoteSqliteFailure(db_, r, dbPath_.empty() ? spoolDir_ + "/SPOOL.DB" : dbPath_);
     int sys = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
     APIRET rc = NERR_SpoolerNotRunning;
@@ -432,13 +432,13 @@ void Store::Close() {
 }
 
 APIRET Store::Enter(bool evenDisabled) {
-    APIRET rc = enter();
+    APIRET rc = OpenOrCatchUp();
     if (rc == NO_ERROR && !evenDisabled && SpoolerDisabled(spoolDir_))
         return NERR_SpoolerNotRunning;
     return rc;
 }
 
-APIRET Store::enter() {
+APIRET Store::OpenOrCatchUp() {
     const char *root = CalyxHostRoot();
     if (root == nullptr || *root == '\0')
         return NERR_SpoolerNotRunning;
@@ -454,15 +454,15 @@ APIRET Store::enter() {
     }
     if (db_ == nullptr || root_ != root) {
         Close();
-        APIRET rc = open(root);
+        APIRET rc = OpenRoot(root);
         if (rc != NO_ERROR) {
             Close();
             return rc;
         }
         return NO_ERROR;
     }
-    if (staleCheck())
-        return catchUp();
+    if (StaleCheck())
+        return CatchUp();
     return NO_ERROR;
 }
 
@@ -470,20 +470,20 @@ APIRET Store::enter() {
 // The shared counter answers without touching the database; while it is
 // odd (a commit under way, or a writer that died in one) the database's
 // own data version decides.
-bool Store::staleCheck() {
+bool Store::StaleCheck() {
     if (counter_ == nullptr)
-        return changedElsewhere();
+        return ChangedElsewhere();
     uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
     if ((c & 1) != 0)
-        return changedElsewhere();
+        return ChangedElsewhere();
     if (c == counterSeen_)
         return false;
     counterSeen_ = c;
-    changedElsewhere(); // keep the data version in step
+    ChangedElsewhere(); // keep the data version in step
     return true;
 }
 
-APIRET Store::openCounter() {
+APIRET Store::OpenCounter() {
     std::string path = spoolDir_ + "/SPOOL.SEQ";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // A spool folder that cannot be written is still read: the counter is
@@ -518,15 +518,15 @@ APIRET Store::openCounter() {
 
 // Called with the write lock held, around COMMIT: to odd before, to even
 // after.  Writers take turns under the lock, so plain load and store do.
-void Store::bumpCounter() {
+void Store::BumpCounter() {
     if (counter_ == nullptr)
         return;
     uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
     __atomic_store_n(counter_, c + 1, __ATOMIC_RELEASE);
 }
 
-bool Store::changedElsewhere() {
-    sqlite3_stmt *st = stmt("PRAGMA data_version");
+bool Store::ChangedElsewhere() {
+    sqlite3_stmt *st = Statement("PRAGMA data_version");
     if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
         return true;
     int64_t v = colInt(st, 0);
@@ -537,7 +537,7 @@ bool Store::changedElsewhere() {
     return true;
 }
 
-APIRET Store::open(const std::string &root) {
+APIRET Store::OpenRoot(const std::string &root) {
     char spool[CCHMAXPATH * 4];
     if (CalyxMapPath("C:\\SPOOL", spool, sizeof spool) != NO_ERROR)
         return NERR_SpoolerNotRunning;
@@ -553,12 +553,12 @@ APIRET Store::open(const std::string &root) {
     pid_ = static_cast<long>(CallerPid());
     root_ = root;
     CloseStoreAtEnd();
-    if (openCounter() != NO_ERROR)
+    if (OpenCounter() != NO_ERROR)
         return NERR_SpoolerNotRunning;
     // A store that is missing or empty while spool files exist lost what it
     // knew of them: they are moved aside before a fresh store is laid.
     int lockFd = -1;
-    APIRET rc = keepLostFiles(lockFd);
+    APIRET rc = KeepLostFiles(lockFd);
     struct Unlock {
         int &fd;
         ~Unlock() {
@@ -571,7 +571,7 @@ APIRET Store::open(const std::string &root) {
     int r = sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr);
     if (r != SQLITE_OK)
-        return failed(r);
+        return Failed(r);
     sqlite3_busy_timeout(db_, kBusyMs);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
@@ -596,23 +596,23 @@ APIRET Store::open(const std::string &root) {
         if (wal)
             break;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
-            return unreadable(r);
+            return Unreadable(r);
         if ((r & 0xFF) != SQLITE_BUSY && (r & 0xFF) != SQLITE_LOCKED && r != SQLITE_ROW) {
-            rc = failed(r);
+            rc = Failed(r);
             // On a full disk or in a folder that cannot be written the log
             // cannot be made: the store, whole since its last connection
             // closed, is still read as it is.
             if (rc == ERROR_DISK_FULL || (rc == ERROR_ACCESS_DENIED || folderReadOnly_))
-                return openToRead(folderReadOnly_ ? ERROR_ACCESS_DENIED : rc);
+                return OpenToRead(folderReadOnly_ ? ERROR_ACCESS_DENIED : rc);
             return rc;
         }
         usleep(10000);
     }
     if (!wal)
-        return failed(SQLITE_BUSY);
-    if ((rc = exec("PRAGMA synchronous=NORMAL")) != NO_ERROR)
+        return Failed(SQLITE_BUSY);
+    if ((rc = Exec("PRAGMA synchronous=NORMAL")) != NO_ERROR)
         return rc;
-    if ((rc = createSchema()) != NO_ERROR)
+    if ((rc = CreateSchema()) != NO_ERROR)
         return rc;
     if (lockFd >= 0) {
         close(lockFd);
@@ -620,15 +620,15 @@ APIRET Store::open(const std::string &root) {
     }
     // Everything is read now; the counter seen was taken before, so any
     // later commit elsewhere is noticed.
-    changedElsewhere();
+    ChangedElsewhere();
     if ((rc = Reload()) != NO_ERROR)
         return rc;
-    return removeOrphans();
+    return RemoveOrphans();
 }
 
 // The store opened only to be read, as it stands in its file (no log can
 // be made); every change fails with ERROR_DISK_FULL until it is opened again.
-APIRET Store::openToRead(APIRET why) {
+APIRET Store::OpenToRead(APIRET why) {
     for (auto &kv : stmts_)
         sqlite3_finalize(kv.second);
     stmts_.clear();
@@ -647,7 +647,7 @@ APIRET Store::openToRead(APIRET why) {
     uri += "?immutable=1";
     int r = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (r != SQLITE_OK)
-        return failed(r);
+        return Failed(r);
     readOnly_ = true;
     readOnlyRc_ = why;
     sqlite3_stmt *st = nullptr;
@@ -660,12 +660,12 @@ APIRET Store::openToRead(APIRET why) {
         Problem(why, why == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only");
         return why;
     }
-    changedElsewhere();
+    ChangedElsewhere();
     return Reload();
 }
 
 // A store that cannot be read is left as it is, with the spool files.
-APIRET Store::unreadable(int r) {
+APIRET Store::Unreadable(int r) {
     NoteSqliteFailure(db_, r, dbPath_);
     std::string cause = "the store " + dbPath_ + " cannot be read (" + sqlite3_errstr(r) +
                         "); it and the spool files are left as they are";
@@ -673,7 +673,7 @@ APIRET Store::unreadable(int r) {
     return NERR_SpoolerNotRunning;
 }
 
-APIRET Store::keepLostFiles(int &lockFd) {
+APIRET Store::KeepLostFiles(int &lockFd) {
     struct stat st;
     bool missing = stat(dbPath_.c_str(), &st) != 0;
     if (missing && errno != ENOENT)
@@ -744,7 +744,7 @@ APIRET Store::keepLostFiles(int &lockFd) {
     return NO_ERROR;
 }
 
-APIRET Store::createSchema() {
+APIRET Store::CreateSchema() {
     // A store laid before needs no write: it is only read here, so that
     // opening never waits for another process's change.
     {
@@ -757,39 +757,39 @@ APIRET Store::createSchema() {
         if (r == SQLITE_ROW && version >= kSchemaVersion)
             return NO_ERROR;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
-            return unreadable(r);
+            return Unreadable(r);
     }
-    APIRET rc = exec("BEGIN IMMEDIATE");
+    APIRET rc = Exec("BEGIN IMMEDIATE");
     if (rc != NO_ERROR)
         return rc;
     inWrite_ = true;
     // A store of an earlier version gets what was added since.
     for (const std::string &sql : schemaStatements()) {
-        if ((rc = exec(sql.c_str())) != NO_ERROR) {
+        if ((rc = Exec(sql.c_str())) != NO_ERROR) {
             Rollback();
             return rc;
         }
     }
-    sqlite3_stmt *st = stmt("SELECT value FROM meta WHERE key='schema'");
+    sqlite3_stmt *st = Statement("SELECT value FROM meta WHERE key='schema'");
     bool fresh = st == nullptr || sqlite3_step(st) != SQLITE_ROW;
     int64_t version = fresh ? 0 : sqlite3_column_int64(st, 0);
     if (st != nullptr)
         sqlite3_reset(st);
     if (!fresh && version < kSchemaVersion) {
-        sqlite3_stmt *put = stmt("UPDATE meta SET value=?1 WHERE key='schema'");
+        sqlite3_stmt *put = Statement("UPDATE meta SET value=?1 WHERE key='schema'");
         if (put == nullptr) {
             Rollback();
             return NERR_SpoolerNotRunning;
         }
         bindInt(put, 1, kSchemaVersion);
-        if ((rc = runChange(put)) != NO_ERROR) {
+        if ((rc = RunChange(put)) != NO_ERROR) {
             Rollback();
             return rc;
         }
         dirty_ = true;
     }
     if (fresh) {
-        sqlite3_stmt *put = stmt("INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?1)");
+        sqlite3_stmt *put = Statement("INSERT OR REPLACE INTO meta(key, value) VALUES('schema', ?1)");
         if (put == nullptr) {
             Rollback();
             return NERR_SpoolerNotRunning;
@@ -798,7 +798,7 @@ APIRET Store::createSchema() {
         int r = sqlite3_step(put);
         sqlite3_reset(put);
         if (r != SQLITE_DONE) {
-            rc = failed(r);
+            rc = Failed(r);
             Rollback();
             return rc;
         }
@@ -818,7 +818,7 @@ APIRET Store::createSchema() {
 // job owns are removed, with the jobs it left spooling.  Nothing else is
 // ever taken for abandoned.  When no writer died, this is one look at a
 // folder that is empty or absent.
-APIRET Store::removeOrphans() {
+APIRET Store::RemoveOrphans() {
     std::string dir = spoolDir_ + "/WRITERS";
     std::vector<long> dead;
     if (DIR *d = opendir(dir.c_str())) {
@@ -836,7 +836,7 @@ APIRET Store::removeOrphans() {
     // holds only the rows that have one, so this costs nothing when there
     // are none).
     std::vector<uint16_t> leftSpooling;
-    if (sqlite3_stmt *st = stmt("SELECT id, owner_pid, status FROM jobs WHERE owner_pid <> 0")) {
+    if (sqlite3_stmt *st = Statement("SELECT id, owner_pid, status FROM jobs WHERE owner_pid <> 0")) {
         while (sqlite3_step(st) == SQLITE_ROW) {
             int64_t id = colInt(st, 0), owner = colInt(st, 1), status = colInt(st, 2);
             if (id >= 1 && id <= 65535 && (status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && owner != pid_ &&
@@ -959,7 +959,7 @@ APIRET Store::Begin() {
         return readOnlyRc_;
     }
     if (!inWrite_) {
-        APIRET rc = exec("BEGIN IMMEDIATE");
+        APIRET rc = Exec("BEGIN IMMEDIATE");
         if (rc != NO_ERROR)
             return rc;
         inWrite_ = true;
@@ -967,10 +967,10 @@ APIRET Store::Begin() {
     dirty_ = false;
     jobsDirty_ = false;
     touchedJobs_.clear();
-    if (staleCheck()) {
-        APIRET rc = catchUp();
+    if (StaleCheck()) {
+        APIRET rc = CatchUp();
         if (rc != NO_ERROR) {
-            exec("ROLLBACK");
+            Exec("ROLLBACK");
             inWrite_ = false;
             return rc;
         }
@@ -982,7 +982,7 @@ APIRET Store::Commit() {
     // A change of the small tables (made here or by any other file's rows)
     // is logged once, for the other processes to read them again.
     if (dirty_) {
-        APIRET rc = logChange(kChangedSmall, 0);
+        APIRET rc = LogChange(kChangedSmall, 0);
         if (rc != NO_ERROR) {
             Rollback();
             return rc;
@@ -991,10 +991,10 @@ APIRET Store::Commit() {
     bool changed = dirty_ || jobsDirty_;
     // Every 256 changes the log drops what lies further back than it keeps.
     if (changed && lastChange_ / 256 != logged_ / 256) {
-        sqlite3_stmt *prune = stmt("DELETE FROM changes WHERE n <= ?1");
+        sqlite3_stmt *prune = Statement("DELETE FROM changes WHERE n <= ?1");
         if (prune != nullptr) {
             bindInt(prune, 1, lastChange_ - kChangesKept);
-            runChange(prune);
+            RunChange(prune);
         }
     }
     if (changed && counter_ != nullptr) {
@@ -1002,9 +1002,9 @@ APIRET Store::Commit() {
         uint64_t c = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
         __atomic_store_n(counter_, (c | 1) == c ? c + 2 : c + 1, __ATOMIC_RELEASE);
     }
-    APIRET rc = exec("COMMIT");
+    APIRET rc = Exec("COMMIT");
     if (changed) {
-        bumpCounter(); // to even: the commit is done (or undone)
+        BumpCounter(); // to even: the commit is done (or undone)
         if (counter_ != nullptr)
             counterSeen_ = __atomic_load_n(counter_, __ATOMIC_ACQUIRE);
         ++gen_;
@@ -1013,7 +1013,7 @@ APIRET Store::Commit() {
         Rollback();
         return rc;
     }
-    changedElsewhere(); // this commit is not another process's
+    ChangedElsewhere(); // this commit is not another process's
     logged_ = lastChange_;
     inWrite_ = false;
     dirty_ = false;
@@ -1027,7 +1027,7 @@ APIRET Store::Commit() {
 // What the undone change may have altered in memory is read again: the
 // small tables and the jobs it looked up or wrote.
 void Store::Rollback() {
-    exec("ROLLBACK");
+    Exec("ROLLBACK");
     inWrite_ = false;
     ++gen_;
     lastChange_ = logged_;
@@ -1040,23 +1040,23 @@ void Store::Rollback() {
         ids.swap(touchedJobs_);
         std::sort(ids.begin(), ids.end());
         ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        if (readSmallTables() != NO_ERROR || readQueues() != NO_ERROR) {
+        if (ReadSmallTables() != NO_ERROR || ReadQueues() != NO_ERROR) {
             Reload();
             return;
         }
         for (uint16_t id : ids)
-            applyJobRow(id);
-        resortPlaced();
+            ApplyJobRow(id);
+        ResortPlaced();
     }
 }
 
-APIRET Store::logChange(int table, int64_t key) {
-    sqlite3_stmt *st = stmt("INSERT INTO changes(tbl, key) VALUES(?1, ?2)");
+APIRET Store::LogChange(int table, int64_t key) {
+    sqlite3_stmt *st = Statement("INSERT INTO changes(tbl, key) VALUES(?1, ?2)");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     bindInt(st, 1, table);
     bindInt(st, 2, key);
-    APIRET rc = runChange(st);
+    APIRET rc = RunChange(st);
     if (rc == NO_ERROR) {
         lastChange_ = sqlite3_last_insert_rowid(db_);
     }
@@ -1080,7 +1080,7 @@ bool readAll(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &row) {
 
 } // namespace
 
-APIRET Store::readSmallTables() {
+APIRET Store::ReadSmallTables() {
     std::vector<std::unique_ptr<Device>> nd;
     std::vector<std::unique_ptr<Driver>> ndr;
     std::vector<std::unique_ptr<Port>> np;
@@ -1090,17 +1090,17 @@ APIRET Store::readSmallTables() {
     static const std::string drsel = driverTable().select + " ORDER BY seq";
     static const std::string psel = portTable().select + " ORDER BY seq";
     static const std::string qpsel = qprocTable().select + " ORDER BY seq";
-    bool ok = readAll(stmt(dsel.c_str()), [&](sqlite3_stmt *st) {
+    bool ok = readAll(Statement(dsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Device>();
         deviceTable().read(st, *d);
         nd.push_back(std::move(d));
     });
-    ok = ok && readAll(stmt(drsel.c_str()), [&](sqlite3_stmt *st) {
+    ok = ok && readAll(Statement(drsel.c_str()), [&](sqlite3_stmt *st) {
         auto d = std::make_unique<Driver>();
         driverTable().read(st, *d);
         ndr.push_back(std::move(d));
     });
-    ok = ok && readAll(stmt("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx"),
+    ok = ok && readAll(Statement("SELECT printer, driver, idx, key, value FROM driver_props ORDER BY printer, driver, idx"),
                        [&](sqlite3_stmt *st) {
                            std::string printer = colText(st, 0), driver = colText(st, 1);
                            if (nps.empty() || !SameName(nps.back()->printer, printer) ||
@@ -1114,12 +1114,12 @@ APIRET Store::readSmallTables() {
                            if (sqlite3_column_type(st, 3) != SQLITE_NULL)
                                nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
                        });
-    ok = ok && readAll(stmt(psel.c_str()), [&](sqlite3_stmt *st) {
+    ok = ok && readAll(Statement(psel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<Port>();
         portTable().read(st, *p);
         np.push_back(std::move(p));
     });
-    ok = ok && readAll(stmt(qpsel.c_str()), [&](sqlite3_stmt *st) {
+    ok = ok && readAll(Statement(qpsel.c_str()), [&](sqlite3_stmt *st) {
         auto p = std::make_unique<QProc>();
         qprocTable().read(st, *p);
         nqp.push_back(std::move(p));
@@ -1137,12 +1137,12 @@ APIRET Store::readSmallTables() {
 
 // The queues' rows, read into the queue objects there are (their jobs
 // stay), new queues with their jobs unread.
-APIRET Store::readQueues() {
+APIRET Store::ReadQueues() {
     static const std::string sel = queueTable().select + " ORDER BY seq";
     std::vector<std::unique_ptr<Queue>> nq;
     std::vector<std::unique_ptr<Queue>> old;
     old.swap(queues);
-    bool ok = readAll(stmt(sel.c_str()), [&](sqlite3_stmt *st) {
+    bool ok = readAll(Statement(sel.c_str()), [&](sqlite3_stmt *st) {
         std::string name = colText(st, 0);
         std::unique_ptr<Queue> q;
         for (auto &o : old)
@@ -1152,7 +1152,7 @@ APIRET Store::readQueues() {
             }
         if (!q) {
             q = std::make_unique<Queue>();
-            q->jobs.setUnread(q.get());
+            q->jobs.SetUnread(q.get());
         }
         queueTable().read(st, *q);
         nq.push_back(std::move(q));
@@ -1167,7 +1167,7 @@ APIRET Store::readQueues() {
     for (auto &o : old) {
         if (!o)
             continue;
-        for (Job *j : o->jobs.raw())
+        for (Job *j : o->jobs.Raw())
             if (!j->transient) {
                 NoteJobChanged(j->id);
                 jobs.erase(j->id);
@@ -1179,7 +1179,7 @@ APIRET Store::readQueues() {
 APIRET Store::Reload() {
     // The log's end first: a change committed while the rows are read is
     // read again later, which does no harm.
-    sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(n), 0) FROM changes");
+    sqlite3_stmt *st = Statement("SELECT COALESCE(MAX(n), 0) FROM changes");
     int64_t last = 0;
     if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
         return NERR_SpoolerNotRunning;
@@ -1189,10 +1189,10 @@ APIRET Store::Reload() {
     jobs.clear();
     resort_.clear();
     for (auto &q : queues)
-        q->jobs.setUnread(q.get());
-    APIRET rc = readSmallTables();
+        q->jobs.SetUnread(q.get());
+    APIRET rc = ReadSmallTables();
     if (rc == NO_ERROR)
-        rc = readQueues();
+        rc = ReadQueues();
     if (rc != NO_ERROR)
         return rc;
     lastChange_ = logged_ = last;
@@ -1200,8 +1200,8 @@ APIRET Store::Reload() {
     return NO_ERROR;
 }
 
-APIRET Store::catchUp() {
-    sqlite3_stmt *st = stmt("SELECT n, tbl, key FROM changes WHERE n > ?1 ORDER BY n");
+APIRET Store::CatchUp() {
+    sqlite3_stmt *st = Statement("SELECT n, tbl, key FROM changes WHERE n > ?1 ORDER BY n");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     bindInt(st, 1, lastChange_);
@@ -1234,7 +1234,7 @@ APIRET Store::catchUp() {
         return NO_ERROR; // nothing logged since (the data version moved for other reasons)
     // The log no longer holds every change since the last one seen.
     if (first != lastChange_ + 1) {
-        sqlite3_stmt *lo = stmt("SELECT COALESCE(MIN(n), 0) FROM changes");
+        sqlite3_stmt *lo = Statement("SELECT COALESCE(MIN(n), 0) FROM changes");
         if (lo != nullptr && sqlite3_step(lo) == SQLITE_ROW && colInt(lo, 0) > lastChange_ + 1)
             all = true;
         if (lo != nullptr)
@@ -1243,17 +1243,17 @@ APIRET Store::catchUp() {
     if (all)
         return Reload();
     if (small) {
-        APIRET rc = readSmallTables();
+        APIRET rc = ReadSmallTables();
         if (rc == NO_ERROR)
-            rc = readQueues();
+            rc = ReadQueues();
         if (rc != NO_ERROR)
             return Reload();
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     for (uint16_t id : ids)
-        applyJobRow(id);
-    resortPlaced();
+        ApplyJobRow(id);
+    ResortPlaced();
     lastChange_ = logged_ = last;
     ++gen_;
     return NO_ERROR;
@@ -1266,11 +1266,11 @@ bool bySeq(const Job *a, const Job *b) { return a->seq < b->seq; }
 } // namespace
 
 // Takes a job out of the queue lists it is in (those read).
-void Store::unplaceJob(Job *j) {
+void Store::UnplaceJob(Job *j) {
     for (auto &q : queues) {
-        if (!q->jobs.loaded())
+        if (!q->jobs.Loaded())
             continue;
-        auto &v = q->jobs.raw();
+        auto &v = q->jobs.Raw();
         auto it = std::find(v.begin(), v.end(), j);
         if (it != v.end()) {
             v.erase(it);
@@ -1283,11 +1283,11 @@ void Store::unplaceJob(Job *j) {
 // Jobs read again in a batch may all have new places: each goes at the end
 // of its list, and the lists they went to are put in order once the batch
 // is read (a place found among jobs not read again yet could be wrong).
-void Store::placeJob(Job *j) {
+void Store::PlaceJob(Job *j) {
     Queue *q = FindQueue(j->queue);
-    if (q == nullptr || !q->jobs.loaded())
+    if (q == nullptr || !q->jobs.Loaded())
         return;
-    q->jobs.raw().push_back(j);
+    q->jobs.Raw().push_back(j);
     for (auto &r : resort_)
         if (r.first == q) {
             ++r.second;
@@ -1298,9 +1298,9 @@ void Store::placeJob(Job *j) {
 
 // One job placed in a list that is otherwise in order moves into its place
 // by a binary search; several are put in order with the rest.
-void Store::resortPlaced() {
+void Store::ResortPlaced() {
     for (auto &r : resort_) {
-        auto &v = r.first->jobs.raw();
+        auto &v = r.first->jobs.Raw();
         if (r.second == 1 && !v.empty()) {
             Job *j = v.back();
             v.pop_back();
@@ -1315,21 +1315,21 @@ void Store::resortPlaced() {
 // Reads a job's row again: the job is updated in place (moved in its
 // queue when its place changed), made when its queue's jobs were read,
 // forgotten when the row is gone.
-void Store::applyJobRow(uint16_t id) {
+void Store::ApplyJobRow(uint16_t id) {
     static const std::string sel = jobTable().select + " WHERE id=?1";
-    sqlite3_stmt *st = stmt(sel.c_str());
+    sqlite3_stmt *st = Statement(sel.c_str());
     if (st == nullptr)
         return;
     bindInt(st, 1, id);
     NoteJobChanged(id);
     bool have = sqlite3_step(st) == SQLITE_ROW;
-    auto it = jobs.cached().find(id);
-    Job *known = it != jobs.cached().end() ? it->second.get() : nullptr;
+    auto it = jobs.Cached().find(id);
+    Job *known = it != jobs.Cached().end() ? it->second.get() : nullptr;
     if (!have) {
         sqlite3_reset(st);
         if (known != nullptr) {
-            unplaceJob(known);
-            jobs.cached().erase(it);
+            UnplaceJob(known);
+            jobs.Cached().erase(it);
         }
         return;
     }
@@ -1339,8 +1339,8 @@ void Store::applyJobRow(uint16_t id) {
         jobTable().read(st, *known);
         sqlite3_reset(st);
         if (!SameName(oldQueue, known->queue) || oldSeq != known->seq) {
-            unplaceJob(known);
-            placeJob(known);
+            UnplaceJob(known);
+            PlaceJob(known);
         }
         return;
     }
@@ -1348,18 +1348,18 @@ void Store::applyJobRow(uint16_t id) {
     jobTable().read(st, *j);
     sqlite3_reset(st);
     Queue *q = FindQueue(j->queue);
-    if (q == nullptr || !q->jobs.loaded())
+    if (q == nullptr || !q->jobs.Loaded())
         return; // read when its queue's jobs are needed
     Job *raw = j.get();
-    jobs.cached()[id] = std::move(j);
-    placeJob(raw);
+    jobs.Cached()[id] = std::move(j);
+    PlaceJob(raw);
 }
 
 Job *Store::LoadJob(uint16_t id) {
     static const std::string sel = jobTable().select + " WHERE id=?1";
     if (db_ == nullptr)
         return nullptr;
-    sqlite3_stmt *st = stmt(sel.c_str());
+    sqlite3_stmt *st = Statement(sel.c_str());
     if (st == nullptr)
         return nullptr;
     bindInt(st, 1, id);
@@ -1372,21 +1372,21 @@ Job *Store::LoadJob(uint16_t id) {
     sqlite3_reset(st);
     Job *raw = j.get();
     NoteJobChanged(id);
-    jobs.cached()[id] = std::move(j);
+    jobs.Cached()[id] = std::move(j);
     // Its queue's list, when read, has it already (it is kept current).
     return raw;
 }
 
 void Store::LoadJobsOf(Queue &q) {
     static const std::string sel = jobTable().select + " WHERE queue=?1 ORDER BY seq";
-    q.jobs.setRead();
+    q.jobs.SetRead();
     q.image.reset(); // laid anew from the jobs read now
-    auto &v = q.jobs.raw();
+    auto &v = q.jobs.Raw();
     v.clear();
-    sqlite3_stmt *st = db_ != nullptr ? stmt(sel.c_str()) : nullptr;
+    sqlite3_stmt *st = db_ != nullptr ? Statement(sel.c_str()) : nullptr;
     if (st != nullptr) {
         bindText(st, 1, q.name);
-        auto &m = jobs.cached();
+        auto &m = jobs.Cached();
         int r;
         while ((r = sqlite3_step(st)) == SQLITE_ROW) {
             int64_t id = colInt(st, 0);
@@ -1419,16 +1419,16 @@ void Store::LoadJobsOf(Queue &q) {
 
 void Store::LoadAllJobs() {
     for (auto &q : queues)
-        if (!q->jobs.loaded())
+        if (!q->jobs.Loaded())
             LoadJobsOf(*q);
 }
 
-void Store::attachTransients() {
+void Store::AttachTransients() {
     for (Job *j : transient_) {
         Queue *q = FindQueue(j->queue);
-        if (q == nullptr || !q->jobs.loaded())
+        if (q == nullptr || !q->jobs.Loaded())
             continue;
-        auto &v = q->jobs.raw();
+        auto &v = q->jobs.Raw();
         if (std::find(v.begin(), v.end(), j) != v.end())
             continue;
         v.insert(std::upper_bound(v.begin(), v.end(), j, bySeq), j);
@@ -1437,14 +1437,14 @@ void Store::attachTransients() {
 
 void Store::AddTransient(Job *j) {
     transient_.push_back(j);
-    attachTransients();
+    AttachTransients();
     NoteJobChanged(j->id);
     ++gen_;
 }
 
 void Store::RemoveTransient(Job *j) {
     transient_.erase(std::remove(transient_.begin(), transient_.end(), j), transient_.end());
-    unplaceJob(j);
+    UnplaceJob(j);
     NoteJobChanged(j->id);
     ++gen_;
 }
@@ -1472,7 +1472,7 @@ Queue *Store::FindQueue(std::string_view name) {
 Job *Store::FindJob(uint16_t id) {
     if (inWrite_)
         touchedJobs_.push_back(id); // read again should the change be undone
-    auto &m = jobs.cached();
+    auto &m = jobs.Cached();
     auto it = m.find(id);
     if (it != m.end())
         return it->second.get();
@@ -1539,7 +1539,7 @@ int64_t Store::NextSeq() {
     for (Job *j : transient_)
         m = std::max(m, j->seq);
     // The last job's place, from the index on the jobs' order.
-    if (sqlite3_stmt *st = db_ != nullptr ? stmt("SELECT MAX(seq) FROM jobs") : nullptr) {
+    if (sqlite3_stmt *st = db_ != nullptr ? Statement("SELECT MAX(seq) FROM jobs") : nullptr) {
         if (sqlite3_step(st) == SQLITE_ROW)
             m = std::max(m, colInt(st, 0));
         sqlite3_reset(st);
@@ -1557,7 +1557,7 @@ uint16_t Store::NewJobId() {
     uint64_t next = counter_ != nullptr ? __atomic_load_n(counter_ + 1, __ATOMIC_ACQUIRE) : 0;
     if (next < 1 || next > 65535) {
         next = 1;
-        if (sqlite3_stmt *st = stmt("SELECT COALESCE(MAX(id), 0) FROM jobs")) {
+        if (sqlite3_stmt *st = Statement("SELECT COALESCE(MAX(id), 0) FROM jobs")) {
             if (sqlite3_step(st) == SQLITE_ROW)
                 next = static_cast<uint64_t>(colInt(st, 0)) + 1;
             sqlite3_reset(st);
@@ -1573,7 +1573,7 @@ uint16_t Store::NewJobId() {
     };
     // The rows from the hint upward, in identifier order: the first gap is
     // free.  Past 65535 the search goes round once from 1.
-    sqlite3_stmt *st = stmt("SELECT id FROM jobs WHERE id >= ?1 ORDER BY id");
+    sqlite3_stmt *st = Statement("SELECT id FROM jobs WHERE id >= ?1 ORDER BY id");
     if (st == nullptr)
         return 0;
     const uint64_t start = next;
@@ -1665,65 +1665,65 @@ template <class T> APIRET saveRow(sqlite3_stmt *st, const Table<T> &t, const T &
 
 APIRET Store::SaveQueue(const Queue &q) {
     static const std::string sql = queueTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, queueTable(), q) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::DropQueue(const std::string &name) {
-    sqlite3_stmt *st = stmt("DELETE FROM queues WHERE name=?1");
+    sqlite3_stmt *st = Statement("DELETE FROM queues WHERE name=?1");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     bindText(st, 1, name);
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::SaveJob(const Job &j) {
     static const std::string sql = jobTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, jobTable(), j) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     jobsDirty_ = true;
     touchedJobs_.push_back(j.id);
-    APIRET rc = runChange(st);
-    return rc != NO_ERROR ? rc : logChange(kChangedJob, j.id);
+    APIRET rc = RunChange(st);
+    return rc != NO_ERROR ? rc : LogChange(kChangedJob, j.id);
 }
 
 APIRET Store::DropJob(uint16_t id) {
-    sqlite3_stmt *st = stmt("DELETE FROM jobs WHERE id=?1");
+    sqlite3_stmt *st = Statement("DELETE FROM jobs WHERE id=?1");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     jobsDirty_ = true;
     touchedJobs_.push_back(id);
     bindInt(st, 1, id);
-    APIRET rc = runChange(st);
+    APIRET rc = RunChange(st);
     if (rc == NO_ERROR)
-        rc = logChange(kChangedJob, id);
+        rc = LogChange(kChangedJob, id);
     if (rc != NO_ERROR)
         return rc;
     NoteJobChanged(id);
-    auto it = jobs.cached().find(id);
-    if (it != jobs.cached().end()) {
-        unplaceJob(it->second.get());
-        jobs.cached().erase(it);
+    auto it = jobs.Cached().find(id);
+    if (it != jobs.Cached().end()) {
+        UnplaceJob(it->second.get());
+        jobs.Cached().erase(it);
     }
     return NO_ERROR;
 }
 
 APIRET Store::SaveDevice(const Device &d) {
     static const std::string sql = deviceTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, deviceTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::DropDevice(const std::string &name) {
-    sqlite3_stmt *st = stmt("DELETE FROM devices WHERE name=?1");
+    sqlite3_stmt *st = Statement("DELETE FROM devices WHERE name=?1");
     sqlite3_stmt *props = nullptr;
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
@@ -1733,7 +1733,7 @@ APIRET Store::DropDevice(const std::string &name) {
     sqlite3_reset(st);
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
-    props = stmt("DELETE FROM driver_props WHERE printer=?1");
+    props = Statement("DELETE FROM driver_props WHERE printer=?1");
     if (props == nullptr)
         return NERR_SpoolerNotRunning;
     bindText(props, 1, name);
@@ -1744,29 +1744,29 @@ APIRET Store::DropDevice(const std::string &name) {
 
 APIRET Store::SaveDriver(const Driver &d) {
     static const std::string sql = driverTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, driverTable(), d) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::SavePort(const Port &p) {
     static const std::string sql = portTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, portTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::DropPort(const std::string &name) {
-    sqlite3_stmt *st = stmt("DELETE FROM ports WHERE name=?1");
+    sqlite3_stmt *st = Statement("DELETE FROM ports WHERE name=?1");
     if (st == nullptr)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     bindText(st, 1, name);
-    APIRET rc = runChange(st);
+    APIRET rc = RunChange(st);
     if (rc != NO_ERROR)
         return rc;
     for (auto it = ports.begin(); it != ports.end(); ++it)
@@ -1779,7 +1779,7 @@ APIRET Store::DropPort(const std::string &name) {
 
 APIRET Store::DropDriver(const std::string &name) {
     for (const char *sql : {"DELETE FROM drivers WHERE name=?1", "DELETE FROM driver_props WHERE driver=?1"}) {
-        sqlite3_stmt *st = stmt(sql);
+        sqlite3_stmt *st = Statement(sql);
         if (st == nullptr)
             return NERR_SpoolerNotRunning;
         dirty_ = true;
@@ -1802,15 +1802,15 @@ APIRET Store::DropDriver(const std::string &name) {
 
 APIRET Store::SaveQProc(const QProc &p) {
     static const std::string sql = qprocTable().insert;
-    sqlite3_stmt *st = stmt(sql.c_str());
+    sqlite3_stmt *st = Statement(sql.c_str());
     if (saveRow(st, qprocTable(), p) != NO_ERROR)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
-    return runChange(st);
+    return RunChange(st);
 }
 
 APIRET Store::SaveProps(const PropSet &ps) {
-    sqlite3_stmt *del = stmt("DELETE FROM driver_props WHERE printer=?1 AND driver=?2");
+    sqlite3_stmt *del = Statement("DELETE FROM driver_props WHERE printer=?1 AND driver=?2");
     if (del == nullptr)
         return NERR_SpoolerNotRunning;
     dirty_ = true;
@@ -1820,7 +1820,7 @@ APIRET Store::SaveProps(const PropSet &ps) {
     sqlite3_reset(del);
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
-    sqlite3_stmt *put = stmt("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
+    sqlite3_stmt *put = Statement("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
     if (put == nullptr)
         return NERR_SpoolerNotRunning;
     if (ps.props.empty()) {
@@ -1834,7 +1834,7 @@ APIRET Store::SaveProps(const PropSet &ps) {
         return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
     }
     for (size_t i = 0; i < ps.props.size(); ++i) {
-        put = stmt("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
+        put = Statement("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
         bindText(put, 1, ps.printer);
         bindText(put, 2, ps.driver);
         bindInt(put, 3, static_cast<int64_t>(i));
@@ -1854,9 +1854,9 @@ APIRET Store::Wipe() {
                                  "DELETE FROM qprocs",  "DELETE FROM meta WHERE key='next_job'"};
     dirty_ = true;
     for (const char *sql : kWipe)
-        if (exec(sql) != NO_ERROR)
+        if (Exec(sql) != NO_ERROR)
             return NERR_SpoolerNotRunning;
-    APIRET rc = logChange(kChangedAll, 0);
+    APIRET rc = LogChange(kChangedAll, 0);
     if (rc != NO_ERROR)
         return rc;
     NoteJobsReset();
@@ -1876,7 +1876,7 @@ APIRET Store::Wipe() {
 // ---------------------------------------------------------------------------
 // The lists that read their jobs when first used.
 
-JobList::Vec &JobList::load() const {
+JobList::Vec &JobList::Load() const {
     if (!loaded_) {
         loaded_ = true;
         if (owner_ != nullptr)
@@ -1886,10 +1886,10 @@ JobList::Vec &JobList::load() const {
 }
 
 void JobList::push_back(Job *j) {
-    Vec &v = this->v();
+    Vec &v = Items();
     if (std::find(v.begin(), v.end(), j) != v.end())
         return;
-    auto &m = TheStore().jobs.cached();
+    auto &m = TheStore().jobs.Cached();
     auto it = m.find(j->id);
     if (it != m.end() && it->second.get() != j)
         v.erase(std::remove(v.begin(), v.end(), it->second.get()), v.end());
@@ -1898,7 +1898,7 @@ void JobList::push_back(Job *j) {
 
 JobTable::iterator JobTable::find(uint16_t id) {
     auto it = m_.find(id);
-    if (it != m_.end() || store_->db() == nullptr)
+    if (it != m_.end() || store_->Db() == nullptr)
         return it;
     if (store_->LoadJob(id) == nullptr)
         return m_.end();

@@ -154,7 +154,7 @@ public:
     // marked in error (in its own change) and true is answered.
     bool SpoolFileGone(Job &j);
 
-    sqlite3 *db() const { return db_; }
+    sqlite3 *Db() const { return db_; }
 
     // Changes whenever the objects in memory may have changed (a row was
     // written, the objects were read again); answers built from the
@@ -164,40 +164,40 @@ public:
 private:
     // Brings what was read up to date with the change log; a process that
     // fell behind what the log still holds reads everything again.
-    APIRET catchUp();
-    APIRET readSmallTables();
-    APIRET readQueues();
-    void applyJobRow(uint16_t id);
-    void placeJob(Job *j);
-    void resortPlaced();
+    APIRET CatchUp();
+    APIRET ReadSmallTables();
+    APIRET ReadQueues();
+    void ApplyJobRow(uint16_t id);
+    void PlaceJob(Job *j);
+    void ResortPlaced();
     std::vector<std::pair<Queue *, size_t>> resort_;
-    void unplaceJob(Job *j);
-    APIRET logChange(int table, int64_t key);
+    void UnplaceJob(Job *j);
+    APIRET LogChange(int table, int64_t key);
     int64_t lastChange_ = 0, logged_ = 0;
     bool jobsDirty_ = false;
     std::vector<uint16_t> touchedJobs_;
-    APIRET enter();
-    APIRET open(const std::string &root);
-    APIRET createSchema();
-    APIRET removeOrphans();
-    APIRET keepLostFiles(int &lockFd);
-    APIRET unreadable(int sqliteRc);
-    APIRET openToRead(APIRET why);
+    APIRET OpenOrCatchUp();
+    APIRET OpenRoot(const std::string &root);
+    APIRET CreateSchema();
+    APIRET RemoveOrphans();
+    APIRET KeepLostFiles(int &lockFd);
+    APIRET Unreadable(int sqliteRc);
+    APIRET OpenToRead(APIRET why);
     bool readOnly_ = false, folderReadOnly_ = false;
     APIRET readOnlyRc_ = 0;
-    APIRET failed(int sqliteRc);
+    APIRET Failed(int sqliteRc);
     std::string dbPath_;
     std::string problem_;
     APIRET problemRc_ = 0;
     int writerFd_ = -1;
     int writing_ = 0;
-    bool changedElsewhere();
-    bool staleCheck();
-    APIRET openCounter();
-    void bumpCounter();
-    sqlite3_stmt *stmt(const char *sql);
-    APIRET runChange(sqlite3_stmt *st);
-    APIRET exec(const char *sql);
+    bool ChangedElsewhere();
+    bool StaleCheck();
+    APIRET OpenCounter();
+    void BumpCounter();
+    sqlite3_stmt *Statement(const char *sql);
+    APIRET RunChange(sqlite3_stmt *st);
+    APIRET Exec(const char *sql);
 
     sqlite3 *db_ = nullptr;
     std::string root_;
@@ -213,7 +213,7 @@ private:
     uint64_t counterSeen_ = ~0ull;
     std::unordered_map<const char *, sqlite3_stmt *> stmts_;
     std::vector<Job *> transient_;
-    void attachTransients();
+    void AttachTransients();
 };
 
 // SplDisable and SplEnable: the spooler of a root is disabled while the

@@ -1,6 +1,8 @@
 // HPPD: the BIDI entry points (SplPdQuery, SplPdSet, SplPdSendCmd).
 #include "hppd.h"
 
+#include <calyx/devdrv.h>
+
 #include <strings.h>
 #include <unistd.h>
 
@@ -126,7 +128,8 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
         return NO_ERROR;
     }
     case BIDI_INIT: {
-        rc = vprn::Set(port, BIDI_INIT, in);
+        rc = viaDevice(port) ? deviceExchange(port, PRTBIDI_SET, BIDI_INIT, in, nullptr)
+                             : vprn::Set(port, BIDI_INIT, in);
         std::lock_guard<std::mutex> g(g_lock);
         g_ports[port].bidiActive = true;
         return rc;
@@ -178,6 +181,8 @@ ULONG APIENTRY SplPdSet(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID pI
         sleepMs(wait);
         return ERROR_TIMEOUT;
     }
+    if (viaDevice(port))
+        return deviceExchange(port, PRTBIDI_SET, ulCommand, in, nullptr); // the reply comes after the delay
     sleepMs(st.num("delay"));
     return vprn::Set(port, ulCommand, in);
 }
@@ -213,6 +218,8 @@ ULONG APIENTRY SplPdSendCmd(PSZ pszPortName, ULONG flOptions, ULONG ulCommand, P
         return rc;
     if (st.num("responding") == 0 || st.num("online") == 0)
         return ERROR_WRITE_FAULT;
+    if (viaDevice(port))
+        return deviceExchange(port, PRTBIDI_COMMAND, ulCommand, in, nullptr);
     return vprn::Send(port, ulCommand, in);
 }
 

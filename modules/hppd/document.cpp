@@ -41,10 +41,22 @@ ULONG APIENTRY SplPdOpen(PSZ pszPortName, PHFILE phDevice, PULONG pflDevice, PVO
         g_handles[0] = Handle{port, 0, false};
     }
     uint32_t job = 0;
-    rc = vprn::JobBegin(port, start, &job);
+    HFILE device = 0;
+    if (viaDevice(port)) {
+        // The document goes through the port's device, as its printer job.
+        rc = deviceOpen(port, &device);
+        if (rc == NO_ERROR && (rc = deviceStartJob(device, start, &job)) != NO_ERROR) {
+            deviceClose(device);
+            device = 0;
+        }
+    } else {
+        rc = vprn::JobBegin(port, start, &job);
+    }
     vprn::State st;
     if (rc == NO_ERROR)
         rc = vprn::Load(port, st);
+    if (rc != NO_ERROR && device != 0)
+        deviceClose(device);
     std::lock_guard<std::mutex> g(g_lock);
     g_handles.erase(0);
     if (rc != NO_ERROR)
@@ -52,7 +64,7 @@ ULONG APIENTRY SplPdOpen(PSZ pszPortName, PHFILE phDevice, PULONG pflDevice, PVO
     HFILE h = g_nextHandle++;
     if (g_nextHandle > 0x7FFFFFFF)
         g_nextHandle = 1;
-    g_handles[h] = Handle{port, job, false};
+    g_handles[h] = Handle{port, job, false, device};
     ULONG flags = st.num("port.caps");
     if (st.num("bidi") == 0 || !g_ports[port].bidiActive)
         flags &= ~PRTPORT_CAPS_BIDI_ACTIVE;
@@ -76,6 +88,15 @@ ULONG APIENTRY SplPdClose(HFILE hDevice) {
     Handle d;
     if (!handleOf(hDevice, d))
         return ERROR_INVALID_HANDLE;
+    if (d.device != 0) {
+        // The device's close ends a job still open.
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            g_handles.erase(hDevice);
+        }
+        deviceClose(d.device);
+        return NO_ERROR;
+    }
     if (!d.aborted)
         vprn::JobEnd(d.port, d.printerJob, false);
     std::lock_guard<std::mutex> g(g_lock);
@@ -98,9 +119,13 @@ ULONG APIENTRY SplPdWrite(HFILE hDevice, PVOID pchData, ULONG cbData, PULONG pcb
         // After an abort the data is dropped until SplPdResetAbort.
         written = cbData;
     } else {
-        rc = vprn::JobWrite(d.port, d.printerJob, data.data(), cbData);
-        if (rc == NO_ERROR)
-            written = cbData;
+        if (d.device != 0) {
+            rc = deviceWrite(d.device, d.port, data.data(), cbData, &written);
+        } else {
+            rc = vprn::JobWrite(d.port, d.printerJob, data.data(), cbData);
+            if (rc == NO_ERROR)
+                written = cbData;
+        }
     }
     hppd::WriteValue(pcbWritten, written);
     return rc;
@@ -112,6 +137,8 @@ ULONG APIENTRY SplPdNewPage(HFILE hDevice, ULONG ulPageNumber) {
         return ERROR_INVALID_HANDLE;
     if (d.aborted)
         return NO_ERROR;
+    if (d.device != 0)
+        return deviceNewPage(d.device, ulPageNumber);
     return vprn::JobNewPage(d.port, d.printerJob, ulPageNumber);
 }
 
@@ -126,11 +153,16 @@ ULONG APIENTRY SplPdAbortDoc(HFILE hDevice, PVOID pchData, ULONG cbData, ULONG u
         return NO_ERROR;
     if (!data.empty()) {
         // The reset sequence goes to the printer before the job ends.
-        APIRET rc = vprn::JobWrite(d.port, d.printerJob, data.data(), cbData);
+        ULONG written = 0;
+        APIRET rc = d.device != 0 ? deviceWrite(d.device, d.port, data.data(), cbData, &written)
+                                  : vprn::JobWrite(d.port, d.printerJob, data.data(), cbData);
         if (rc == ERROR_WRITE_FAULT)
             return rc;
     }
-    vprn::JobEnd(d.port, d.printerJob, true);
+    if (d.device != 0)
+        deviceEndJob(d.device, true);
+    else
+        vprn::JobEnd(d.port, d.printerJob, true);
     std::lock_guard<std::mutex> g(g_lock);
     auto it = g_handles.find(hDevice);
     if (it != g_handles.end())
@@ -147,7 +179,7 @@ ULONG APIENTRY SplPdResetAbort(HFILE hDevice) {
     // The data that follows is a new job at the printer.
     uint32_t job = 0;
     vprn::JobStart start;
-    APIRET rc = vprn::JobBegin(d.port, start, &job);
+    APIRET rc = d.device != 0 ? deviceStartJob(d.device, start, &job) : vprn::JobBegin(d.port, start, &job);
     if (rc != NO_ERROR)
         return rc;
     std::lock_guard<std::mutex> g(g_lock);

@@ -105,6 +105,7 @@ struct Handle {
     std::string port;
     uint32_t printerJob = 0;
     bool aborted = false;
+    HFILE device = 0; // PARALLEL: the port's device, opened for the document
 };
 
 extern std::mutex g_lock;
@@ -130,6 +131,39 @@ BidiAnswer ownAnswer(const std::string &port, ULONG command);
 void initPort(const std::string &port);
 void sleepMs(ULONG ms);
 bool takesFromPrinter(ULONG command);
+
+// ---------------------------------------------------------------------------
+// The parallel port's device, VXLPT.SYS, through the kernel (lpt_device.cpp).
+
+// Does the driver reach the port through its device?  PARALLEL does for
+// LPT1 to LPT3; a port it was given under another name has no device, and
+// HPPD keeps its own path to the printers, so both speak to the printer
+// directly there.
+bool viaDevice(const std::string &port);
+// Opens the port for a document (read-write, shared); a port that another
+// opening holds denying the others answers ERROR_DEVICE_IN_USE, as does
+// the job start on a port whose printer job another opening holds.
+APIRET deviceOpen(const std::string &port, HFILE *ph);
+void deviceClose(HFILE h);
+// The printer job of the opening: started with the job's record, ended
+// (completed or cancelled), a page counted, its printer job id.
+APIRET deviceStartJob(HFILE h, const vprn::JobStart &start, uint32_t *pulJob);
+APIRET deviceEndJob(HFILE h, bool cancelled);
+APIRET deviceNewPage(HFILE h, ULONG page);
+// Writes the whole data in compatibility mode, the device's short writes
+// taken up again; a printer that takes nothing for the port's TIMEOUT
+// seconds ends it with ERROR_TIMEOUT.  *pcbWritten: the bytes that went.
+APIRET deviceWrite(HFILE h, const std::string &port, const uint8_t *data, ULONG cb, ULONG *pcbWritten);
+// A BIDI request (PRTBIDI_QUERY, PRTBIDI_SET or PRTBIDI_COMMAND) to the
+// printer and its reply, read on the reverse channel in a reverse mode the
+// port negotiates for it (the mode found is set again after).  Answers the
+// printer's code, or the device's when the exchange failed.
+APIRET deviceExchange(const std::string &port, char kind, ULONG command, const std::vector<uint8_t> &in,
+                      BidiAnswer *answer);
+
+// The printer's answer to a query: PARALLEL asks through the port's
+// device, HPPD the printer itself.
+APIRET printerQuery(const std::string &port, ULONG command, const std::vector<uint8_t> &in, BidiAnswer &answer);
 
 // ---------------------------------------------------------------------------
 // Document entry points (document.cpp).

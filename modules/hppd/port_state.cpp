@@ -24,12 +24,22 @@ std::string g_root;
 void syncRoot() {
     const char *r = CalyxHostRoot();
     std::string now = r != nullptr ? r : "";
-    std::lock_guard<std::mutex> g(g_lock);
-    if (now != g_root) {
-        g_root = now;
-        g_ports.clear();
-        g_handles.clear();
+    std::vector<HFILE> devices;
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        if (now != g_root) {
+            g_root = now;
+            g_ports.clear();
+            for (const auto &[h, d] : g_handles)
+                if (d.device != 0)
+                    devices.push_back(d.device);
+            g_handles.clear();
+        }
     }
+    // The devices of the old root's documents are let go (their jobs stay
+    // with the old root).
+    for (HFILE h : devices)
+        deviceClose(h);
 }
 
 std::string cacheKey(ULONG command, const std::vector<uint8_t> &in) {
@@ -193,9 +203,10 @@ APIRET askPrinter(const std::string &port, ULONG command, const std::vector<uint
         }
         return ERROR_TIMEOUT;
     }
-    sleepMs(delay);
+    if (!viaDevice(port))
+        sleepMs(delay); // through the port's device the printer's reply comes after its delay
     for (;;) {
-        rc = vprn::Query(port, command, in, answer);
+        rc = printerQuery(port, command, in, answer);
         // An alert or pass-through answer may come while the wait lasts.
         if (rc != ERROR_INFO_NOT_AVAIL || !takesFromPrinter(command))
             break;
@@ -216,12 +227,12 @@ BidiAnswer ownAnswer(const std::string &port, ULONG command) {
     BidiAnswer a;
     if (command == BIDI_Q_CONVERTER_INFO) {
         vprn::Writer b;
-        b.u32(0x00010000);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
+        b.U32(0x00010000);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
         a.kind = BidiAnswer::Single;
         a.single.fixed = b.b;
         a.single.strings = {{4, PDR_NAME}, {8, "BIDI protocol of the " PDR_NAME " port driver"}};
@@ -238,7 +249,7 @@ BidiAnswer ownAnswer(const std::string &port, ULONG command) {
 void initPort(const std::string &port) {
     for (ULONG c : {BIDI_Q_PORT, BIDI_Q_SW, BIDI_Q_DEVICE}) {
         BidiAnswer a;
-        if (vprn::Query(port, c, {}, a) == NO_ERROR) {
+        if (printerQuery(port, c, {}, a) == NO_ERROR) {
             std::lock_guard<std::mutex> g(g_lock);
             g_ports[port].cache[cacheKey(c, {})] = CacheEntry{a};
         }

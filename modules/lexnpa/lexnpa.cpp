@@ -229,12 +229,12 @@ APIRET askPrinter(PFNSPLPDSENDCMD pfnSend, const std::string &port, ULONG type, 
 // The converter's own answer to BIDI_Q_CONVERTER_INFO.
 BidiAnswer converterInfo() {
     vprn::Writer b;
-    b.u32(0x00010000); // ulBaseVersion 1.0
-    b.u32(0);
-    b.u32(0);
-    b.u32(0); // no extension
-    b.u32(0);
-    b.u32(0);
+    b.U32(0x00010000); // ulBaseVersion 1.0
+    b.U32(0);
+    b.U32(0);
+    b.U32(0); // no extension
+    b.U32(0);
+    b.U32(0);
     BidiAnswer a;
     a.kind = BidiAnswer::Single;
     a.single.fixed = b.b;

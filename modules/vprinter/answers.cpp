@@ -52,17 +52,17 @@ BidiAnswer portAnswer(const State &s) {
     if (busy(s))
         status |= PRTPORT_STAT_BUSY;
     Writer b;
-    b.u32(caps);
-    b.u32(s.num("port.protocol"));
-    b.u32(s.num("port.type"));
-    b.u32(0); // ulpszProtocol
-    b.u32(0); // ulpszDeviceID
-    b.u32(s.num("port.bidilevel"));
-    b.u32(status);
-    b.u32(s.num("port.adapterlevel"));
-    b.u32(s.num("port.maxsend"));
-    b.u32(s.num("port.maxreceive"));
-    b.u32(s.num("port.maxheld"));
+    b.U32(caps);
+    b.U32(s.num("port.protocol"));
+    b.U32(s.num("port.type"));
+    b.U32(0); // ulpszProtocol
+    b.U32(0); // ulpszDeviceID
+    b.U32(s.num("port.bidilevel"));
+    b.U32(status);
+    b.U32(s.num("port.adapterlevel"));
+    b.U32(s.num("port.maxsend"));
+    b.U32(s.num("port.maxreceive"));
+    b.U32(s.num("port.maxheld"));
     BidiAnswer a;
     a.kind = BidiAnswer::Single;
     a.single = piece(b);
@@ -72,8 +72,8 @@ BidiAnswer portAnswer(const State &s) {
 
 BidiAnswer swAnswer(const State &s) {
     Writer b;
-    b.u32(s.num("sw.job"));
-    b.u32(s.num("sw.device"));
+    b.U32(s.num("sw.job"));
+    b.U32(s.num("sw.device"));
     BidiAnswer a;
     a.kind = BidiAnswer::Single;
     a.single = piece(b);
@@ -82,37 +82,37 @@ BidiAnswer swAnswer(const State &s) {
 
 BidiAnswer deviceAnswer(const State &s) {
     Writer b;
-    b.u16(s.num("device.majorrev"));
-    b.u16(s.num("device.minorrev"));
-    b.u16(s.num("device.logical"));
-    b.u16(s.num("device.physical"));
-    b.u16(s.num("device.active"));
-    b.u16(s.num("device.reserved"));
-    b.u16(s.num("device.extensionrev"));
-    b.u16(s.num("device.maxjobscomplete"));
-    b.u8(s.num("device.marking"));
-    b.u8(s.num("device.color"));
-    b.u16(s.num("device.colorlevels"));
-    b.u8(s.num("device.duplex"));
-    b.u8(s.num("device.lengthunits"));
-    b.u16(s.num("device.horizunits"));
-    b.u16(s.num("device.vertunits"));
-    b.u16(s.num("device.speed"));
-    b.u8(s.num("device.speedunits"));
-    b.u8(s.num("device.counterunits"));
-    b.u8(static_cast<uint32_t>(std::min<size_t>(s.indices("interp").size(), 255)));
-    b.u8(static_cast<uint32_t>(std::min<size_t>(s.indices("inbin").size(), 255)));
-    b.u8(static_cast<uint32_t>(std::min<size_t>(s.indices("outbin").size(), 255)));
-    b.u8(s.num("device.options"));
-    b.u8(s.num("device.language"));
-    b.u8(0);
-    b.u32(s.num("device.maxpacket"));
-    b.u16(s.num("device.maxcmds"));
-    b.u16(0);
-    b.u32(s.num("device.memory"));
-    b.u32(0);
-    b.u32(0);
-    b.u32(0);
+    b.U16(s.num("device.majorrev"));
+    b.U16(s.num("device.minorrev"));
+    b.U16(s.num("device.logical"));
+    b.U16(s.num("device.physical"));
+    b.U16(s.num("device.active"));
+    b.U16(s.num("device.reserved"));
+    b.U16(s.num("device.extensionrev"));
+    b.U16(s.num("device.maxjobscomplete"));
+    b.U8(s.num("device.marking"));
+    b.U8(s.num("device.color"));
+    b.U16(s.num("device.colorlevels"));
+    b.U8(s.num("device.duplex"));
+    b.U8(s.num("device.lengthunits"));
+    b.U16(s.num("device.horizunits"));
+    b.U16(s.num("device.vertunits"));
+    b.U16(s.num("device.speed"));
+    b.U8(s.num("device.speedunits"));
+    b.U8(s.num("device.counterunits"));
+    b.U8(static_cast<uint32_t>(std::min<size_t>(s.indices("interp").size(), 255)));
+    b.U8(static_cast<uint32_t>(std::min<size_t>(s.indices("inbin").size(), 255)));
+    b.U8(static_cast<uint32_t>(std::min<size_t>(s.indices("outbin").size(), 255)));
+    b.U8(s.num("device.options"));
+    b.U8(s.num("device.language"));
+    b.U8(0);
+    b.U32(s.num("device.maxpacket"));
+    b.U16(s.num("device.maxcmds"));
+    b.U16(0);
+    b.U32(s.num("device.memory"));
+    b.U32(0);
+    b.U32(0);
+    b.U32(0);
     BidiAnswer a;
     a.kind = BidiAnswer::Single;
     a.single = piece(b);
@@ -136,17 +136,17 @@ BidiAnswer interpreterAnswer(const State &s, const std::vector<uint8_t> &in) {
         if (want != 0 && s.num("interp", i, "lu") != want)
             continue;
         Writer b;
-        b.u8(s.num("interp", i, "lu"));
-        b.u8(0);
-        b.u16(0);
-        b.u32(s.num("interp", i, "features"));
-        b.u32(s.num("interp", i, "memory"));
-        b.u16(s.num("interp", i, "fontcount"));
-        b.u8(s.num("interp", i, "inputs"));
-        b.u8(s.num("interp", i, "outputs"));
-        b.u16(s.num("interp", i, "horizres"));
-        b.u16(s.num("interp", i, "vertres"));
-        b.u32(0);
+        b.U8(s.num("interp", i, "lu"));
+        b.U8(0);
+        b.U16(0);
+        b.U32(s.num("interp", i, "features"));
+        b.U32(s.num("interp", i, "memory"));
+        b.U16(s.num("interp", i, "fontcount"));
+        b.U8(s.num("interp", i, "inputs"));
+        b.U8(s.num("interp", i, "outputs"));
+        b.U16(s.num("interp", i, "horizres"));
+        b.U16(s.num("interp", i, "vertres"));
+        b.U32(0);
         Piece p = piece(b);
         p.strings = {{20, s.str("interp", i, "name")}};
         a.entries.push_back(p);
@@ -172,24 +172,24 @@ BidiAnswer inputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
         if (!binWanted(s, "inbin", i, interp, bin))
             continue;
         Writer b;
-        b.u8(s.num("inbin", i, "lu"));
-        b.u8(0);
-        b.u16(0);
-        b.u8(s.num("inbin", i, "id"));
-        b.u8(s.num("inbin", i, "feed"));
-        b.u8(s.num("inbin", i, "formchar"));
-        b.u8(s.num("inbin", i, "formsize"));
-        b.u32(s.num("inbin", i, "capacity"));
-        b.u16(s.num("inbin", i, "maxcross"));
-        b.u16(s.num("inbin", i, "maxfeed"));
-        b.u16(s.num("inbin", i, "curcross"));
-        b.u16(s.num("inbin", i, "curfeed"));
-        b.u16(s.num("inbin", i, "top"));
-        b.u16(s.num("inbin", i, "bottom"));
-        b.u16(s.num("inbin", i, "left"));
-        b.u16(s.num("inbin", i, "right"));
-        b.u32(0);
-        b.u32(0);
+        b.U8(s.num("inbin", i, "lu"));
+        b.U8(0);
+        b.U16(0);
+        b.U8(s.num("inbin", i, "id"));
+        b.U8(s.num("inbin", i, "feed"));
+        b.U8(s.num("inbin", i, "formchar"));
+        b.U8(s.num("inbin", i, "formsize"));
+        b.U32(s.num("inbin", i, "capacity"));
+        b.U16(s.num("inbin", i, "maxcross"));
+        b.U16(s.num("inbin", i, "maxfeed"));
+        b.U16(s.num("inbin", i, "curcross"));
+        b.U16(s.num("inbin", i, "curfeed"));
+        b.U16(s.num("inbin", i, "top"));
+        b.U16(s.num("inbin", i, "bottom"));
+        b.U16(s.num("inbin", i, "left"));
+        b.U16(s.num("inbin", i, "right"));
+        b.U32(0);
+        b.U32(0);
         Piece p = piece(b);
         p.strings = {{28, s.str("inbin", i, "name")}, {32, s.str("inbin", i, "form")}};
         a.entries.push_back(p);
@@ -206,15 +206,15 @@ BidiAnswer outputBinsAnswer(const State &s, const std::vector<uint8_t> &in) {
         if (!binWanted(s, "outbin", i, interp, bin))
             continue;
         Writer b;
-        b.u8(s.num("outbin", i, "lu"));
-        b.u8(0);
-        b.u16(0);
-        b.u8(s.num("outbin", i, "id"));
-        b.u8(s.num("outbin", i, "positions"));
-        b.u8(s.num("outbin", i, "features1"));
-        b.u8(s.num("outbin", i, "features2"));
-        b.u32(s.num("outbin", i, "capacity"));
-        b.u32(0);
+        b.U8(s.num("outbin", i, "lu"));
+        b.U8(0);
+        b.U16(0);
+        b.U8(s.num("outbin", i, "id"));
+        b.U8(s.num("outbin", i, "positions"));
+        b.U8(s.num("outbin", i, "features1"));
+        b.U8(s.num("outbin", i, "features2"));
+        b.U32(s.num("outbin", i, "capacity"));
+        b.U32(0);
         Piece p = piece(b);
         p.strings = {{12, s.str("outbin", i, "name")}};
         a.entries.push_back(p);
@@ -233,14 +233,14 @@ BidiAnswer fontsAnswer(const State &s, const std::vector<uint8_t> &in) {
         if (font != 0 && s.num("font", i, "id") != font)
             continue;
         Writer b;
-        b.u8(s.num("font", i, "interp"));
-        b.u8(s.num("font", i, "reserved"));
-        b.u16(s.num("font", i, "storagetypeid"));
-        b.u32(s.num("font", i, "storage"));
-        b.u32(s.num("font", i, "id"));
-        b.u32(s.num("font", i, "technology"));
-        b.u32(0);
-        b.u32(0);
+        b.U8(s.num("font", i, "interp"));
+        b.U8(s.num("font", i, "reserved"));
+        b.U16(s.num("font", i, "storagetypeid"));
+        b.U32(s.num("font", i, "storage"));
+        b.U32(s.num("font", i, "id"));
+        b.U32(s.num("font", i, "technology"));
+        b.U32(0);
+        b.U32(0);
         Piece p = piece(b);
         p.strings = {{16, s.str("font", i, "name")}, {20, s.str("font", i, "description")}};
         a.entries.push_back(p);
@@ -251,13 +251,13 @@ BidiAnswer fontsAnswer(const State &s, const std::vector<uint8_t> &in) {
 Piece jobPiece(uint32_t interp, uint32_t status, uint32_t id, uint32_t time, uint32_t sheets,
                uint32_t impressions) {
     Writer b;
-    b.u8(interp);
-    b.u8(0);
-    b.u16(status);
-    b.u32(id);
-    b.u32(time);
-    b.u32(sheets);
-    b.u32(impressions);
+    b.U8(interp);
+    b.U8(0);
+    b.U16(status);
+    b.U32(id);
+    b.U32(time);
+    b.U32(sheets);
+    b.U32(impressions);
     return piece(b);
 }
 
@@ -308,12 +308,12 @@ APIRET storageAnswer(const State &s, const std::vector<uint8_t> &in, BidiAnswer 
         if (type != 0 && s.num("storage", i, "type") != type)
             continue;
         Writer b;
-        b.u32(s.num("storage", i, "type"));
-        b.u32(s.num("storage", i, "id"));
-        b.u32(s.num("storage", i, "size"));
-        b.u32(s.num("storage", i, "avail"));
-        b.u32(0);
-        b.u32(0);
+        b.U32(s.num("storage", i, "type"));
+        b.U32(s.num("storage", i, "id"));
+        b.U32(s.num("storage", i, "size"));
+        b.U32(s.num("storage", i, "avail"));
+        b.U32(0);
+        b.U32(0);
         Piece p = piece(b);
         p.strings = {{16, s.str("storage", i, "name")}, {20, s.str("storage", i, "description")}};
         a.entries.push_back(p);
@@ -341,18 +341,18 @@ std::vector<unsigned> alertingBins(const State &s, const char *list) {
 void messageSection(Writer &b, const State &s, const char *list, bool wanted) {
     auto idx = s.indices(list);
     if (!wanted || idx.empty()) {
-        b.u8(0);
+        b.U8(0);
         return;
     }
     size_t n = std::min<size_t>(idx.size(), 255);
-    b.u8(static_cast<uint32_t>(n));
+    b.U8(static_cast<uint32_t>(n));
     for (size_t k = 0; k < n; ++k) {
         std::string msg = s.str(list, idx[k], "message");
         if (msg.size() > 255)
             msg.resize(255);
-        b.u8(s.num(list, idx[k], "code"));
-        b.u8(static_cast<uint32_t>(msg.size()));
-        b.chars(msg, msg.size());
+        b.U8(s.num(list, idx[k], "code"));
+        b.U8(static_cast<uint32_t>(msg.size()));
+        b.Chars(msg, msg.size());
     }
 }
 
@@ -372,18 +372,18 @@ BidiAnswer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
         printer |= PRTSTATUS_OFFLINE;
     if (busy(s))
         printer |= PRTSTATUS_BUSY;
-    b.u8(printer);
-    b.u8((supplyAlert ? 0x01 : 0) | (!s.indices("jam").empty() ? 0x02 : 0) | (!outputs.empty() ? 0x04 : 0) |
+    b.U8(printer);
+    b.U8((supplyAlert ? 0x01 : 0) | (!s.indices("jam").empty() ? 0x02 : 0) | (!outputs.empty() ? 0x04 : 0) |
          (!inputs.empty() ? 0x08 : 0));
-    b.u8((!s.indices("config").empty() ? 0x01 : 0) | (!s.indices("warning").empty() ? 0x02 : 0) |
+    b.U8((!s.indices("config").empty() ? 0x01 : 0) | (!s.indices("warning").empty() ? 0x02 : 0) |
          (!s.indices("service").empty() ? 0x04 : 0) | (!s.indices("operator").empty() ? 0x08 : 0));
 
     auto binSection = [&](const char *list, const std::vector<unsigned> &idx, bool wanted) {
         size_t n = wanted ? std::min<size_t>(idx.size(), 255) : 0;
-        b.u8(static_cast<uint32_t>(n));
+        b.U8(static_cast<uint32_t>(n));
         for (size_t k = 0; k < n; ++k) {
-            b.u8(s.num(list, idx[k], "id"));
-            b.u16(s.num(list, idx[k], "status"));
+            b.U8(s.num(list, idx[k], "id"));
+            b.U16(s.num(list, idx[k], "status"));
         }
     };
     binSection("inbin", inputs, (want & PRTSTATUS_Q_INPUTS) != 0);
@@ -391,10 +391,10 @@ BidiAnswer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
 
     auto jams = s.indices("jam");
     size_t nj = (want & PRTSTATUS_Q_JAMS) != 0 ? std::min<size_t>(jams.size(), 255) : 0;
-    b.u8(static_cast<uint32_t>(nj));
+    b.U8(static_cast<uint32_t>(nj));
     for (size_t k = 0; k < nj; ++k) {
-        b.u8(s.num("jam", jams[k], "location"));
-        b.u8(s.num("jam", jams[k], "id"));
+        b.U8(s.num("jam", jams[k], "location"));
+        b.U8(s.num("jam", jams[k], "id"));
     }
     messageSection(b, s, "operator", (want & PRTSTATUS_Q_OPERATOR) != 0);
     messageSection(b, s, "warning", (want & PRTSTATUS_Q_WARNINGS) != 0);
@@ -403,20 +403,20 @@ BidiAnswer statusAnswer(const State &s, const std::vector<uint8_t> &in) {
 
     auto supplies = s.indices("supply");
     size_t ns = (want & PRTSTATUS_Q_SUPPLIES) != 0 ? std::min<size_t>(supplies.size(), 255) : 0;
-    b.u8(static_cast<uint32_t>(ns));
+    b.U8(static_cast<uint32_t>(ns));
     for (size_t k = 0; k < ns; ++k) {
-        b.u8(s.num("supply", supplies[k], "location"));
-        b.u8(s.num("supply", supplies[k], "id"));
-        b.u16(s.num("supply", supplies[k], "status"));
+        b.U8(s.num("supply", supplies[k], "location"));
+        b.U8(s.num("supply", supplies[k], "id"));
+        b.U16(s.num("supply", supplies[k], "status"));
     }
     messageSection(b, s, "supplyalert", (want & PRTSTATUS_Q_SUPPLIES) != 0);
 
     auto stats = s.indices("stat");
     size_t nt = std::min<size_t>(stats.size(), 255);
-    b.u8(static_cast<uint32_t>(nt));
+    b.U8(static_cast<uint32_t>(nt));
     for (size_t k = 0; k < nt; ++k) {
-        b.u8(s.num("stat", stats[k], "code"));
-        b.u32(s.num("stat", stats[k], "value"));
+        b.U8(s.num("stat", stats[k], "code"));
+        b.U32(s.num("stat", stats[k], "value"));
     }
     BidiAnswer a;
     a.kind = BidiAnswer::Raw;
@@ -434,15 +434,15 @@ int oldestAlert(const State &s, uint32_t mask) {
 
 BidiAnswer alertAnswer(const State &s, unsigned i, const std::string &port) {
     Writer b;
-    b.u32(0);
-    b.u32(s.num("alert", i, "category"));
-    b.u32(s.num("alert", i, "type"));
-    b.u8(s.num("alert", i, "interp"));
-    b.u8(0);
-    b.u16(s.num("alert", i, "severity"));
-    b.u32(s.num("alert", i, "value"));
-    b.u32(s.num("alert", i, "job"));
-    b.u32(0);
+    b.U32(0);
+    b.U32(s.num("alert", i, "category"));
+    b.U32(s.num("alert", i, "type"));
+    b.U8(s.num("alert", i, "interp"));
+    b.U8(0);
+    b.U16(s.num("alert", i, "severity"));
+    b.U32(s.num("alert", i, "value"));
+    b.U32(s.num("alert", i, "job"));
+    b.U32(0);
     BidiAnswer a;
     a.kind = BidiAnswer::Single;
     a.single = piece(b);
@@ -539,28 +539,28 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
         if (cur == 0)
             return VXERR_SPL_INV_JOB_ID;
         Writer b;
-        b.u32(s.num("job.interpreter"));
-        b.u32(cur);
+        b.U32(s.num("job.interpreter"));
+        b.U32(cur);
         answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }
     case BIDI_Q_RESPONSE_FMT: {
         Writer b;
-        b.u32(s.num("response.type"));
-        b.u8(s.num("response.first"));
-        b.u8(s.num("response.last"));
-        b.u16(s.num("response.offset"));
-        b.u16(s.num("response.width"));
-        b.u16(s.num("response.reserved"));
+        b.U32(s.num("response.type"));
+        b.U8(s.num("response.first"));
+        b.U8(s.num("response.last"));
+        b.U16(s.num("response.offset"));
+        b.U16(s.num("response.width"));
+        b.U16(s.num("response.reserved"));
         answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
     }
     case BIDI_Q_ALERT_LEVEL: {
         Writer b;
-        b.u32(s.num("alertlevel.category"));
-        b.u32(s.num("alertlevel.type"));
+        b.U32(s.num("alertlevel.category"));
+        b.U32(s.num("alertlevel.type"));
         answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;
@@ -570,8 +570,8 @@ APIRET Query(const std::string &port, uint32_t command, const std::vector<uint8_
         if (i < 0)
             return ERROR_INFO_NOT_AVAIL;
         Writer b;
-        b.u32(s.num("alert", static_cast<unsigned>(i), "category"));
-        b.u32(s.num("alert", static_cast<unsigned>(i), "type"));
+        b.U32(s.num("alert", static_cast<unsigned>(i), "category"));
+        b.U32(s.num("alert", static_cast<unsigned>(i), "type"));
         answer.kind = BidiAnswer::Single;
         answer.single = piece(b);
         return NO_ERROR;

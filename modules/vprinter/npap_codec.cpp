@@ -6,16 +6,10 @@ namespace vprn::npap {
 
 namespace {
 
-void put16(std::vector<uint8_t> &b, uint32_t v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t> &b, uint32_t v) {
-    put16(b, v);
-    put16(b, v >> 16);
-}
-uint32_t get16(const uint8_t *p) { return p[0] | uint32_t(p[1]) << 8; }
-uint32_t get32(const uint8_t *p) { return get16(p) | get16(p + 2) << 16; }
+using bidiwire::Le16;
+using bidiwire::Le32;
+using bidiwire::PutLe16;
+using bidiwire::PutLe32;
 
 uint8_t checkByte(const uint8_t *data, size_t cb) {
     uint8_t sum = 0;
@@ -36,7 +30,7 @@ struct Reader {
             ok = false;
             return 0;
         }
-        uint32_t v = get32(b.data() + at);
+        uint32_t v = Le32(b.data() + at);
         at += 4;
         return v;
     }
@@ -59,12 +53,12 @@ struct Reader {
 };
 
 void putPiece(std::vector<uint8_t> &b, const Piece &p) {
-    put32(b, static_cast<uint32_t>(p.fixed.size()));
+    PutLe32(b, static_cast<uint32_t>(p.fixed.size()));
     b.insert(b.end(), p.fixed.begin(), p.fixed.end());
-    put32(b, static_cast<uint32_t>(p.strings.size()));
+    PutLe32(b, static_cast<uint32_t>(p.strings.size()));
     for (const auto &[off, s] : p.strings) {
-        put32(b, static_cast<uint32_t>(off));
-        put32(b, static_cast<uint32_t>(s.size()));
+        PutLe32(b, static_cast<uint32_t>(off));
+        PutLe32(b, static_cast<uint32_t>(s.size()));
         b.insert(b.end(), s.begin(), s.end());
     }
 }
@@ -96,18 +90,18 @@ std::vector<uint8_t> Encode(const Packet &p) {
     b.reserve(kOverhead + p.payload.size());
     b.push_back(kStart);
     b.push_back(p.kind);
-    put16(b, p.seq);
-    put32(b, p.command);
+    PutLe16(b, p.seq);
+    PutLe32(b, p.command);
     if (p.kind == kReply) {
-        put32(b, p.rc);
-        put32(b, p.needed);
+        PutLe32(b, p.rc);
+        PutLe32(b, p.needed);
     } else {
         b.push_back(p.type);
         b.push_back(p.flags);
-        put16(b, 0);
-        put32(b, 0);
+        PutLe16(b, 0);
+        PutLe32(b, 0);
     }
-    put32(b, static_cast<uint32_t>(p.payload.size()));
+    PutLe32(b, static_cast<uint32_t>(p.payload.size()));
     b.insert(b.end(), p.payload.begin(), p.payload.end());
     b.push_back(checkByte(b.data(), b.size()));
     return b;
@@ -120,15 +114,15 @@ bool LooksLikePacket(const uint8_t *data, size_t cb) {
 bool Decode(const uint8_t *data, size_t cb, Packet &p) {
     if (!LooksLikePacket(data, cb))
         return false;
-    uint32_t n = get32(data + 16);
+    uint32_t n = Le32(data + 16);
     if (n > kMaxPayload || cb != kOverhead + n || checkByte(data, cb - 1) != data[cb - 1])
         return false;
     p.kind = data[1];
-    p.seq = static_cast<uint16_t>(get16(data + 2));
-    p.command = get32(data + 4);
+    p.seq = static_cast<uint16_t>(Le16(data + 2));
+    p.command = Le32(data + 4);
     if (p.kind == kReply) {
-        p.rc = get32(data + 8);
-        p.needed = get32(data + 12);
+        p.rc = Le32(data + 8);
+        p.needed = Le32(data + 12);
         p.type = p.flags = 0;
     } else {
         // The reserved bytes of a request are 0.
@@ -148,7 +142,7 @@ std::vector<uint8_t> EncodeAnswer(const BidiAnswer &a) {
     switch (a.kind) {
     case BidiAnswer::Raw:
         b.push_back(0);
-        put32(b, static_cast<uint32_t>(a.raw.size()));
+        PutLe32(b, static_cast<uint32_t>(a.raw.size()));
         b.insert(b.end(), a.raw.begin(), a.raw.end());
         break;
     case BidiAnswer::Single:
@@ -157,8 +151,8 @@ std::vector<uint8_t> EncodeAnswer(const BidiAnswer &a) {
         break;
     case BidiAnswer::List:
         b.push_back(2);
-        put32(b, a.cTotal);
-        put32(b, static_cast<uint32_t>(a.entries.size()));
+        PutLe32(b, a.cTotal);
+        PutLe32(b, static_cast<uint32_t>(a.entries.size()));
         for (const auto &e : a.entries)
             putPiece(b, e);
         break;

@@ -193,17 +193,17 @@ Answer PortAnswer(ipp_t *p) {
     if (state == IPP_PSTATE_PROCESSING)
         status |= PRTPORT_STAT_BUSY;
     Bytes b;
-    b.u32(caps);
-    b.u32(PRTPORT_PROT_PORTDRV);
-    b.u32(PRTPORT_TYPE_NETWORK);
-    b.u32(0);
-    b.u32(0);
-    b.u32(1);       // ulBidiLevel
-    b.u32(status);
-    b.u32(0);       // ulAdapterLevel
-    b.u32(65536);   // ulMaxSendSize: the pieces Send-Document streams
-    b.u32(65536);   // ulMaxReceiveSize
-    b.u32(0);       // ulMaxHeldResponses: no pass-through
+    b.U32(caps);
+    b.U32(PRTPORT_PROT_PORTDRV);
+    b.U32(PRTPORT_TYPE_NETWORK);
+    b.U32(0);
+    b.U32(0);
+    b.U32(1);       // ulBidiLevel
+    b.U32(status);
+    b.U32(0);       // ulAdapterLevel
+    b.U32(65536);   // ulMaxSendSize: the pieces Send-Document streams
+    b.U32(65536);   // ulMaxReceiveSize
+    b.U32(0);       // ulMaxHeldResponses: no pass-through
     Answer a;
     a.kind = Answer::Single;
     a.single = piece(b);
@@ -219,8 +219,8 @@ Answer SwAnswer(ipp_t *p) {
     if (hasOperation(p, IPP_OP_HOLD_JOB) && hasOperation(p, IPP_OP_RELEASE_JOB))
         job |= PRTSW_JOB_HOLD_RELEASE;
     Bytes b;
-    b.u32(job);
-    b.u32(0);
+    b.U32(job);
+    b.U32(0);
     Answer a;
     a.kind = Answer::Single;
     a.single = piece(b);
@@ -242,14 +242,14 @@ Answer DeviceAnswer(ipp_t *p) {
     if (serial.compare(0, 9, "urn:uuid:") == 0)
         serial.erase(0, 9);
     Bytes b;
-    b.u16(major);
-    b.u16(minor);
-    b.u16(0xFFFF); // cLogicalConnections
-    b.u16(0xFFFF); // cPhysicalConnections
-    b.u16(0xFFFF); // cActiveConnections
-    b.u16(0);
-    b.u16(0);      // extensionRev
-    b.u16(0);      // maxJobsComplete
+    b.U16(major);
+    b.U16(minor);
+    b.U16(0xFFFF); // cLogicalConnections
+    b.U16(0xFFFF); // cPhysicalConnections
+    b.U16(0xFFFF); // cActiveConnections
+    b.U16(0);
+    b.U16(0);      // extensionRev
+    b.U16(0);      // maxJobsComplete
     uint32_t marking = PRTDEV_UNKNOWN;
     for (const std::string &t : texts(p, "marker-types")) {
         uint32_t m = t == "toner" ? 0 : t == "ink" || t == "ink-cartridge" ? 4 : t == "solid-ink" ? 5 : PRTDEV_UNKNOWN;
@@ -258,29 +258,29 @@ Answer DeviceAnswer(ipp_t *p) {
             break;
         }
     }
-    b.u8(marking);
-    b.u8(boolean(p, "color-supported", false) ? PRTDEV_COLOR_CMYK : PRTDEV_COLOR_MONOCHROME);
-    b.u16(0);      // colorlevels
-    b.u8(duplex);
-    b.u8(5); // lengthUnits: tenths of a millimetre, as the bins' sizes
-    b.u16(clamp16(x));
-    b.u16(clamp16(y));
-    b.u16(clamp16(integer(p, "pages-per-minute", 0)));
-    b.u8(0);       // speedUnits: impressions per minute
-    b.u8(PRTDEV_UNKNOWN);
-    b.u8(static_cast<uint32_t>(std::min<size_t>(texts(p, "document-format-supported").size(), 255)));
-    b.u8(static_cast<uint32_t>(std::min<size_t>(inputSources(p).size(), 255)));
-    b.u8(static_cast<uint32_t>(std::min<size_t>(texts(p, "output-bin-supported").size(), 255)));
-    b.u8(0);       // options
-    b.u8(PRTDEV_UNKNOWN);
-    b.u8(0);
-    b.u32(65536);  // maxReceivePacketSize
-    b.u16(1);      // maxOutstandingCmds
-    b.u16(0);
-    b.u32(0xFFFFFFFF); // memory: not known
-    b.u32(0);
-    b.u32(0);
-    b.u32(0);
+    b.U8(marking);
+    b.U8(boolean(p, "color-supported", false) ? PRTDEV_COLOR_CMYK : PRTDEV_COLOR_MONOCHROME);
+    b.U16(0);      // colorlevels
+    b.U8(duplex);
+    b.U8(5); // lengthUnits: tenths of a millimetre, as the bins' sizes
+    b.U16(clamp16(x));
+    b.U16(clamp16(y));
+    b.U16(clamp16(integer(p, "pages-per-minute", 0)));
+    b.U8(0);       // speedUnits: impressions per minute
+    b.U8(PRTDEV_UNKNOWN);
+    b.U8(static_cast<uint32_t>(std::min<size_t>(texts(p, "document-format-supported").size(), 255)));
+    b.U8(static_cast<uint32_t>(std::min<size_t>(inputSources(p).size(), 255)));
+    b.U8(static_cast<uint32_t>(std::min<size_t>(texts(p, "output-bin-supported").size(), 255)));
+    b.U8(0);       // options
+    b.U8(PRTDEV_UNKNOWN);
+    b.U8(0);
+    b.U32(65536);  // maxReceivePacketSize
+    b.U16(1);      // maxOutstandingCmds
+    b.U16(0);
+    b.U32(0xFFFFFFFF); // memory: not known
+    b.U32(0);
+    b.U32(0);
+    b.U32(0);
     Answer a;
     a.kind = Answer::Single;
     a.single = piece(b);
@@ -303,17 +303,17 @@ Answer InterpreterAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
         if (want != 0 && want != lu)
             continue;
         Bytes b;
-        b.u8(lu);
-        b.u8(0);
-        b.u16(0);
-        b.u32(0);          // features: none known
-        b.u32(0xFFFFFFFF); // memory
-        b.u16(0xFFFF);     // fontcount
-        b.u8(0xFF);
-        b.u8(0xFF);
-        b.u16(clamp16(x));
-        b.u16(clamp16(y));
-        b.u32(0);
+        b.U8(lu);
+        b.U8(0);
+        b.U16(0);
+        b.U32(0);          // features: none known
+        b.U32(0xFFFFFFFF); // memory
+        b.U16(0xFFFF);     // fontcount
+        b.U8(0xFF);
+        b.U8(0xFF);
+        b.U16(clamp16(x));
+        b.U16(clamp16(y));
+        b.U32(0);
         Piece e = piece(b);
         e.strings = {{20, formats[i]}};
         a.entries.push_back(e);
@@ -374,24 +374,24 @@ Answer InputBinsAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
         if (it != ready.end())
             r = it->second;
         Bytes b;
-        b.u8(0xFF);
-        b.u8(0);
-        b.u16(0);
-        b.u8(id);
-        b.u8(0); // feedType
-        b.u8(0); // formChar
-        b.u8(0); // formSize
-        b.u32(0); // maxCapacity: not known
-        b.u16(0);
-        b.u16(0);
-        b.u16(clamp16(r.x));
-        b.u16(clamp16(r.y));
-        b.u16(clamp16(r.top));
-        b.u16(clamp16(r.bottom));
-        b.u16(clamp16(r.left));
-        b.u16(clamp16(r.right));
-        b.u32(0);
-        b.u32(0);
+        b.U8(0xFF);
+        b.U8(0);
+        b.U16(0);
+        b.U8(id);
+        b.U8(0); // feedType
+        b.U8(0); // formChar
+        b.U8(0); // formSize
+        b.U32(0); // maxCapacity: not known
+        b.U16(0);
+        b.U16(0);
+        b.U16(clamp16(r.x));
+        b.U16(clamp16(r.y));
+        b.U16(clamp16(r.top));
+        b.U16(clamp16(r.bottom));
+        b.U16(clamp16(r.left));
+        b.U16(clamp16(r.right));
+        b.U32(0);
+        b.U32(0);
         Piece e = piece(b);
         e.strings = {{28, sources[i]}, {32, r.sizeName}};
         a.entries.push_back(e);
@@ -411,15 +411,15 @@ Answer OutputBinsAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
         if ((interp != 0 && interp > formats) || (bin != 0 && bin != id))
             continue;
         Bytes b;
-        b.u8(0xFF);
-        b.u8(0);
-        b.u16(0);
-        b.u8(id);
-        b.u8(0);
-        b.u8(0);
-        b.u8(0);
-        b.u32(0);
-        b.u32(0);
+        b.U8(0xFF);
+        b.U8(0);
+        b.U16(0);
+        b.U8(id);
+        b.U8(0);
+        b.U8(0);
+        b.U8(0);
+        b.U32(0);
+        b.U32(0);
         Piece e = piece(b);
         e.strings = {{12, bins[i]}};
         a.entries.push_back(e);
@@ -479,9 +479,9 @@ Kind kindOf(const std::string &reason) {
 void message(Bytes &b, uint32_t code, std::string text) {
     if (text.size() > 255)
         text.resize(255);
-    b.u8(code);
-    b.u8(static_cast<uint32_t>(text.size()));
-    b.chars(text, text.size());
+    b.U8(code);
+    b.U8(static_cast<uint32_t>(text.size()));
+    b.Chars(text, text.size());
 }
 
 struct Marker {
@@ -550,26 +550,26 @@ Answer StatusAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
         printer |= PRTSTATUS_OFFLINE;
     if (state == IPP_PSTATE_PROCESSING)
         printer |= PRTSTATUS_BUSY;
-    b.u8(printer);
-    b.u8((supplyAlert ? 0x01 : 0) | (!jams.empty() ? 0x02 : 0) | (!outputs.empty() ? 0x04 : 0) |
+    b.U8(printer);
+    b.U8((supplyAlert ? 0x01 : 0) | (!jams.empty() ? 0x02 : 0) | (!outputs.empty() ? 0x04 : 0) |
          (!inputs.empty() ? 0x08 : 0));
-    b.u8((!warnings.empty() ? 0x02 : 0) | (!operators.empty() || state == IPP_PSTATE_STOPPED ? 0x08 : 0));
+    b.U8((!warnings.empty() ? 0x02 : 0) | (!operators.empty() || state == IPP_PSTATE_STOPPED ? 0x08 : 0));
     // Input and output alerts name no bin IPP tells: bin id 0 for the printer.
     auto binSection = [&](const std::vector<std::string> &list, bool wanted) {
         size_t n = wanted ? std::min<size_t>(list.size(), 255) : 0;
-        b.u8(static_cast<uint32_t>(n));
+        b.U8(static_cast<uint32_t>(n));
         for (size_t k = 0; k < n; ++k) {
-            b.u8(0);
-            b.u16(PRTSTATUS_ALERT_ACTIVE);
+            b.U8(0);
+            b.U16(PRTSTATUS_ALERT_ACTIVE);
         }
     };
     binSection(inputs, (want & PRTSTATUS_Q_INPUTS) != 0);
     binSection(outputs, (want & PRTSTATUS_Q_OUTPUTS) != 0);
     size_t nj = (want & PRTSTATUS_Q_JAMS) != 0 ? std::min<size_t>(jams.size(), 255) : 0;
-    b.u8(static_cast<uint32_t>(nj));
+    b.U8(static_cast<uint32_t>(nj));
     for (size_t k = 0; k < nj; ++k) {
-        b.u8(0);
-        b.u8(0);
+        b.U8(0);
+        b.U8(0);
     }
     // Operator intervention: the printer's message when it is stopped, then
     // the error reasons.
@@ -580,7 +580,7 @@ Answer StatusAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
         opTexts.push_back(r);
     auto messages = [&](const std::vector<std::string> &list, bool wanted) {
         size_t n = wanted ? std::min<size_t>(list.size(), 255) : 0;
-        b.u8(static_cast<uint32_t>(n));
+        b.U8(static_cast<uint32_t>(n));
         for (size_t k = 0; k < n; ++k)
             message(b, static_cast<uint32_t>(k + 1), list[k]);
     };
@@ -590,23 +590,23 @@ Answer StatusAnswer(ipp_t *p, const std::vector<uint8_t> &in) {
     messages({}, false); // configuration changes
     bool sup = (want & PRTSTATUS_Q_SUPPLIES) != 0;
     size_t ns = sup ? ms.size() : 0;
-    b.u8(static_cast<uint32_t>(ns));
+    b.U8(static_cast<uint32_t>(ns));
     for (size_t k = 0; k < ns; ++k) {
         const Marker &m = ms[k];
         uint32_t level = m.level < 0 ? 0 : static_cast<uint32_t>(std::min(m.level, 100) * 7 + 50) / 100;
-        b.u8(0);
-        b.u8(static_cast<uint32_t>(k + 1));
-        b.u16((level & PRTSTATUS_LEVEL_MASK) | (markerLow(m) ? PRTSTATUS_ALERT_ACTIVE : 0));
+        b.U8(0);
+        b.U8(static_cast<uint32_t>(k + 1));
+        b.U16((level & PRTSTATUS_LEVEL_MASK) | (markerLow(m) ? PRTSTATUS_ALERT_ACTIVE : 0));
     }
     std::vector<std::pair<uint32_t, std::string>> low;
     for (const Marker &m : ms)
         if (markerLow(m))
             low.emplace_back(markerCode(m.type), m.name);
     size_t nl = sup ? std::min<size_t>(low.size(), 255) : 0;
-    b.u8(static_cast<uint32_t>(nl));
+    b.U8(static_cast<uint32_t>(nl));
     for (size_t k = 0; k < nl; ++k)
         message(b, low[k].first, low[k].second);
-    b.u8(0); // statistics: none
+    b.U8(0); // statistics: none
     Answer a;
     a.kind = Answer::Raw;
     a.raw = b.b;
@@ -685,13 +685,13 @@ Answer JobsAnswer(ipp_t *jobs, const std::vector<uint8_t> &in, bool complete) {
         if (interp != 0 || (job != 0 && r.id != job) || (max != 0 && a.entries.size() >= max))
             continue;
         Bytes b;
-        b.u8(0);
-        b.u8(0);
-        b.u16(r.status);
-        b.u32(r.id);
-        b.u32(r.time);
-        b.u32(r.sheets);
-        b.u32(r.impressions);
+        b.U8(0);
+        b.U8(0);
+        b.U16(r.status);
+        b.U32(r.id);
+        b.U32(r.time);
+        b.U32(r.sheets);
+        b.U32(r.impressions);
         a.entries.push_back(piece(b));
     }
     return a;
@@ -743,15 +743,15 @@ bool NextAlert(ipp_t *p, const std::string &port, ULONG mask, AlertMemory &memor
         if (!sm.empty())
             msg += ": " + sm;
         Bytes b;
-        b.u32(0);
-        b.u32(PRTALERT_CATEGORY_CORE);
-        b.u32(alertType(k));
-        b.u8(0);
-        b.u8(0);
-        b.u16(severity);
-        b.u32(0);
-        b.u32(0);
-        b.u32(0);
+        b.U32(0);
+        b.U32(PRTALERT_CATEGORY_CORE);
+        b.U32(alertType(k));
+        b.U8(0);
+        b.U8(0);
+        b.U16(severity);
+        b.U32(0);
+        b.U32(0);
+        b.U32(0);
         alert = Answer();
         alert.kind = Answer::Single;
         alert.single = piece(b);

@@ -866,7 +866,7 @@ Answer ownAnswer(const std::string &port, ULONG command) {
     if (command == BIDI_Q_CONVERTER_INFO) {
         vprn::Writer b;
         for (ULONG v : {0x00010000u, 0u, 0u, 0u, 0u, 0u})
-            b.u32(v);
+            b.U32(v);
         a.kind = Answer::Single;
         a.single.fixed = b.b;
         a.single.strings = {{4, "VXIPP"}, {8, "IPP of the VXIPP port driver"}};
@@ -981,8 +981,8 @@ ULONG APIENTRY SplPdQuery(PSZ pszPortName, ULONG ulType, ULONG ulCommand, PVOID 
             return VXERR_SPL_INV_JOB_ID;
         }
         vprn::Writer b;
-        b.u32(0);
-        b.u32(static_cast<uint32_t>(job));
+        b.U32(0);
+        b.U32(static_cast<uint32_t>(job));
         Answer a;
         a.kind = Answer::Single;
         a.single.fixed = b.b;

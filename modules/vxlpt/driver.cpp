@@ -32,15 +32,35 @@
 //   @VXPL INFO ID       -> "@VXPL ID <device id>\r\n"
 //   @VXPL INFO STATUS   -> "@VXPL STATUS ONLINE=<0|1> BUSY=<0|1>\r\n"
 //   @VXPL ECHO <text>   -> "<text>\r\n"
+//
+// A port driver prints through the port: PRT_STARTJOB opens the opening's
+// printer job with the job's record (user, form, driver ...), the writes
+// are its data, PRT_NEWPAGE counts a page, PRT_ENDJOB ends it (completed or
+// cancelled), and DosClose ends a job still open.  The printer takes one
+// job at a time: while one opening (of this process or of another living
+// one) holds the port's job, another opening's job start (or first write)
+// answers ERROR_DEVICE_IN_USE instead of ending that job.
+//
+// A write that begins with PRTBIDI_MARK is a BIDI record for the printer,
+// not job data: the printer carries it out (a query, a set, a raw command)
+// and answers with a reply record on the reverse channel, after its delay.
+// A record may come in several writes; a write takes no byte past the
+// record's end.
 #include "lptport.h"
 
+#include <npap.h>
 #include <vprinter.h>
 
 #include <calyx/devdrv.h>
 #include <calyx/kernel.h>
 #include <calyx/module.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -53,16 +73,29 @@ constexpr ULONG kPollMs = 20;
 // The most one read or write moves; a larger request is served in part.
 constexpr ULONG kMaxTransfer = 65536;
 
+// The largest BIDI input a record may carry.
+constexpr uint32_t kMaxRecordData = 65536;
+
 struct Instance {
     std::string port;
+    std::string root;   // the host root the opening was made under
     ULONG openMode = 0;
-    uint32_t job = 0;   // the printer job of this opening, from its first write
+    uint32_t job = 0;   // the printer job of this opening, from its start or first write
     std::string carry;  // a line of the printer language not yet ended
+    std::vector<uint8_t> record; // a BIDI record not yet whole
+    bool inRecord = false;
 };
 
 std::mutex g_lock;
 std::map<ULONG, Instance> g_instances;
 ULONG g_nextInstance = 1;
+// Held from the check that the port's job is free to the job's start.
+std::mutex g_jobLock;
+
+std::string currentRoot() {
+    const char *r = CalyxHostRoot();
+    return r != nullptr ? r : "";
+}
 
 bool instance(ULONG id, Instance &copy) {
     std::lock_guard<std::mutex> g(g_lock);
@@ -152,6 +185,150 @@ std::string answersTo(const std::string &port, Instance &in, const uint8_t *data
 }
 
 // ---------------------------------------------------------------------------
+// The printer job of an opening.
+
+constexpr char kOwnerKey[] = "job.owner"; // "<process id>:<printer job id>"
+
+// The opening's BIDI record, kept for its next write.
+void storeRecord(ULONG id, const Instance &in) {
+    std::lock_guard<std::mutex> g(g_lock);
+    auto it = g_instances.find(id);
+    if (it != g_instances.end()) {
+        it->second.record = in.record;
+        it->second.inRecord = in.inRecord;
+    }
+}
+
+// Does another opening hold the port's printer job: one of this process,
+// or one of another process that still runs whose job the printer still
+// prints?
+bool jobHeldElsewhere(ULONG id, const Instance &self) {
+    {
+        std::lock_guard<std::mutex> g(g_lock);
+        for (const auto &[other, in] : g_instances)
+            if (other != id && in.port == self.port && in.root == self.root && in.job != 0)
+                return true;
+    }
+    lpt::Settings s;
+    if (lpt::Load(self.port, s) != NO_ERROR)
+        return false;
+    auto it = s.kv.find(kOwnerKey);
+    if (it == s.kv.end())
+        return false;
+    unsigned long pid = 0, job = 0;
+    if (sscanf(it->second.c_str(), "%lu:%lu", &pid, &job) != 2 || pid == 0 ||
+        pid == static_cast<unsigned long>(getpid()))
+        return false;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        return false; // the process ended; its job is finished by the next start
+    vprn::State st;
+    return vprn::Load(self.port, st) == NO_ERROR && st.num("job.current") == job;
+}
+
+void endJob(Instance &in, bool cancelled) {
+    if (in.job == 0)
+        return;
+    if (in.root == currentRoot()) {
+        vprn::JobEnd(in.port, in.job, cancelled);
+        std::string mine = std::to_string(getpid()) + ":" + std::to_string(in.job);
+        lpt::Modify(in.port, [&](lpt::Settings &st) -> uint32_t {
+            auto it = st.kv.find(kOwnerKey);
+            if (it != st.kv.end() && it->second == mine)
+                st.kv.erase(it);
+            return NO_ERROR;
+        });
+    }
+    in.job = 0;
+}
+
+// Starts the opening's printer job (a job it still has ends first).
+APIRET startJob(ULONG id, Instance &in, const vprn::JobStart &js) {
+    if (in.job != 0) {
+        endJob(in, false);
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = g_instances.find(id);
+        if (it != g_instances.end())
+            it->second.job = 0;
+    }
+    std::lock_guard<std::mutex> g(g_jobLock);
+    if (jobHeldElsewhere(id, in))
+        return ERROR_DEVICE_IN_USE;
+    uint32_t job = 0;
+    APIRET rc = vprn::JobBegin(in.port, js, &job);
+    if (rc != NO_ERROR)
+        return rc;
+    in.job = job;
+    lpt::Modify(in.port, [&](lpt::Settings &st) -> uint32_t {
+        st.kv[kOwnerKey] = std::to_string(getpid()) + ":" + std::to_string(job);
+        return NO_ERROR;
+    });
+    {
+        std::lock_guard<std::mutex> gi(g_lock);
+        auto it = g_instances.find(id);
+        if (it != g_instances.end()) {
+            it->second.job = job;
+            return NO_ERROR;
+        }
+    }
+    endJob(in, false); // closed while the job started
+    return ERROR_INVALID_HANDLE;
+}
+
+// ---------------------------------------------------------------------------
+// BIDI records.
+
+using bidiwire::Le32;
+using bidiwire::PutLe16;
+using bidiwire::PutLe32;
+
+bool beginsRecord(const uint8_t *data, size_t cb) { return cb >= 4 && memcmp(data, PRTBIDI_MARK, 4) == 0; }
+
+// How many more bytes the record needs, seen with the data of this write
+// (0: the record claims more data than any record may carry).
+size_t recordNeeds(const std::vector<uint8_t> &have, const uint8_t *data, size_t cb) {
+    size_t kept = std::min<size_t>(have.size(), PRTBIDI_HEADER);
+    std::vector<uint8_t> head(have.begin(), have.begin() + static_cast<long>(kept));
+    for (size_t i = 0; head.size() < PRTBIDI_HEADER && i < cb; ++i)
+        head.push_back(data[i]);
+    if (head.size() < PRTBIDI_HEADER)
+        return PRTBIDI_HEADER - have.size();
+    uint32_t len = Le32(head.data() + 12);
+    if (len > kMaxRecordData)
+        return 0;
+    return PRTBIDI_HEADER + len - have.size();
+}
+
+// The printer's reply to a whole record.
+std::vector<uint8_t> replyTo(const std::string &port, const std::vector<uint8_t> &rec) {
+    uint8_t kind = rec[4];
+    uint32_t seq = rec[6] | uint32_t(rec[7]) << 8;
+    uint32_t command = Le32(rec.data() + 8);
+    std::vector<uint8_t> in(rec.begin() + PRTBIDI_HEADER, rec.end());
+    APIRET rc;
+    std::vector<uint8_t> payload;
+    if (kind == PRTBIDI_QUERY) {
+        vprn::BidiAnswer a;
+        rc = vprn::Query(port, command, in, a);
+        if (rc == NO_ERROR)
+            payload = vprn::npap::EncodeAnswer(a);
+    } else if (kind == PRTBIDI_SET) {
+        rc = vprn::Set(port, command, in);
+    } else if (kind == PRTBIDI_COMMAND) {
+        rc = vprn::Send(port, command, in);
+    } else {
+        rc = ERROR_INVALID_FUNCTION;
+    }
+    std::vector<uint8_t> out(PRTBIDI_MARK, PRTBIDI_MARK + 4);
+    out.push_back(PRTBIDI_REPLY);
+    out.push_back(0);
+    PutLe16(out, seq);
+    PutLe32(out, rc);
+    PutLe32(out, static_cast<uint32_t>(payload.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------
 // Entry points
 
 APIRET APIENTRY DevOpen(PCSZ pszDevice, ULONG fsOpenMode, PULONG pulInstance) {
@@ -168,6 +345,7 @@ APIRET APIENTRY DevOpen(PCSZ pszDevice, ULONG fsOpenMode, PULONG pulInstance) {
     ULONG id = g_nextInstance++;
     Instance in;
     in.port = vprn::UpperName(port);
+    in.root = currentRoot();
     in.openMode = fsOpenMode;
     g_instances[id] = in;
     *pulInstance = id;
@@ -184,8 +362,7 @@ APIRET APIENTRY DevClose(ULONG ulInstance) {
         in = it->second;
         g_instances.erase(it);
     }
-    if (in.job != 0)
-        vprn::JobEnd(in.port, in.job, false);
+    endJob(in, false);
     return NO_ERROR;
 }
 
@@ -286,6 +463,19 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
     std::vector<uint8_t> data(cb);
     if (pb == nullptr || !CalyxCopyChecked(data.data(), pb, cb))
         return ERROR_INVALID_PARAMETER;
+    // A BIDI record: this write takes no byte past its end.
+    bool record = in.inRecord || beginsRecord(data.data(), cb);
+    if (record) {
+        size_t needs = recordNeeds(in.record, data.data(), cb);
+        if (needs == 0) {
+            in.record.clear();
+            in.inRecord = false;
+            storeRecord(ulInstance, in);
+            return ERROR_INVALID_DATA;
+        }
+        if (cb > needs)
+            cb = static_cast<ULONG>(needs);
+    }
     lpt::Settings s;
     APIRET rc = lpt::Load(in.port, s);
     if (rc != NO_ERROR)
@@ -317,28 +507,43 @@ APIRET APIENTRY DevWrite(ULONG ulInstance, const VOID *pb, ULONG cb, PULONG pcbA
     }
     if (take == 0)
         return ERROR_TIMEOUT;
-    if (in.job == 0) {
-        vprn::JobStart js;
-        uint32_t job = 0;
-        if ((rc = vprn::JobBegin(in.port, js, &job)) != NO_ERROR)
-            return rc;
-        in.job = job;
-    }
-    rc = vprn::JobWrite(in.port, in.job, data.data(), static_cast<uint32_t>(take));
-    std::string answer = rc == NO_ERROR ? answersTo(in.port, in, data.data(), take) : std::string();
-    {
-        std::lock_guard<std::mutex> g(g_lock);
-        auto it = g_instances.find(ulInstance);
-        if (it != g_instances.end()) {
-            it->second.job = in.job;
-            it->second.carry = in.carry;
-        } else if (in.job != 0) {
-            vprn::JobEnd(in.port, in.job, false); // closed while this write ran
+    std::string answer;
+    bool atOnce = false; // a raw command is acknowledged at once, its effect follows
+    if (record) {
+        // The record's bytes reach the printer's BIDI side, not its job.
+        in.inRecord = true;
+        in.record.insert(in.record.end(), data.begin(), data.begin() + static_cast<long>(take));
+        if (in.record.size() >= PRTBIDI_HEADER &&
+            in.record.size() == PRTBIDI_HEADER + Le32(in.record.data() + 12)) {
+            atOnce = in.record[4] == PRTBIDI_COMMAND;
+            std::vector<uint8_t> reply = replyTo(in.port, in.record);
+            answer.assign(reply.begin(), reply.end());
+            in.record.clear();
+            in.inRecord = false;
         }
+        storeRecord(ulInstance, in);
+    } else {
+        if (in.job == 0) {
+            vprn::JobStart js;
+            if ((rc = startJob(ulInstance, in, js)) != NO_ERROR)
+                return rc;
+        }
+        rc = vprn::JobWrite(in.port, in.job, data.data(), static_cast<uint32_t>(take));
+        answer = rc == NO_ERROR ? answersTo(in.port, in, data.data(), take) : std::string();
+        bool open;
+        {
+            std::lock_guard<std::mutex> g(g_lock);
+            auto it = g_instances.find(ulInstance);
+            open = it != g_instances.end();
+            if (open)
+                it->second.carry = in.carry;
+        }
+        if (!open)
+            endJob(in, false); // closed while this write ran
+        if (rc != NO_ERROR)
+            return rc;
     }
-    if (rc != NO_ERROR)
-        return rc;
-    uint64_t due = lpt::NowMs() + p.delay;
+    uint64_t due = lpt::NowMs() + (atOnce ? 0 : p.delay);
     lpt::Modify(in.port, [&](lpt::Settings &st) -> uint32_t {
         st.setNum("written", st.num("written") + static_cast<uint32_t>(take));
         if (!answer.empty()) {
@@ -466,6 +671,55 @@ APIRET APIENTRY DevIOCtl(ULONG ulInstance, ULONG ulCategory, ULONG ulFunction, P
         // What does not fit the caller's buffer is cut; the length stays.
         ULONG n = static_cast<ULONG>(std::min<size_t>(id.size(), cbDataLenMax));
         return dataOut(id.data(), n);
+    }
+    case PRT_STARTJOB: {
+        PRTJOBSTART rec;
+        memset(&rec, 0, sizeof rec);
+        ULONG n = std::min<ULONG>(cbDataLenMax, sizeof rec);
+        if (pData == nullptr || n < 2 * sizeof(ULONG) || !CalyxCopyChecked(&rec, pData, n))
+            return ERROR_INVALID_PARAMETER;
+        if (pcbDataLen != nullptr && !put(pcbDataLen, n))
+            return ERROR_INVALID_PARAMETER;
+        vprn::JobStart js;
+        js.spoolerJobId = rec.ulSpoolerJobID;
+        js.interpreter = rec.ulInterpreter;
+        // The names follow one another, each ended by a NUL or by the data's end.
+        std::string *names[] = {&js.user, &js.form, &js.driver, &js.interpreterName};
+        size_t at = 0, end = n - 2 * sizeof(ULONG);
+        for (std::string *name : names) {
+            size_t stop = at;
+            while (stop < end && rec.achNames[stop] != '\0')
+                ++stop;
+            if (at < end)
+                name->assign(rec.achNames + at, std::min<size_t>(stop - at, 259));
+            at = stop + 1;
+        }
+        return startJob(ulInstance, in, js);
+    }
+    case PRT_ENDJOB: {
+        ULONG flags = 0;
+        if ((rc = dataIn(&flags, sizeof flags)) != NO_ERROR)
+            return rc;
+        if ((flags & ~static_cast<ULONG>(PRTJOB_CANCELLED)) != 0)
+            return ERROR_INVALID_PARAMETER;
+        endJob(in, (flags & PRTJOB_CANCELLED) != 0);
+        std::lock_guard<std::mutex> g(g_lock);
+        auto it = g_instances.find(ulInstance);
+        if (it != g_instances.end())
+            it->second.job = 0;
+        return NO_ERROR;
+    }
+    case PRT_NEWPAGE: {
+        ULONG page = 0;
+        if ((rc = dataIn(&page, sizeof page)) != NO_ERROR)
+            return rc;
+        if (in.job == 0)
+            return ERROR_INVALID_FUNCTION; // no job to count a page of
+        return vprn::JobNewPage(in.port, in.job, page);
+    }
+    case PRT_QUERYJOB: {
+        ULONG job = in.job;
+        return dataOut(&job, sizeof job);
     }
     default:
         return ERROR_INVALID_FUNCTION;

@@ -23,8 +23,8 @@ uint32_t word(const std::vector<uint8_t> &b, size_t at) {
 
 Piece entry(uint32_t id, const std::string &name) {
     Writer w;
-    w.u32(id);
-    w.u32(0); // the name's offset
+    w.U32(id);
+    w.U32(0); // the name's offset
     Piece p;
     p.fixed = w.b;
     p.strings = {{4, name}};

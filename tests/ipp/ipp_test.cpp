@@ -653,6 +653,16 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
     }};
     std::string file = root_ + "/slow.pdf";
     std::ofstream(file, std::ios::binary) << RandomDocument(20000, 5);
+    // Does the printer's job come to the state within 5 seconds?
+    auto reaches = [](ULONG printerJob, const char *state) {
+        return ipptest::WaitFor(
+            [&] {
+                std::string s =
+                    g_printer->Ipptool(IPP_TEST_DATA "/job-state.test", "-d job_id=" + std::to_string(printerJob));
+                return Printer::Value(s, "job-state") == state;
+            },
+            std::chrono::seconds(5));
+    };
 
     for (const char *ending : {"completed", "canceled", "deleted", "restarted"}) {
         SCOPED_TRACE(ending);
@@ -685,13 +695,7 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
         if (std::string(ending) == "completed") {
             // Let go, the printer completes it, and the next pass with it.
             unlink(hold.c_str());
-            ASSERT_TRUE(ipptest::WaitFor(
-                [&] {
-                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
-                                                       "-d job_id=" + std::to_string(printerJob));
-                    return Printer::Value(s, "job-state") == "completed";
-                },
-                std::chrono::seconds(5)));
+            ASSERT_TRUE(reaches(printerJob, "completed"));
             ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
             EXPECT_NE(text.find("1 printed"), std::string::npos) << text;
             EXPECT_FALSE(JobOf("SLOWQ", id).found) << "the completed job is still in its queue";
@@ -701,13 +705,7 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
             CalyxSplClose();
             ASSERT_EQ(SplControlDevice(nullptr, "SLOWPRN", PRD_RESTART), NO_ERROR);
             unlink(hold.c_str());
-            EXPECT_TRUE(ipptest::WaitFor(
-                [&] {
-                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
-                                                       "-d job_id=" + std::to_string(printerJob));
-                    return Printer::Value(s, "job-state") == "canceled";
-                },
-                std::chrono::seconds(5)))
+            EXPECT_TRUE(reaches(printerJob, "canceled"))
                 << "the printer still prints the restarted job";
             j = JobOf("SLOWQ", id);
             ASSERT_TRUE(j.found) << "the restarted job was lost";
@@ -720,13 +718,7 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
             CalyxSplClose();
             ASSERT_EQ(SplDeleteJob(nullptr, "SLOWQ", id), NO_ERROR);
             unlink(hold.c_str());
-            EXPECT_TRUE(ipptest::WaitFor(
-                [&] {
-                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
-                                                       "-d job_id=" + std::to_string(printerJob));
-                    return Printer::Value(s, "job-state") == "canceled";
-                },
-                std::chrono::seconds(5)))
+            EXPECT_TRUE(reaches(printerJob, "canceled"))
                 << "the printer still has the deleted job";
             EXPECT_FALSE(JobOf("SLOWQ", id).found);
             char pj[32];
@@ -739,13 +731,7 @@ TEST_F(IppTest, AJobAtThePrinterStaysPrintingUntilThePrinterEndsIt) {
             // Canceled at the printer.
             ASSERT_EQ(Set(BIDI_CANCELJOB, {printerJob, 0}), NO_ERROR);
             unlink(hold.c_str());
-            ASSERT_TRUE(ipptest::WaitFor(
-                [&] {
-                    std::string s = g_printer->Ipptool(IPP_TEST_DATA "/job-state.test",
-                                                       "-d job_id=" + std::to_string(printerJob));
-                    return Printer::Value(s, "job-state") == "canceled";
-                },
-                std::chrono::seconds(5)));
+            ASSERT_TRUE(reaches(printerJob, "canceled"));
             for (int pass = 0; pass < 2; ++pass) {
                 ASSERT_EQ(ipptest::Run(tool + "print SLOWQ 2>&1", &text), 0) << text;
                 EXPECT_NE(text.find("0 printed"), std::string::npos) << text;

@@ -49,6 +49,36 @@ typedef APIRET(APIENTRY *PFNLPTSET)(PCSZ pszPort, PCSZ pszKey, PCSZ pszValue);
 #define PRT_QUERYIDLETIMEOUT 0x0073    /* data: PPTIMEOUTCHANNEL, from the device */
 #define PRT_QUERYDEVICEID 0x0074       /* data: the IEEE 1284 device ID, from the device */
 
+/* The printer job of an opening (the port driver's side of a job).
+ * PRT_STARTJOB takes a PRTJOBSTART record: the two numbers, then up to four
+ * strings each ended by a NUL (user, form, driver, interpreter), as many
+ * bytes as the data length gives.  PRT_ENDJOB takes a ULONG of PRTJOB_*
+ * flags, PRT_NEWPAGE the ULONG page number, PRT_QUERYJOB answers the ULONG
+ * printer job id of the opening (0: none). */
+#define PRT_STARTJOB 0x0054
+#define PRT_ENDJOB 0x0055
+#define PRT_NEWPAGE 0x0056
+#define PRT_QUERYJOB 0x0075
+#define PRTJOB_CANCELLED 0x0001
+
+typedef struct _PRTJOBSTART {
+    ULONG ulSpoolerJobID;
+    ULONG ulInterpreter;
+    CHAR achNames[4 * 260]; /* user, form, driver, interpreter: NUL-ended */
+} PRTJOBSTART, *PPRTJOBSTART;
+
+/* BIDI records on the port: a write that begins with the four bytes
+ * PRTBIDI_MARK is a request to the printer, not job data; the printer's
+ * reply comes back on the reverse channel.  Both have a 16-byte header
+ * (mark, kind, flags, USHORT sequence, ULONG command or code, ULONG length,
+ * little-endian) and then their data (docs/parallel-port.md). */
+#define PRTBIDI_MARK "\x1BVXB"
+#define PRTBIDI_HEADER 16
+#define PRTBIDI_QUERY 'Q'   /* a query; the reply carries the answer */
+#define PRTBIDI_SET 'S'     /* a set command */
+#define PRTBIDI_COMMAND 'C' /* a raw command (SplPdSendCmd) */
+#define PRTBIDI_REPLY 'R'
+
 /* Communication modes of the port. */
 #define PARPORT_MODE_COMPATIBILITY 1 /* forward only */
 #define PARPORT_MODE_NIBBLE 2        /* reverse 4 bits at a time */

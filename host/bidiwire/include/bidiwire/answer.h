@@ -57,23 +57,29 @@ bool IsPrinterQuery(uint32_t command);
 // input is shorter.
 uint32_t InputWord(const std::vector<uint8_t> &in, size_t index, uint32_t absent);
 
+// Little-endian words appended to a byte list, and read from bytes.
+inline void PutLe16(std::vector<uint8_t> &b, uint32_t v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutLe32(std::vector<uint8_t> &b, uint32_t v) {
+    PutLe16(b, v);
+    PutLe16(b, v >> 16);
+}
+inline uint32_t Le16(const uint8_t *p) { return p[0] | uint32_t(p[1]) << 8; }
+inline uint32_t Le32(const uint8_t *p) { return Le16(p) | Le16(p + 2) << 16; }
+
 // Little-endian writer for fixed parts.
 struct Writer {
     std::vector<uint8_t> b;
-    void u8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
-    void u16(uint32_t v) {
-        u8(v);
-        u8(v >> 8);
-    }
-    void u32(uint32_t v) {
-        u16(v);
-        u16(v >> 16);
-    }
-    void chars(const std::string &s, size_t n) {
+    void U8(uint32_t v) { b.push_back(static_cast<uint8_t>(v)); }
+    void U16(uint32_t v) { PutLe16(b, v); }
+    void U32(uint32_t v) { PutLe32(b, v); }
+    void Chars(const std::string &s, size_t n) {
         for (size_t i = 0; i < n; ++i)
-            u8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
+            U8(i < s.size() ? static_cast<unsigned char>(s[i]) : 0);
     }
-    size_t size() const { return b.size(); }
+    size_t Size() const { return b.size(); }
 };
 
 } // namespace bidiwire
