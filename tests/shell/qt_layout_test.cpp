@@ -2,6 +2,7 @@
 // dialogs, laid out by the Qt face under the offscreen platform: no two
 // controls overlap, every control lies inside the dialog, a list shows a
 // few rows, a multi-line field a few lines, a label sits beside its field,
+// the buttons follow the last row,
 // a field's "?" button sits beside it, texts fit their controls, Tab
 // follows the template, and the dialog fits a small screen.  Each dialog is saved as a picture in the build tree.
 #include <calyx/host.h>
@@ -295,6 +296,20 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                     EXPECT_GE(m->viewport()->height(), 3 * line) << what;
                 if (auto *e = qobject_cast<QLineEdit *>(ctls[a]))
                     EXPECT_GE(e->width(), 6 * e->fontMetrics().averageCharWidth()) << what;
+            }
+            // The buttons follow the last row: no blank band between them.
+            if (!d->findChild<QScrollArea *>()) {
+                int buttonsTop = 0;
+                for (QWidget *w : ctls)
+                    if (qobject_cast<QPushButton *>(w))
+                        buttonsTop = std::max(buttonsTop, rectIn(w, d).top());
+                int rowsBottom = 0;
+                for (QWidget *w : ctls)
+                    if (rectIn(w, d).bottom() < buttonsTop)
+                        rowsBottom = std::max(rowsBottom, rectIn(w, d).bottom());
+                if (buttonsTop > 0 && rowsBottom > 0) {
+                    EXPECT_LE(buttonsTop - rowsBottom, 24) << "a blank band above the buttons";
+                }
             }
             checkAgainstTemplate(d, r);
             WinDestroyWindow(hdlg);

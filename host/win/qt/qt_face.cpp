@@ -391,11 +391,25 @@ public:
             d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint);
         }
+        fitToRows(d);
         d->show();
         d->raise();
         d->activateWindow();
         if (Window *f = vxwin::Find(dlg->focus))
             FocusChanged(f);
+    }
+
+    // A window's first size holds a layout that may grow to at least 100
+    // pixels high, which leaves a blank band above the buttons of a dialog
+    // of one row: a dialog shown for the first time is as high as its rows
+    // and buttons ask for.
+    static void fitToRows(QDialog *d) {
+        if (d->testAttribute(Qt::WA_Resized))
+            return;
+        d->adjustSize();
+        int wanted = std::max(d->sizeHint().height(), d->minimumSize().height());
+        if (d->height() > wanted)
+            d->resize(d->width(), wanted);
     }
 
     void DialogEnded(Window *dlg) override {
