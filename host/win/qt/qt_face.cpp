@@ -207,6 +207,24 @@ private:
     HWND hwnd_;
 };
 
+// What the thumb of a frame's scroll bar stands for: the log's lines in
+// view for the vertical bar, the client's width in pixels for the
+// horizontal one (its range is in pixels), so that the thumb's share of
+// the bar is the share of the log in view.  Before the client has a size,
+// ten lines or eighty pixels.
+int ScrollBarPage(QScrollBar *bar, bool vertical) {
+    ClientWidget *client = nullptr;
+    if (QWidget *area = bar->parentWidget())
+        for (QObject *o : area->children())
+            if ((client = dynamic_cast<ClientWidget *>(o)))
+                break;
+    if (!client || client->width() <= 0 || client->height() <= 0)
+        return vertical ? 10 : 80;
+    if (vertical)
+        return std::max(1, client->height() / std::max(1, QFontMetrics(logFont()).height()));
+    return client->width();
+}
+
 class FrameWidget : public QMainWindow {
 public:
     explicit FrameWidget(HWND h) : hwnd_(h) {}
@@ -504,7 +522,7 @@ public:
         bar->setValue(ScrollBarOf(sb)->pos);
         bar->setSliderPosition(ScrollBarOf(sb)->pos);
         bar->setEnabled(sb->enabled);
-        bar->setPageStep(sb->id == FID_VERTSCROLL ? 10 : 80);
+        bar->setPageStep(ScrollBarPage(bar, sb->id == FID_VERTSCROLL));
     }
 
     void TitleChanged(Window *w) override {
