@@ -24,6 +24,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
@@ -294,8 +296,19 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                     EXPECT_GE(l->viewport()->height(), 3 * line) << what;
                 if (auto *m = qobject_cast<QPlainTextEdit *>(ctls[a]))
                     EXPECT_GE(m->viewport()->height(), 3 * line) << what;
-                if (auto *e = qobject_cast<QLineEdit *>(ctls[a]))
+                if (auto *e = qobject_cast<QLineEdit *>(ctls[a])) {
                     EXPECT_GE(e->width(), 6 * e->fontMetrics().averageCharWidth()) << what;
+                    // A number of ten digits (a level, a job id, a handle) shows whole
+                    // in a field that takes that many characters.
+                    int digits = std::min(e->maxLength(), 10);
+                    QStyleOptionFrame opt;
+                    opt.initFrom(e);
+                    opt.rect = e->rect();
+                    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+                    QRect text = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+                    EXPECT_GE(text.width() - 4, e->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))))
+                        << what << " field " << ctls[a]->objectName().toStdString() << " width " << e->width();
+                }
             }
             // The buttons follow the last row: no blank band between them.
             if (!d->findChild<QScrollArea *>()) {
