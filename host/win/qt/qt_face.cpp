@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -975,7 +976,44 @@ private:
             box->setStandardButtons(B::Ok);
             break;
         }
+        scrollLongText(box);
         return box;
+    }
+
+    // A text wider or taller than the screen leaves (a long result, a
+    // device id with no blank to wrap at) would cut its lines at the box's
+    // edge or push the buttons off the screen: it scrolls inside the box,
+    // which keeps its buttons in view.
+    static void scrollLongText(QMessageBox *box) {
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *grid = qobject_cast<QGridLayout *>(box->layout());
+        int idx = label && grid ? grid->indexOf(label) : -1;
+        if (idx < 0)
+            return;
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+        int most = room.width() * 2 / 3, tallest = room.height() * 2 / 3 - 80;
+        QSize text = label->fontMetrics().size(0, label->text());
+        if (text.width() <= most && text.height() <= tallest)
+            return;
+        int row, col, rows, cols;
+        grid->getItemPosition(idx, &row, &col, &rows, &cols);
+        grid->removeWidget(label);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *area = new QScrollArea;
+        area->setObjectName(QStringLiteral("vx_msgbox_scroll"));
+        area->setWidgetResizable(true);
+        area->setWidget(label);
+        int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int wide = std::min(text.width() + bar + 12, most);
+        // The box may wrap the text at its blanks: as high as the wrapped text.
+        int high = std::max(text.height(), label->fontMetrics()
+                                               .boundingRect(QRect(0, 0, wide - bar - 12, 1 << 20),
+                                                             Qt::TextWordWrap, label->text())
+                                               .height());
+        area->setMinimumSize(wide, std::min(high + bar + 12, tallest));
+        grid->addWidget(area, row, col, rows, cols);
     }
 
     static ULONG answerOf(QMessageBox *box) {
