@@ -16,9 +16,12 @@
 //            bound to one CPU
 //
 // usage: bench_shell_process [--rounds N] [--raw] [--only startup|memory|script]...
-//   --rounds N  measured rounds of every benchmark (default: startup 40,
+//   --rounds N  measured rounds of every benchmark (default: startup 80,
 //               memory 10, script 15); three uncounted warm-up rounds of
-//               the start-up come first
+//               the start-up come first.  A start-up on a machine shared
+//               with other work varies by a tenth from round to round:
+//               80 rounds keep the medians within about 0.02 of each other
+//               from one run to the next
 //   --raw       also print the start-up figures of every round
 #include "report.h"
 #include "scratch.h"
@@ -380,7 +383,7 @@ int main(int argc, char **argv) {
     shellbench::printMachine(out);
     bool ok = true;
     if (ok && wanted("startup"))
-        ok = startup(s, rounds ? rounds : 40, false, out) && startup(s, rounds ? rounds : 40, true, out);
+        ok = startup(s, rounds ? rounds : 80, false, out) && startup(s, rounds ? rounds : 80, true, out);
     if (ok && wanted("memory"))
         ok = memory(s, rounds ? rounds : 10, out);
     if (ok && wanted("script"))

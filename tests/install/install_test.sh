@@ -27,6 +27,15 @@ done
 for f in "$p"/bin/* "$p/$libdir"/prnprobe/*.so "$p/$libdir"/prnprobe/modules/*; do
   if ldd "$f" | grep -q 'not found'; then fail "$f misses libraries: $(ldd "$f" | grep 'not found')"; fi
 done
+# No run path, in the build tree or installed, holds an empty entry: the
+# loader would take it for the folder a program is started from.
+for f in "$build"/bin/prnprobe "$build"/bin/vxspl "$build"/lib/*.so "$build"/modules/*.* \
+         "$p"/bin/* "$p/$libdir"/prnprobe/*.so "$p/$libdir"/prnprobe/modules/*; do
+  case "$f" in *.cmake) continue ;; esac
+  rp=$(readelf -d "$f" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+  [ -n "$rp" ] || continue
+  case ":$rp:" in *::*) fail "$f has an empty run path entry: '$rp'" ;; esac
+done
 grep -q '^Exec=prnprobe$' "$p/share/applications/prnprobe.desktop" || fail "the desktop entry does not start prnprobe"
 grep -q '^Icon=prnprobe$' "$p/share/applications/prnprobe.desktop" || fail "the desktop entry has not the icon"
 

@@ -316,7 +316,8 @@ public:
         // them costs more than the fills they share.
         QThreadPool::globalInstance()->setMaxThreadCount(1);
         QApplication::setApplicationName(QStringLiteral("PrnProbe"));
-        QApplication::setWindowIcon(programIcon());
+        icon_ = programIcon();
+        QApplication::setWindowIcon(icon_);
     }
     const char *Name() const override { return "qt"; }
 
@@ -334,7 +335,7 @@ public:
         auto *fw = new FrameWidget(frame->hwnd);
         fw->setWindowTitle(frame->text.empty() ? QStringLiteral("Print Probe Console")
                                                : QString::fromUtf8(frame->text.c_str()));
-        fw->setWindowIcon(programIcon());
+        fw->setWindowIcon(icon_);
         frame->faceData = fw;
         widgets_[frame->hwnd] = fw;
         if (frame->menu)
@@ -1060,6 +1061,8 @@ private:
     }
 
     QApplication *app_ = nullptr;
+    // Painted once, after the application exists; the frame shows the same.
+    QIcon icon_;
     std::map<HWND, QPointer<QWidget>> widgets_;
 };
 
