@@ -3,6 +3,9 @@
 # themselves (calyx_module).
 install(TARGETS prnprobe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS vxspl-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The programs find the host libraries in LIBDIR/prnprobe when installed,
+# in the build's lib folder beside bin in the build tree.
+set_target_properties(prnprobe vxspl-tool PROPERTIES INSTALL_RPATH "$ORIGIN/../${CALYX_INSTALL_LIB_DIR};$ORIGIN/../lib")
 # Every shared library of the host and the modules (not those of tests
 # or benchmarks), wherever a folder defines it.
 function(calyx_install_shared_libraries dir)
