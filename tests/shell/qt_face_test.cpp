@@ -1,6 +1,7 @@
 // The Qt face under the offscreen platform: the real main window with the
 // menu of the resources, About opened and closed through the widgets, a
-// worker's message box that leaves the window thread running, the Flag's
+// worker's message box that leaves the window thread running, the scroll
+// bars' thumbs as long as the share of the log in view, the Flag's
 // choice list ended by double clicks of either button, and a
 // screenshot of the window saved in the build tree.
 #include "shell/prnprobe.h"
@@ -89,6 +90,26 @@ QScrollBar *verticalBar(QMainWindow *main) {
     return nullptr;
 }
 
+QScrollBar *horizontalBar(QMainWindow *main) {
+    for (QScrollBar *b : main->centralWidget()->findChildren<QScrollBar *>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == Qt::Horizontal)
+            return b;
+    return nullptr;
+}
+
+// A bar's thumb stands for what is in view: the log's lines that fit the
+// client of the vertical range (256 lines), the client's width of the
+// horizontal range (in pixels).
+void checkThumbs(QMainWindow *main) {
+    QScrollBar *v = verticalBar(main), *h = horizontalBar(main);
+    ASSERT_TRUE(v && h);
+    QWidget *log = main->centralWidget()->findChildren<QWidget *>().first();
+    int lines = log->height() / log->fontMetrics().height();
+    EXPECT_EQ(v->pageStep(), lines) << log->height();
+    EXPECT_EQ(v->maximum() + v->pageStep(), 256);
+    EXPECT_EQ(h->pageStep(), log->width());
+}
+
 QAction *findAction(QList<QAction *> actions, int id) {
     for (QAction *a : actions) {
         if (a->menu()) {
@@ -128,6 +149,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
     int stage = 0;
     bool finished = false;
     bool wheeled = false;
+    int thumbsChecked = 0;
     int levelled = 0;
     ULONG indexWhileBoxShown = 0;
     std::string flagAfterDoubleClicks;
@@ -203,6 +225,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 EXPECT_STREQ(szLineBuf[1], "Queue info: name- VXQUEUE1");
                 QCoreApplication::processEvents();
                 EXPECT_TRUE(main->grab().save(QString::fromUtf8(SCREENSHOT_DIR) + "/main-window.png"));
+                checkThumbs(main);
                 main->resize(600, 220); // fewer lines fit: the log scrolls
                 stage = 210;
             }
@@ -225,6 +248,8 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
                 wheel(240);
                 EXPECT_EQ(bar->value(), 0);
                 wheeled = true;
+                checkThumbs(main);
+                ++thumbsChecked;
                 main->resize(820, 560);
                 stage = 22;
             }
@@ -379,6 +404,7 @@ TEST(QtFace, MainWindowMenuAboutWorkerBoxAndScreenshot) {
 
     EXPECT_TRUE(finished) << "stopped at stage " << stage;
     EXPECT_TRUE(wheeled);
+    EXPECT_EQ(thumbsChecked, 1);
     EXPECT_EQ(seen, (std::vector<std::string>{"About Prnprobe", "Used to test the 32-bit spooler calls",
                                               "and allow the results to be displayed"}));
     EXPECT_EQ(indexWhileBoxShown, 12008u);

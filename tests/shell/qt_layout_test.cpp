@@ -2,6 +2,7 @@
 // dialogs, laid out by the Qt face under the offscreen platform: no two
 // controls overlap, every control lies inside the dialog, a list shows a
 // few rows, a multi-line field a few lines, a label sits beside its field,
+// the buttons follow the last row,
 // a field's "?" button sits beside it, texts fit their controls, Tab
 // follows the template, and the dialog fits a small screen.  Each dialog is saved as a picture in the build tree.
 #include <calyx/host.h>
@@ -23,6 +24,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <gtest/gtest.h>
 
@@ -293,8 +296,33 @@ TEST(QtLayout, EveryDialogTemplateLaysOutCleanly) {
                     EXPECT_GE(l->viewport()->height(), 3 * line) << what;
                 if (auto *m = qobject_cast<QPlainTextEdit *>(ctls[a]))
                     EXPECT_GE(m->viewport()->height(), 3 * line) << what;
-                if (auto *e = qobject_cast<QLineEdit *>(ctls[a]))
+                if (auto *e = qobject_cast<QLineEdit *>(ctls[a])) {
                     EXPECT_GE(e->width(), 6 * e->fontMetrics().averageCharWidth()) << what;
+                    // A number of ten digits (a level, a job id, a handle) shows whole
+                    // in a field that takes that many characters.
+                    int digits = std::min(e->maxLength(), 10);
+                    QStyleOptionFrame opt;
+                    opt.initFrom(e);
+                    opt.rect = e->rect();
+                    opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
+                    QRect text = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+                    EXPECT_GE(text.width() - 4, e->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))))
+                        << what << " field " << ctls[a]->objectName().toStdString() << " width " << e->width();
+                }
+            }
+            // The buttons follow the last row: no blank band between them.
+            if (!d->findChild<QScrollArea *>()) {
+                int buttonsTop = 0;
+                for (QWidget *w : ctls)
+                    if (qobject_cast<QPushButton *>(w))
+                        buttonsTop = std::max(buttonsTop, rectIn(w, d).top());
+                int rowsBottom = 0;
+                for (QWidget *w : ctls)
+                    if (rectIn(w, d).bottom() < buttonsTop)
+                        rowsBottom = std::max(rowsBottom, rectIn(w, d).bottom());
+                if (buttonsTop > 0 && rowsBottom > 0) {
+                    EXPECT_LE(buttonsTop - rowsBottom, 24) << "a blank band above the buttons";
+                }
             }
             checkAgainstTemplate(d, r);
             WinDestroyWindow(hdlg);

@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QThread>
 #include <QThreadPool>
 #include <QVBoxLayout>
@@ -206,6 +207,24 @@ private:
     }
     HWND hwnd_;
 };
+
+// What the thumb of a frame's scroll bar stands for: the log's lines in
+// view for the vertical bar, the client's width in pixels for the
+// horizontal one (its range is in pixels), so that the thumb's share of
+// the bar is the share of the log in view.  Before the client has a size,
+// ten lines or eighty pixels.
+int ScrollBarPage(QScrollBar *bar, bool vertical) {
+    ClientWidget *client = nullptr;
+    if (QWidget *area = bar->parentWidget())
+        for (QObject *o : area->children())
+            if ((client = dynamic_cast<ClientWidget *>(o)))
+                break;
+    if (!client || client->width() <= 0 || client->height() <= 0)
+        return vertical ? 10 : 80;
+    if (vertical)
+        return std::max(1, client->height() / std::max(1, QFontMetrics(logFont()).height()));
+    return client->width();
+}
 
 class FrameWidget : public QMainWindow {
 public:
@@ -392,11 +411,25 @@ public:
             d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowCloseButtonHint);
         }
+        fitToRows(d);
         d->show();
         d->raise();
         d->activateWindow();
         if (Window *f = vxwin::Find(dlg->focus))
             FocusChanged(f);
+    }
+
+    // A window's first size holds a layout that may grow to at least 100
+    // pixels high, which leaves a blank band above the buttons of a dialog
+    // of one row: a dialog shown for the first time is as high as its rows
+    // and buttons ask for.
+    static void fitToRows(QDialog *d) {
+        if (d->testAttribute(Qt::WA_Resized))
+            return;
+        d->adjustSize();
+        int wanted = std::max(d->sizeHint().height(), d->minimumSize().height());
+        if (d->height() > wanted)
+            d->resize(d->width(), wanted);
     }
 
     void DialogEnded(Window *dlg) override {
@@ -491,7 +524,7 @@ public:
         bar->setValue(ScrollBarOf(sb)->pos);
         bar->setSliderPosition(ScrollBarOf(sb)->pos);
         bar->setEnabled(sb->enabled);
-        bar->setPageStep(sb->id == FID_VERTSCROLL ? 10 : 80);
+        bar->setPageStep(ScrollBarPage(bar, sb->id == FID_VERTSCROLL));
     }
 
     void TitleChanged(Window *w) override {
@@ -944,7 +977,44 @@ private:
             box->setStandardButtons(B::Ok);
             break;
         }
+        scrollLongText(box);
         return box;
+    }
+
+    // A text wider or taller than the screen leaves (a long result, a
+    // device id with no blank to wrap at) would cut its lines at the box's
+    // edge or push the buttons off the screen: it scrolls inside the box,
+    // which keeps its buttons in view.
+    static void scrollLongText(QMessageBox *box) {
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        auto *grid = qobject_cast<QGridLayout *>(box->layout());
+        int idx = label && grid ? grid->indexOf(label) : -1;
+        if (idx < 0)
+            return;
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+        int most = room.width() * 2 / 3, tallest = room.height() * 2 / 3 - 80;
+        QSize text = label->fontMetrics().size(0, label->text());
+        if (text.width() <= most && text.height() <= tallest)
+            return;
+        int row, col, rows, cols;
+        grid->getItemPosition(idx, &row, &col, &rows, &cols);
+        grid->removeWidget(label);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        auto *area = new QScrollArea;
+        area->setObjectName(QStringLiteral("vx_msgbox_scroll"));
+        area->setWidgetResizable(true);
+        area->setWidget(label);
+        int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int wide = std::min(text.width() + bar + 12, most);
+        // The box may wrap the text at its blanks: as high as the wrapped text.
+        int high = std::max(text.height(), label->fontMetrics()
+                                               .boundingRect(QRect(0, 0, wide - bar - 12, 1 << 20),
+                                                             Qt::TextWordWrap, label->text())
+                                               .height());
+        area->setMinimumSize(wide, std::min(high + bar + 12, tallest));
+        grid->addWidget(area, row, col, rows, cols);
     }
 
     static ULONG answerOf(QMessageBox *box) {
