@@ -40,10 +40,10 @@ function(calyx_module target name ext)
   set(out ${ARG_DIR}/${file})
   if(ARG_SHARED_IMAGE)
     set(lay ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:${target}> ${out})
-    # Loaded through the link, the library's own folder is the module
-    # folder: the host libraries are one folder up when installed, in the
-    # lib folder beside it in the build tree.
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/..;$ORIGIN/../lib")
+    # Loaded through the link (where the program has not mapped it
+    # already), the library's own folder is the module folder: the host
+    # libraries are one folder up from the installed one.
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
   else()
     target_link_options(${target} PRIVATE -Wl,-Bsymbolic)
     # The host libraries lie in the build's lib folder beside the module
