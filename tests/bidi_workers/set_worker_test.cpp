@@ -314,6 +314,12 @@ TEST(WorkerRecord, MoreThan255WorkersReuseTheSlotsAndNeverWritePastTheTable) {
     ULONG cSet = host.spooler().cSet;
     const int kWorkers = 300;
     for (int i = 0; i < kWorkers; ++i) {
+        // The program hands each worker its block through one of 256
+        // slots, free again once the worker has begun: on a loaded machine
+        // the workers are let run before the slots could all be taken, so
+        // that the record, not the hand-over, is what wraps round here.
+        if (i == PRT_THREAD_SLOTS / 2)
+            host.settle();
         char device[] = "LPT1";
         ASSERT_EQ(PrtUtilSet(nullptr, device, 0, BIDI_TERM, nullptr, 0), 0u) << i;
         ASSERT_GE(prtthreads::index, 0);
