@@ -10,7 +10,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <signal.h>
-#include <sqlite3.h>
+#include "sqlite_api.h"
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/file.h>
@@ -29,30 +29,30 @@ namespace {
 
 
 void bindText(sqlite3_stmt *st, int i, const std::string &s) {
-    sqlite3_bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+    sql::bind_text(st, i, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
 }
 void bindBlob(sqlite3_stmt *st, int i, const Bytes &b) {
     if (b.empty())
-        sqlite3_bind_null(st, i);
+        sql::bind_null(st, i);
     else
-        sqlite3_bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        sql::bind_blob(st, i, b.data(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
 }
-void bindInt(sqlite3_stmt *st, int i, int64_t v) { sqlite3_bind_int64(st, i, v); }
+void bindInt(sqlite3_stmt *st, int i, int64_t v) { sql::bind_int64(st, i, v); }
 
 std::string colText(sqlite3_stmt *st, int i) {
-    const unsigned char *p = sqlite3_column_text(st, i);
-    return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)))
+    const unsigned char *p = sql::column_text(st, i);
+    return p ? std::string(reinterpret_cast<const char *>(p), static_cast<size_t>(sql::column_bytes(st, i)))
              : std::string();
 }
 Bytes colBlob(sqlite3_stmt *st, int i) {
-    const void *p = sqlite3_column_blob(st, i);
-    int n = sqlite3_column_bytes(st, i);
+    const void *p = sql::column_blob(st, i);
+    int n = sql::column_bytes(st, i);
     if (p == nullptr || n <= 0)
         return {};
     const uint8_t *b = static_cast<const uint8_t *>(p);
     return Bytes(b, b + n);
 }
-int64_t colInt(sqlite3_stmt *st, int i) { return sqlite3_column_int64(st, i); }
+int64_t colInt(sqlite3_stmt *st, int i) { return sql::column_int64(st, i); }
 
 bool processGone(int64_t pid) {
     if (pid <= 0 || pid > 0x7FFFFFFF)
@@ -88,53 +88,53 @@ template <class T> struct Column {
 
     void bind(sqlite3_stmt *st, int i, const T &o) const {
         if (text)
-            sqlite3_bind_text(st, i, (o.*text).data(), static_cast<int>((o.*text).size()), SQLITE_STATIC);
+            sql::bind_text(st, i, (o.*text).data(), static_cast<int>((o.*text).size()), SQLITE_STATIC);
         else if (optText) {
             if (o.*optText)
-                sqlite3_bind_text(st, i, (o.*optText)->data(), static_cast<int>((o.*optText)->size()),
+                sql::bind_text(st, i, (o.*optText)->data(), static_cast<int>((o.*optText)->size()),
                                   SQLITE_STATIC);
             else
-                sqlite3_bind_null(st, i);
+                sql::bind_null(st, i);
         } else if (blob) {
             if ((o.*blob).empty())
-                sqlite3_bind_null(st, i);
+                sql::bind_null(st, i);
             else
-                sqlite3_bind_blob(st, i, (o.*blob).data(), static_cast<int>((o.*blob).size()), SQLITE_STATIC);
+                sql::bind_blob(st, i, (o.*blob).data(), static_cast<int>((o.*blob).size()), SQLITE_STATIC);
         } else if (u16)
-            sqlite3_bind_int64(st, i, o.*u16);
+            sql::bind_int64(st, i, o.*u16);
         else if (u32)
-            sqlite3_bind_int64(st, i, o.*u32);
+            sql::bind_int64(st, i, o.*u32);
         else
-            sqlite3_bind_int64(st, i, o.*i64);
+            sql::bind_int64(st, i, o.*i64);
     }
     void read(sqlite3_stmt *st, int i, T &o) const {
         if (text) {
-            const unsigned char *p = sqlite3_column_text(st, i);
+            const unsigned char *p = sql::column_text(st, i);
             if (p != nullptr)
-                (o.*text).assign(reinterpret_cast<const char *>(p), static_cast<size_t>(sqlite3_column_bytes(st, i)));
+                (o.*text).assign(reinterpret_cast<const char *>(p), static_cast<size_t>(sql::column_bytes(st, i)));
             else
                 (o.*text).clear();
         } else if (optText) {
-            if (sqlite3_column_type(st, i) == SQLITE_NULL) {
+            if (sql::column_type(st, i) == SQLITE_NULL) {
                 (o.*optText).reset();
             } else {
-                const unsigned char *p = sqlite3_column_text(st, i);
+                const unsigned char *p = sql::column_text(st, i);
                 o.*optText = std::string(reinterpret_cast<const char *>(p),
-                                         static_cast<size_t>(sqlite3_column_bytes(st, i)));
+                                         static_cast<size_t>(sql::column_bytes(st, i)));
             }
         } else if (blob) {
-            const uint8_t *p = static_cast<const uint8_t *>(sqlite3_column_blob(st, i));
-            int n = sqlite3_column_bytes(st, i);
+            const uint8_t *p = static_cast<const uint8_t *>(sql::column_blob(st, i));
+            int n = sql::column_bytes(st, i);
             if (p == nullptr || n <= 0)
                 (o.*blob).clear();
             else
                 (o.*blob).assign(p, p + n);
         } else if (u16)
-            o.*u16 = static_cast<uint16_t>(sqlite3_column_int64(st, i));
+            o.*u16 = static_cast<uint16_t>(sql::column_int64(st, i));
         else if (u32)
-            o.*u32 = static_cast<uint32_t>(sqlite3_column_int64(st, i));
+            o.*u32 = static_cast<uint32_t>(sql::column_int64(st, i));
         else
-            o.*i64 = sqlite3_column_int64(st, i);
+            o.*i64 = sql::column_int64(st, i);
     }
 };
 
@@ -326,13 +326,13 @@ Store::~Store() {
 sqlite3_stmt *Store::Statement(const char *sql) {
     auto it = stmts_.find(sql);
     if (it != stmts_.end()) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
+        sql::reset(it->second);
+        sql::clear_bindings(it->second);
         return it->second;
     }
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(st);
+    if (sql::prepare_v2(db_, sql, -1, &st, nullptr) != SQLITE_OK) {
+        sql::finalize(st);
         return nullptr;
     }
     stmts_.emplace(sql, st);
@@ -341,13 +341,13 @@ sqlite3_stmt *Store::Statement(const char *sql) {
 
 // Runs a prepared change to its end and makes the statement ready again.
 APIRET Store::RunChange(sqlite3_stmt *st) {
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
+    int r = sql::step(st);
+    sql::reset(st);
     return r == SQLITE_DONE ? NO_ERROR : Failed(r);
 }
 
 APIRET Store::Exec(const char *sql) {
-    int r = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    int r = sql::exec(db_, sql, nullptr, nullptr, nullptr);
     return r == SQLITE_OK ? NO_ERROR : Failed(r);
 }
 
@@ -355,7 +355,7 @@ APIRET Store::Exec(const char *sql) {
 // names, kept for the message of the call that fails with it.
 APIRET Store::Failed(int r) {
     NoteSqliteFailure(db_, r, dbPath_.empty() ? spoolDir_ + "/SPOOL.DB" : dbPath_);
-    int sys = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    int sys = db_ != nullptr ? sql::system_errno(db_) : 0;
     APIRET rc = NERR_SpoolerNotRunning;
     const char *cause = "the store cannot be used";
     switch (r & 0xFF) {
@@ -397,10 +397,10 @@ void Store::Problem(APIRET rc, const std::string &cause) {
 
 void Store::Close() {
     for (auto &kv : stmts_)
-        sqlite3_finalize(kv.second);
+        sql::finalize(kv.second);
     stmts_.clear();
     if (db_ != nullptr)
-        sqlite3_close_v2(db_);
+        sql::close_v2(db_);
     db_ = nullptr;
     readOnly_ = false;
     folderReadOnly_ = false;
@@ -527,10 +527,10 @@ void Store::BumpCounter() {
 
 bool Store::ChangedElsewhere() {
     sqlite3_stmt *st = Statement("PRAGMA data_version");
-    if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
+    if (st == nullptr || sql::step(st) != SQLITE_ROW)
         return true;
     int64_t v = colInt(st, 0);
-    sqlite3_reset(st);
+    sql::reset(st);
     if (v == dataVersion_)
         return false;
     dataVersion_ = v;
@@ -568,11 +568,11 @@ APIRET Store::OpenRoot(const std::string &root) {
     } unlock{lockFd};
     if (rc != NO_ERROR)
         return rc;
-    int r = sqlite3_open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+    int r = sql::open_v2(dbPath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr);
     if (r != SQLITE_OK)
         return Failed(r);
-    sqlite3_busy_timeout(db_, kBusyMs);
+    sql::busy_timeout(db_, kBusyMs);
     // Write-ahead log: readers never wait for the writer, and a change is
     // safe once its commit returned, whatever happens to the process
     // afterwards.  NORMAL synchronisation keeps that against the process
@@ -584,15 +584,15 @@ APIRET Store::OpenRoot(const std::string &root) {
     bool wal = false;
     for (int tries = 0; tries < kBusyMs / 10 && !wal; ++tries) {
         sqlite3_stmt *st = nullptr;
-        r = sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
+        r = sql::prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr);
         if (r == SQLITE_OK) {
-            r = sqlite3_step(st);
+            r = sql::step(st);
             if (r == SQLITE_ROW) {
-                const unsigned char *mode = sqlite3_column_text(st, 0);
+                const unsigned char *mode = sql::column_text(st, 0);
                 wal = mode != nullptr && strcasecmp(reinterpret_cast<const char *>(mode), "wal") == 0;
             }
         }
-        sqlite3_finalize(st);
+        sql::finalize(st);
         if (wal)
             break;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
@@ -630,9 +630,9 @@ APIRET Store::OpenRoot(const std::string &root) {
 // be made); every change fails with ERROR_DISK_FULL until it is opened again.
 APIRET Store::OpenToRead(APIRET why) {
     for (auto &kv : stmts_)
-        sqlite3_finalize(kv.second);
+        sql::finalize(kv.second);
     stmts_.clear();
-    sqlite3_close_v2(db_);
+    sql::close_v2(db_);
     db_ = nullptr;
     std::string uri = "file:";
     for (char c : dbPath_) {
@@ -645,17 +645,17 @@ APIRET Store::OpenToRead(APIRET why) {
         }
     }
     uri += "?immutable=1";
-    int r = sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    int r = sql::open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (r != SQLITE_OK)
         return Failed(r);
     readOnly_ = true;
     readOnlyRc_ = why;
     sqlite3_stmt *st = nullptr;
-    r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+    r = sql::prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
     if (r == SQLITE_OK)
-        r = sqlite3_step(st);
-    int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-    sqlite3_finalize(st);
+        r = sql::step(st);
+    int64_t version = r == SQLITE_ROW ? sql::column_int64(st, 0) : 0;
+    sql::finalize(st);
     if (r != SQLITE_ROW || version < kSchemaVersion) {
         Problem(why, why == ERROR_DISK_FULL ? "the disk is full" : "the spool folder or the store is read-only");
         return why;
@@ -667,7 +667,7 @@ APIRET Store::OpenToRead(APIRET why) {
 // A store that cannot be read is left as it is, with the spool files.
 APIRET Store::Unreadable(int r) {
     NoteSqliteFailure(db_, r, dbPath_);
-    std::string cause = "the store " + dbPath_ + " cannot be read (" + sqlite3_errstr(r) +
+    std::string cause = "the store " + dbPath_ + " cannot be read (" + sql::errstr(r) +
                         "); it and the spool files are left as they are";
     Problem(NERR_SpoolerNotRunning, cause);
     return NERR_SpoolerNotRunning;
@@ -749,11 +749,11 @@ APIRET Store::CreateSchema() {
     // opening never waits for another process's change.
     {
         sqlite3_stmt *st = nullptr;
-        int r = sqlite3_prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
+        int r = sql::prepare_v2(db_, "SELECT value FROM meta WHERE key='schema'", -1, &st, nullptr);
         if (r == SQLITE_OK)
-            r = sqlite3_step(st);
-        int64_t version = r == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
-        sqlite3_finalize(st);
+            r = sql::step(st);
+        int64_t version = r == SQLITE_ROW ? sql::column_int64(st, 0) : 0;
+        sql::finalize(st);
         if (r == SQLITE_ROW && version >= kSchemaVersion)
             return NO_ERROR;
         if ((r & 0xFF) == SQLITE_NOTADB || (r & 0xFF) == SQLITE_CORRUPT)
@@ -771,10 +771,10 @@ APIRET Store::CreateSchema() {
         }
     }
     sqlite3_stmt *st = Statement("SELECT value FROM meta WHERE key='schema'");
-    bool fresh = st == nullptr || sqlite3_step(st) != SQLITE_ROW;
-    int64_t version = fresh ? 0 : sqlite3_column_int64(st, 0);
+    bool fresh = st == nullptr || sql::step(st) != SQLITE_ROW;
+    int64_t version = fresh ? 0 : sql::column_int64(st, 0);
     if (st != nullptr)
-        sqlite3_reset(st);
+        sql::reset(st);
     if (!fresh && version < kSchemaVersion) {
         sqlite3_stmt *put = Statement("UPDATE meta SET value=?1 WHERE key='schema'");
         if (put == nullptr) {
@@ -795,8 +795,8 @@ APIRET Store::CreateSchema() {
             return NERR_SpoolerNotRunning;
         }
         bindInt(put, 1, kSchemaVersion);
-        int r = sqlite3_step(put);
-        sqlite3_reset(put);
+        int r = sql::step(put);
+        sql::reset(put);
         if (r != SQLITE_DONE) {
             rc = Failed(r);
             Rollback();
@@ -837,13 +837,13 @@ APIRET Store::RemoveOrphans() {
     // are none).
     std::vector<uint16_t> leftSpooling;
     if (sqlite3_stmt *st = Statement("SELECT id, owner_pid, status FROM jobs WHERE owner_pid <> 0")) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        while (sql::step(st) == SQLITE_ROW) {
             int64_t id = colInt(st, 0), owner = colInt(st, 1), status = colInt(st, 2);
             if (id >= 1 && id <= 65535 && (status & PRJ_QSTATUS) == PRJ_QS_SPOOLING && owner != pid_ &&
                 processGone(owner))
                 leftSpooling.push_back(static_cast<uint16_t>(id));
         }
-        sqlite3_reset(st);
+        sql::reset(st);
     }
     if (dead.empty() && leftSpooling.empty())
         return NO_ERROR;
@@ -1058,7 +1058,7 @@ APIRET Store::LogChange(int table, int64_t key) {
     bindInt(st, 2, key);
     APIRET rc = RunChange(st);
     if (rc == NO_ERROR) {
-        lastChange_ = sqlite3_last_insert_rowid(db_);
+        lastChange_ = sql::last_insert_rowid(db_);
     }
     return rc;
 }
@@ -1072,9 +1072,9 @@ bool readAll(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &row) {
     if (st == nullptr)
         return false;
     int r;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW)
+    while ((r = sql::step(st)) == SQLITE_ROW)
         row(st);
-    sqlite3_reset(st);
+    sql::reset(st);
     return r == SQLITE_DONE;
 }
 
@@ -1111,7 +1111,7 @@ APIRET Store::ReadSmallTables() {
                                nps.push_back(std::move(ps));
                            }
                            // A set with no properties keeps one row with a null key.
-                           if (sqlite3_column_type(st, 3) != SQLITE_NULL)
+                           if (sql::column_type(st, 3) != SQLITE_NULL)
                                nps.back()->props.push_back(Prop{colText(st, 3), colBlob(st, 4)});
                        });
     ok = ok && readAll(Statement(psel.c_str()), [&](sqlite3_stmt *st) {
@@ -1181,10 +1181,10 @@ APIRET Store::Reload() {
     // read again later, which does no harm.
     sqlite3_stmt *st = Statement("SELECT COALESCE(MAX(n), 0) FROM changes");
     int64_t last = 0;
-    if (st == nullptr || sqlite3_step(st) != SQLITE_ROW)
+    if (st == nullptr || sql::step(st) != SQLITE_ROW)
         return NERR_SpoolerNotRunning;
     last = colInt(st, 0);
-    sqlite3_reset(st);
+    sql::reset(st);
     NoteJobsReset();
     jobs.clear();
     resort_.clear();
@@ -1209,7 +1209,7 @@ APIRET Store::CatchUp() {
     bool all = false, small = false;
     std::vector<uint16_t> ids;
     int r;
-    while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+    while ((r = sql::step(st)) == SQLITE_ROW) {
         int64_t n = colInt(st, 0);
         if (first < 0)
             first = n;
@@ -1227,7 +1227,7 @@ APIRET Store::CatchUp() {
         if (ids.size() > 65535)
             all = true;
     }
-    sqlite3_reset(st);
+    sql::reset(st);
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
     if (first < 0)
@@ -1235,10 +1235,10 @@ APIRET Store::CatchUp() {
     // The log no longer holds every change since the last one seen.
     if (first != lastChange_ + 1) {
         sqlite3_stmt *lo = Statement("SELECT COALESCE(MIN(n), 0) FROM changes");
-        if (lo != nullptr && sqlite3_step(lo) == SQLITE_ROW && colInt(lo, 0) > lastChange_ + 1)
+        if (lo != nullptr && sql::step(lo) == SQLITE_ROW && colInt(lo, 0) > lastChange_ + 1)
             all = true;
         if (lo != nullptr)
-            sqlite3_reset(lo);
+            sql::reset(lo);
     }
     if (all)
         return Reload();
@@ -1322,11 +1322,11 @@ void Store::ApplyJobRow(uint16_t id) {
         return;
     bindInt(st, 1, id);
     NoteJobChanged(id);
-    bool have = sqlite3_step(st) == SQLITE_ROW;
+    bool have = sql::step(st) == SQLITE_ROW;
     auto it = jobs.Cached().find(id);
     Job *known = it != jobs.Cached().end() ? it->second.get() : nullptr;
     if (!have) {
-        sqlite3_reset(st);
+        sql::reset(st);
         if (known != nullptr) {
             UnplaceJob(known);
             jobs.Cached().erase(it);
@@ -1337,7 +1337,7 @@ void Store::ApplyJobRow(uint16_t id) {
         std::string oldQueue = known->queue;
         int64_t oldSeq = known->seq;
         jobTable().read(st, *known);
-        sqlite3_reset(st);
+        sql::reset(st);
         if (!SameName(oldQueue, known->queue) || oldSeq != known->seq) {
             UnplaceJob(known);
             PlaceJob(known);
@@ -1346,7 +1346,7 @@ void Store::ApplyJobRow(uint16_t id) {
     }
     auto j = std::make_unique<Job>();
     jobTable().read(st, *j);
-    sqlite3_reset(st);
+    sql::reset(st);
     Queue *q = FindQueue(j->queue);
     if (q == nullptr || !q->jobs.Loaded())
         return; // read when its queue's jobs are needed
@@ -1363,13 +1363,13 @@ Job *Store::LoadJob(uint16_t id) {
     if (st == nullptr)
         return nullptr;
     bindInt(st, 1, id);
-    if (sqlite3_step(st) != SQLITE_ROW) {
-        sqlite3_reset(st);
+    if (sql::step(st) != SQLITE_ROW) {
+        sql::reset(st);
         return nullptr;
     }
     auto j = std::make_unique<Job>();
     jobTable().read(st, *j);
-    sqlite3_reset(st);
+    sql::reset(st);
     Job *raw = j.get();
     NoteJobChanged(id);
     jobs.Cached()[id] = std::move(j);
@@ -1388,7 +1388,7 @@ void Store::LoadJobsOf(Queue &q) {
         bindText(st, 1, q.name);
         auto &m = jobs.Cached();
         int r;
-        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((r = sql::step(st)) == SQLITE_ROW) {
             int64_t id = colInt(st, 0);
             if (id < 1 || id > 65535)
                 continue;
@@ -1409,7 +1409,7 @@ void Store::LoadJobsOf(Queue &q) {
             v.push_back(j.get());
             m.emplace(static_cast<uint16_t>(id), std::move(j));
         }
-        sqlite3_reset(st);
+        sql::reset(st);
     }
     // Jobs this process spools show with the others.
     for (Job *j : transient_)
@@ -1540,9 +1540,9 @@ int64_t Store::NextSeq() {
         m = std::max(m, j->seq);
     // The last job's place, from the index on the jobs' order.
     if (sqlite3_stmt *st = db_ != nullptr ? Statement("SELECT MAX(seq) FROM jobs") : nullptr) {
-        if (sqlite3_step(st) == SQLITE_ROW)
+        if (sql::step(st) == SQLITE_ROW)
             m = std::max(m, colInt(st, 0));
-        sqlite3_reset(st);
+        sql::reset(st);
     }
     return m + 1;
 }
@@ -1558,9 +1558,9 @@ uint16_t Store::NewJobId() {
     if (next < 1 || next > 65535) {
         next = 1;
         if (sqlite3_stmt *st = Statement("SELECT COALESCE(MAX(id), 0) FROM jobs")) {
-            if (sqlite3_step(st) == SQLITE_ROW)
+            if (sql::step(st) == SQLITE_ROW)
                 next = static_cast<uint64_t>(colInt(st, 0)) + 1;
-            sqlite3_reset(st);
+            sql::reset(st);
         }
         if (next > 65535)
             next = 1;
@@ -1583,7 +1583,7 @@ uint16_t Store::NewJobId() {
         bindInt(st, 1, static_cast<int64_t>(candidate));
         bool found = false;
         int r;
-        while ((r = sqlite3_step(st)) == SQLITE_ROW) {
+        while ((r = sql::step(st)) == SQLITE_ROW) {
             uint64_t id = static_cast<uint64_t>(colInt(st, 0));
             if (wrapped && candidate >= start)
                 break;
@@ -1598,7 +1598,7 @@ uint16_t Store::NewJobId() {
             if (candidate > 65535)
                 break;
         }
-        sqlite3_reset(st);
+        sql::reset(st);
         if (r != SQLITE_ROW && r != SQLITE_DONE)
             return 0;
         while (!found && candidate <= 65535 && spooledHere(candidate))
@@ -1729,16 +1729,16 @@ APIRET Store::DropDevice(const std::string &name) {
         return NERR_SpoolerNotRunning;
     dirty_ = true;
     bindText(st, 1, name);
-    int r = sqlite3_step(st);
-    sqlite3_reset(st);
+    int r = sql::step(st);
+    sql::reset(st);
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
     props = Statement("DELETE FROM driver_props WHERE printer=?1");
     if (props == nullptr)
         return NERR_SpoolerNotRunning;
     bindText(props, 1, name);
-    r = sqlite3_step(props);
-    sqlite3_reset(props);
+    r = sql::step(props);
+    sql::reset(props);
     return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
 }
 
@@ -1784,8 +1784,8 @@ APIRET Store::DropDriver(const std::string &name) {
             return NERR_SpoolerNotRunning;
         dirty_ = true;
         bindText(st, 1, name);
-        int r = sqlite3_step(st);
-        sqlite3_reset(st);
+        int r = sql::step(st);
+        sql::reset(st);
         if (r != SQLITE_DONE)
             return NERR_SpoolerNotRunning;
     }
@@ -1816,8 +1816,8 @@ APIRET Store::SaveProps(const PropSet &ps) {
     dirty_ = true;
     bindText(del, 1, ps.printer);
     bindText(del, 2, ps.driver);
-    int r = sqlite3_step(del);
-    sqlite3_reset(del);
+    int r = sql::step(del);
+    sql::reset(del);
     if (r != SQLITE_DONE)
         return NERR_SpoolerNotRunning;
     sqlite3_stmt *put = Statement("INSERT INTO driver_props(printer, driver, idx, key, value) VALUES(?1, ?2, ?3, ?4, ?5)");
@@ -1827,10 +1827,10 @@ APIRET Store::SaveProps(const PropSet &ps) {
         bindText(put, 1, ps.printer);
         bindText(put, 2, ps.driver);
         bindInt(put, 3, 0);
-        sqlite3_bind_null(put, 4);
-        sqlite3_bind_null(put, 5);
-        r = sqlite3_step(put);
-        sqlite3_reset(put);
+        sql::bind_null(put, 4);
+        sql::bind_null(put, 5);
+        r = sql::step(put);
+        sql::reset(put);
         return r == SQLITE_DONE ? NO_ERROR : NERR_SpoolerNotRunning;
     }
     for (size_t i = 0; i < ps.props.size(); ++i) {
@@ -1840,8 +1840,8 @@ APIRET Store::SaveProps(const PropSet &ps) {
         bindInt(put, 3, static_cast<int64_t>(i));
         bindText(put, 4, ps.props[i].key);
         bindBlob(put, 5, ps.props[i].value);
-        r = sqlite3_step(put);
-        sqlite3_reset(put);
+        r = sql::step(put);
+        sql::reset(put);
         if (r != SQLITE_DONE)
             return NERR_SpoolerNotRunning;
     }

@@ -3,7 +3,7 @@
 // database" rather than only that the store cannot be reached.
 #include "spooler.h"
 
-#include <sqlite3.h>
+#include "sqlite_api.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,15 +37,17 @@ void NoteSystemFailure(const std::string &path, int err) { NoteStoreFailure(path
 // The cause of an SQLite failure on the database file at path, in words.
 void NoteSqliteFailure(sqlite3 *db, int rc, const std::string &path) {
     int primary = rc & 0xFF;
-    int sysErr = db != nullptr ? sqlite3_system_errno(db) : 0;
+    int sysErr = db != nullptr ? sql::system_errno(db) : 0;
     struct stat st;
     std::string cause;
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (sql::Load() == nullptr) {
+        cause = sql::LoadFailure();
+    } else if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         cause = "a folder stands where the database file should be";
     } else if (primary == SQLITE_FULL || sysErr == ENOSPC) {
         cause = "the disk is full";
     } else if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) {
-        cause = "the file is not a database, or it is damaged (" + std::string(sqlite3_errstr(rc)) + ")";
+        cause = "the file is not a database, or it is damaged (" + std::string(sql::errstr(rc)) + ")";
     } else if (primary == SQLITE_READONLY || sysErr == EROFS || sysErr == EACCES || sysErr == EPERM ||
                (primary == SQLITE_CANTOPEN && access(parentOf(path).c_str(), W_OK) != 0)) {
         cause = "it cannot be written (read-only file or folder: " +
@@ -55,9 +57,9 @@ void NoteSqliteFailure(sqlite3 *db, int rc, const std::string &path) {
     } else if (primary == SQLITE_IOERR) {
         cause = "an input/output error" + (sysErr != 0 ? ": " + std::string(strerror(sysErr)) : std::string());
     } else if (sysErr != 0) {
-        cause = std::string(sqlite3_errstr(rc)) + ": " + strerror(sysErr);
+        cause = std::string(sql::errstr(rc)) + ": " + strerror(sysErr);
     } else {
-        cause = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        cause = db != nullptr ? sql::errmsg(db) : sql::errstr(rc);
     }
     NoteStoreFailure(path, cause);
 }
