@@ -3,6 +3,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -11,7 +12,7 @@ namespace vxspl::sql {
 namespace {
 
 Api g_api;
-const Api *g_loaded = nullptr;
+std::atomic<const Api *> g_loaded{nullptr};
 std::string g_failure;
 std::once_flag g_once;
 
@@ -48,14 +49,14 @@ void loadOnce() {
     }
     // Kept loaded for the process: statements and connections live on.
     g_api = a;
-    g_loaded = &g_api;
+    g_loaded.store(&g_api, std::memory_order_release);
 }
 
 } // namespace
 
 const Api *Load() {
     std::call_once(g_once, loadOnce);
-    return g_loaded;
+    return g_loaded.load(std::memory_order_acquire);
 }
 
 const char *LoadFailure() {
@@ -63,7 +64,10 @@ const char *LoadFailure() {
     return g_failure.c_str();
 }
 
-const Api &Loaded() { return g_loaded != nullptr ? *g_loaded : *Load(); }
+const Api &Loaded() {
+    const Api *a = g_loaded.load(std::memory_order_acquire);
+    return a != nullptr ? *a : *Load();
+}
 
 int open_v2(const char *path, sqlite3 **db, int flags, const char *vfs) {
     const Api *a = Load();
