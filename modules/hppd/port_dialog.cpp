@@ -1,6 +1,7 @@
 // HPPD: the settings of a port, shown in the driver's own dialog or
 // completed without one (SplPdSetPort, SplPdRemoteSetPort).
 #include "hppd.h"
+#include "portconfig.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -81,11 +82,7 @@ const DLGRESOURCE kDialogs[] = {
 
 const CALYXRESOURCES kResources = {nullptr, 0, kDialogs, sizeof kDialogs / sizeof kDialogs[0], nullptr, 0};
 
-// What the settings dialog edits: the port and its values by key.
-struct SettingsEdit {
-    std::string port;
-    std::map<std::string, std::string> values;
-};
+using hppd::SettingsEdit;
 
 bool allDigits(const std::string &t) {
     if (t.empty())
@@ -224,39 +221,8 @@ ULONG setPort(HAB hab, const std::string &port, PULONG flModified) {
     HMODULE hmod = ownModule();
     if (hmod == 0)
         return completePort(port, flModified);
-    SettingsEdit edit;
-    edit.port = port;
-    {
-        vprn::KeyValues kv;
-        readSettings(kv);
-        addDefaults(kv, port);
-        for (const SettingField &f : kSettingFields)
-            edit.values[f.key] = kv[port + "." + f.key];
-    }
-    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, SettingsDlgProc, hmod, IDD_PDR_SETTINGS, &edit);
-    DosFreeModule(hmod);
-    if (result != DID_OK) {
-        hppd::WriteValue(flModified, ULONG(FALSE));
-        return NO_ERROR;
-    }
-    ULONG modified = FALSE;
-    APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
-        size_t before = kv.size();
-        addDefaults(kv, port);
-        if (kv.size() != before)
-            modified = TRUE;
-        for (const auto &[key, value] : edit.values) {
-            std::string &cur = kv[port + "." + key];
-            if (cur != value) {
-                cur = value;
-                modified = TRUE;
-            }
-        }
-        return APIRET(NO_ERROR);
-    });
-    if (rc == NO_ERROR)
-        hppd::WriteValue(flModified, modified);
-    return rc;
+    return hppd::EditPortSettings(hmod, SettingsDlgProc, IDD_PDR_SETTINGS, port, kSettingFields, readSettings,
+                                  addDefaults, changeSettings, flModified);
 }
 
 ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {

@@ -1,14 +1,17 @@
-// The answer of SplPdGetPortConfig, shared by the port drivers: the
-// "PORT.KEY = value" settings of one port laid out as a CONFIGINFOLIST
-// (the count, one CONFIGINFO a key, then each key name and value with its
-// zero), the pointers in it pointing into the caller's buffer.
+// What the port drivers share about a port's settings: the answer of
+// SplPdGetPortConfig (the "PORT.KEY = value" settings of one port laid out
+// as a CONFIGINFOLIST: the count, one CONFIGINFO a key, then each key name
+// and value with its zero, the pointers in it pointing into the caller's
+// buffer), and the settings dialog's edit of one port.
 #ifndef HPPD_PORTCONFIG_H
 #define HPPD_PORTCONFIG_H
 
 #include "safemem.h"
 
+#include <calyx/kernel.h>
 #include <calyx/portdrv.h>
 #include <calyx/spl.h>
+#include <calyx/win.h>
 
 #include <cstddef>
 #include <cstring>
@@ -55,6 +58,57 @@ inline ULONG PackPortConfig(const std::map<std::string, std::string> &kv, const 
     if (!WriteOut(pBuf, out.data(), out.size()))
         return ERROR_INVALID_PARAMETER;
     return NO_ERROR;
+}
+
+// What a driver's settings dialog edits: the port and its values by key.
+struct SettingsEdit {
+    std::string port;
+    std::map<std::string, std::string> values;
+};
+
+// Shows the driver's settings dialog idDlg (procedure proc, from hmod,
+// which is freed afterwards) with the port's values of the given fields,
+// the driver's defaults filled in: OK stores what changed through change
+// (*flModified TRUE when anything did, or when a default was missing),
+// Cancel changes nothing (*flModified FALSE).  read fills a key-value map
+// with the driver's settings, addDefaults adds a port's missing keys,
+// change runs a function on the settings and writes them back.
+template <class Fields, class Read, class Defaults, class Change>
+ULONG EditPortSettings(HMODULE hmod, PFNWP proc, ULONG idDlg, const std::string &port, const Fields &fields,
+                       Read &&read, Defaults &&addDefaults, Change &&change, PULONG flModified) {
+    SettingsEdit edit;
+    edit.port = port;
+    {
+        std::map<std::string, std::string> kv;
+        read(kv);
+        addDefaults(kv, port);
+        for (const auto &f : fields)
+            edit.values[f.key] = kv[port + "." + f.key];
+    }
+    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, proc, hmod, idDlg, &edit);
+    DosFreeModule(hmod);
+    if (result != DID_OK) {
+        WriteValue(flModified, ULONG(FALSE));
+        return NO_ERROR;
+    }
+    ULONG modified = FALSE;
+    APIRET rc = change([&](std::map<std::string, std::string> &kv) {
+        size_t before = kv.size();
+        addDefaults(kv, port);
+        if (kv.size() != before)
+            modified = TRUE;
+        for (const auto &[key, value] : edit.values) {
+            std::string &cur = kv[port + "." + key];
+            if (cur != value) {
+                cur = value;
+                modified = TRUE;
+            }
+        }
+        return APIRET(NO_ERROR);
+    });
+    if (rc == NO_ERROR)
+        WriteValue(flModified, modified);
+    return rc;
 }
 
 } // namespace hppd

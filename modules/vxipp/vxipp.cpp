@@ -1348,10 +1348,7 @@ const DLGRESOURCE kDialogs[] = {
 
 const CALYXRESOURCES kResources = {nullptr, 0, kDialogs, sizeof kDialogs / sizeof kDialogs[0], nullptr, 0};
 
-struct SettingsEdit {
-    std::string port;
-    std::map<std::string, std::string> values;
-};
+using hppd::SettingsEdit;
 
 std::string trimmed(std::string t) {
     while (!t.empty() && t.back() == ' ')
@@ -1444,39 +1441,8 @@ ULONG setPortDialog(HAB hab, const std::string &port, PULONG flModified) {
     HMODULE hmod = ownModule();
     if (hmod == 0)
         return setPort(port, flModified);
-    SettingsEdit edit;
-    edit.port = port;
-    {
-        vprn::KeyValues kv;
-        readSettings(kv);
-        addDefaults(kv, port);
-        for (const SettingField &f : kSettingFields)
-            edit.values[f.key] = kv[port + "." + f.key];
-    }
-    ULONG result = WinDlgBox(HWND_DESKTOP, HWND_DESKTOP, SettingsDlgProc, hmod, IDD_IPP_SETTINGS, &edit);
-    DosFreeModule(hmod);
-    if (result != DID_OK) {
-        hppd::WriteValue(flModified, ULONG(FALSE));
-        return NO_ERROR;
-    }
-    ULONG modified = FALSE;
-    APIRET rc = changeSettings([&](vprn::KeyValues &kv) {
-        size_t before = kv.size();
-        addDefaults(kv, port);
-        if (kv.size() != before)
-            modified = TRUE;
-        for (const auto &[key, value] : edit.values) {
-            std::string &cur = kv[port + "." + key];
-            if (cur != value) {
-                cur = value;
-                modified = TRUE;
-            }
-        }
-        return APIRET(NO_ERROR);
-    });
-    if (rc == NO_ERROR)
-        hppd::WriteValue(flModified, modified);
-    return rc;
+    return hppd::EditPortSettings(hmod, SettingsDlgProc, IDD_IPP_SETTINGS, port, kSettingFields, readSettings,
+                                  addDefaults, changeSettings, flModified);
 }
 
 ULONG APIENTRY SplPdSetPort(HAB hab, PSZ pszPortName, PULONG flModified) {
